@@ -1,0 +1,4 @@
+// Zintor: parses the options and runs the engine.
+#include "platform/app/Engine.h"
+
+int main(int argc, char** argv) { return platform::RunMain(argc, argv); }
