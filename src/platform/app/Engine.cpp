@@ -1,0 +1,134 @@
+#include "platform/app/Engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/core/Application.h"
+
+namespace platform {
+namespace {
+Engine* g_engine = nullptr;
+} // namespace
+
+Engine::Engine(std::unique_ptr<Clock> clock, double physicsStep)
+    : clock_(clock ? std::move(clock) : std::make_unique<VirtualClock>()) {
+    if (g_engine) throw std::logic_error("only one engine may run at a time");
+    g_engine = this;
+    Time::ResetState(physicsStep);
+    Application::ResetQuit();
+    scene_ = std::make_unique<Scene>();
+    Scene::SetActive(scene_.get());
+    lastNow_ = 0;
+}
+
+Engine::~Engine() {
+    Shutdown();
+    scene_.reset();
+    subsystems_.clear();
+    Scene::SetActive(nullptr);
+    g_engine = nullptr;
+}
+
+Engine& Engine::Current() {
+    if (!g_engine) throw std::logic_error("no engine is running");
+    return *g_engine;
+}
+Engine* Engine::CurrentPtr() { return g_engine; }
+
+Scene& Engine::ResetScene() {
+    Scene::SetActive(nullptr);
+    scene_.reset();
+    scene_ = std::make_unique<Scene>();
+    Scene::SetActive(scene_.get());
+    return *scene_;
+}
+
+Subsystem& Engine::AddSubsystem(std::unique_ptr<Subsystem> s) {
+    subsystems_.push_back(std::move(s));
+    return *subsystems_.back();
+}
+
+void Engine::SetClock(std::unique_ptr<Clock> clock) {
+    clock_ = std::move(clock);
+    lastNow_ = clock_->Now();
+}
+
+void Engine::AdvanceClocks() {
+    Time::State& t = Time::MutableState();
+    const double now = clock_->Now();
+    double delta = now - lastNow_;
+    lastNow_ = now;
+    if (delta < 0) delta = 0;
+    if (delta > kMaxFrameDelta) delta = kMaxFrameDelta;
+    ++t.frameCount;
+    t.unscaledDeltaTime = delta;
+    t.unscaledTime += delta;
+    t.deltaTime = delta * t.timeScale;
+    t.time += t.deltaTime;
+    t.realtime = now;
+}
+
+void Engine::Frame() {
+    Scene& s = *scene_;
+    Time::State& t = Time::MutableState();
+
+    // A window in the background: sleep on its events, and let no game time pass meanwhile.
+    bool paused = false;
+    for (auto& sub : subsystems_) paused |= sub->Paused();
+    if (paused) {
+        for (auto& sub : subsystems_) sub->PumpEvents(s);
+        for (auto& sub : subsystems_) sub->WaitWhilePaused();
+        wasPaused_ = true;
+        return;
+    }
+    if (wasPaused_) {
+        wasPaused_ = false;
+        lastNow_ = clock_->Now(); // the time spent away does not count
+    }
+
+    for (auto& sub : subsystems_) sub->PumpEvents(s);
+    AdvanceClocks();
+    s.RunPendingStarts();
+
+    constexpr double kEpsilon = 1e-9;
+    while (static_cast<double>(t.physicsSteps + 1) * t.physicsStep <= t.time + kEpsilon) {
+        ++t.physicsSteps;
+        t.physicsTime = static_cast<double>(t.physicsSteps) * t.physicsStep;
+        t.physicsUnscaledTime = t.unscaledTime;
+        t.inPhysicsStep = true;
+        struct StepGuard {
+            bool& flag;
+            ~StepGuard() { flag = false; }
+        } guard{t.inPhysicsStep};
+        s.RunPhysicsStep();
+        s.routines().ResumeAfterPhysicsStep();
+        for (auto& sub : subsystems_) sub->PhysicsStep(s);
+    }
+
+    for (auto& sub : subsystems_) sub->InterfaceDispatch(s);
+    s.RunUpdate();
+    s.routines().ResumeFrame();
+    s.RunLateUpdate();
+    for (auto& sub : subsystems_) sub->Render(s);
+    s.routines().ResumeEndOfFrame();
+    s.ReleaseDestroyed();
+    for (auto& sub : subsystems_) sub->FrameEnd(s);
+}
+
+long Engine::Run(long maxFrames) {
+    long frames = 0;
+    while (!Application::IsQuitting() && (maxFrames < 0 || frames < maxFrames)) {
+        Frame();
+        ++frames;
+    }
+    Shutdown();
+    return frames;
+}
+
+void Engine::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    for (auto& sub : subsystems_) sub->Shutdown(*scene_);
+}
+
+} // namespace platform

@@ -1,0 +1,56 @@
+#pragma once
+// The frame loop: one Frame() runs the phases in their fixed order over the active scene.
+#include <memory>
+#include <vector>
+
+#include "platform/app/Subsystem.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+
+namespace platform {
+
+class Engine {
+public:
+    static constexpr double kMaxFrameDelta = 1.0 / 3.0;
+
+    // A virtual clock (fixed frame step) when none is given.
+    explicit Engine(std::unique_ptr<Clock> clock = nullptr, double physicsStep = 0.02);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static Engine* CurrentPtr();
+
+    Scene& scene() { return *scene_; }
+    // Replaces the scene (the old one is torn down first) and makes it the active scene.
+    Scene& ResetScene();
+
+    Subsystem& AddSubsystem(std::unique_ptr<Subsystem> s);
+    template <class T> T* GetSubsystem() const {
+        for (const auto& s : subsystems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    Clock& clock() { return *clock_; }
+    void SetClock(std::unique_ptr<Clock> clock);
+
+    void Frame();
+    // Runs frames until Application::Quit, or until `maxFrames` frames (when >= 0) have run.
+    // Then shuts the subsystems down. Returns the number of frames run.
+    long Run(long maxFrames = -1);
+    void Shutdown();
+
+private:
+    void AdvanceClocks();
+
+    std::unique_ptr<Clock> clock_;
+    std::unique_ptr<Scene> scene_;
+    std::vector<std::unique_ptr<Subsystem>> subsystems_;
+    double lastNow_ = 0;
+    bool shutDown_ = false;
+    bool wasPaused_ = false;
+};
+
+} // namespace platform

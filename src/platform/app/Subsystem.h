@@ -1,0 +1,26 @@
+#pragma once
+// An engine facility that takes part in the frame loop (input, physics, interface, rendering,
+// audio, saved data). The engine calls every subsystem at each of its phases, in the order added.
+namespace platform {
+
+class Scene;
+
+class Subsystem {
+public:
+    virtual ~Subsystem() = default;
+    virtual const char* name() const = 0;
+
+    virtual void PumpEvents(Scene&) {}        // frame start: events into Input
+    virtual void PhysicsStep(Scene&) {}       // inside each physics step, after OnPhysicsStep and its routines
+    virtual void InterfaceDispatch(Scene&) {} // after the physics steps: pointer to the interface
+    virtual void Render(Scene&) {}            // after late update
+    virtual void FrameEnd(Scene&) {}          // after destroyed objects are released
+    virtual void Shutdown(Scene&) {}          // the program ends (saving happens here)
+
+    // While true the loop neither advances time nor runs phases (window minimised or unfocused).
+    virtual bool Paused() const { return false; }
+    // Blocks until something may have changed Paused() (sleeps on window events).
+    virtual void WaitWhilePaused() {}
+};
+
+} // namespace platform

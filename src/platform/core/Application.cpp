@@ -1,0 +1,23 @@
+#include "platform/core/Application.h"
+
+namespace platform {
+namespace {
+bool g_quit = false;
+int g_exitCode = 0;
+bool g_headless = true;
+} // namespace
+
+void Application::Quit(int exitCode) {
+    g_quit = true;
+    g_exitCode = exitCode;
+}
+bool Application::IsQuitting() { return g_quit; }
+int Application::ExitCode() { return g_exitCode; }
+void Application::ResetQuit() {
+    g_quit = false;
+    g_exitCode = 0;
+}
+bool Application::isHeadless() { return g_headless; }
+void Application::SetHeadless(bool headless) { g_headless = headless; }
+
+} // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// A component with frame, physics-step and contact hooks, and routines.
+#include "platform/core/Component.h"
+#include "platform/routine/Routine.h"
+
+namespace platform {
+
+class Collider2D;
+
+class Behaviour : public Component {
+    ZINTOR_REFLECT(Behaviour)
+public:
+    Behaviour() { isBehaviour_ = true; }
+
+    virtual void OnStart() {}
+    virtual void OnPhysicsStep() {}
+    virtual void OnUpdate() {}
+    virtual void OnLateUpdate() {}
+    virtual void OnTriggerEnter(Collider2D& /*other*/) {}
+    virtual void OnTriggerStay(Collider2D& /*other*/) {}
+    virtual void OnTriggerExit(Collider2D& /*other*/) {}
+
+    // Runs the routine's first step inside this call; it then resumes on its waits until it ends,
+    // this component is destroyed or its object deactivated.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(const RoutineHandle& handle);
+    void StopAllRoutines();
+
+    bool started() const { return started_; }
+
+private:
+    friend class Scene;
+    bool started_ = false;
+};
+
+} // namespace platform

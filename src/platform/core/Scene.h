@@ -1,0 +1,117 @@
+#pragma once
+// The scene owns every scene object and component, runs their hooks phase by phase, and hosts
+// the per-scene services of the engine (physics world, draw lists, audio sources...).
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/ObjectTemplate.h"
+#include "platform/core/SceneObject.h"
+#include "platform/routine/RoutineScheduler.h"
+
+namespace platform {
+
+class Behaviour;
+class EventBase;
+
+// A per-scene engine service. Created on first use, destroyed after the scene's objects.
+class SceneService {
+public:
+    virtual ~SceneService() = default;
+};
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // The scene the game is playing. Engine-wide code (singletons, pools) creates objects here.
+    static Scene& Active();
+    static Scene* ActivePtr();
+    static void SetActive(Scene* scene);
+
+    SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+    // Builds a fresh tree from the template at a world position and rotation, optionally under a
+    // parent. References inside the template resolve to the clone's own objects.
+    SceneObject& Clone(const ObjectTemplate& t, const glm::vec3& position, const glm::quat& rotation,
+                       SceneObject* parent = nullptr);
+    // The same with the template's own pose, local to the parent.
+    SceneObject& Clone(const ObjectTemplate& t, SceneObject* parent = nullptr);
+    // Builds several root trees at once (a scene file); absolute paths may cross between them.
+    std::vector<SceneObject*> Instantiate(std::span<const ObjectDesc> roots);
+
+    // Gone at once; memory is released at the end of the frame.
+    void Destroy(SceneObject& object);
+    void Destroy(Component& component);
+    static void DestroyObject(Object& o); // either kind
+
+    // "/A/B/C" or "A/B/C" from the roots; nullptr when nothing is there.
+    SceneObject* Find(std::string_view path) const;
+    std::vector<SceneObject*> Roots() const;
+    std::size_t objectCount() const { return objects_.size(); }
+    std::span<const std::unique_ptr<SceneObject>> objects() const { return objects_; }
+
+    RoutineScheduler& routines() { return routines_; }
+
+    template <class T> T& Service() {
+        static const char tag = 0;
+        for (auto& [k, s] : services_)
+            if (k == &tag) return static_cast<T&>(*s);
+        services_.emplace_back(&tag, std::make_unique<T>(*this));
+        return static_cast<T&>(*services_.back().second);
+    }
+
+    // Frame phases, called by the engine's loop.
+    void RunPendingStarts();
+    void RunPhysicsStep();
+    void RunUpdate();
+    void RunLateUpdate();
+    void ReleaseDestroyed();
+    // Calls fn on every effectively enabled behaviour of the object, in the order added.
+    template <class Fn> static void ForEachBehaviour(SceneObject& o, Fn&& fn);
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class Behaviour;
+
+    SceneObject& NewObject(std::string name, SceneObject* parent);
+    void BuildTree(const ObjectDesc& d, SceneObject* parent, std::vector<SceneObject*>& built);
+    void ApplyFields(const ObjectDesc& d, SceneObject& o, SceneObject* templateRoot);
+    void ApplyValue(const TypeInfo& type, void* dst, const ValueDesc& v, SceneObject* templateRoot);
+    void ApplyMember(const MemberInfo& m, Instance inst, const ValueDesc& v, SceneObject* templateRoot);
+    Object* ResolveObjectPath(const ValueDesc& v, const TypeInfo& wanted, SceneObject* templateRoot);
+    void AddBindings(EventBase& ev, const ValueDesc& v, SceneObject* templateRoot);
+    void Awaken(SceneObject& root);
+
+    // Hooks
+    void CreateComponent(Component& c);   // OnCreate, then OnEnable if effectively enabled
+    void UpdateEnabledState(Component& c); // runs OnEnable/OnDisable when the effective state changed
+    void DestroyComponentNow(Component& c, bool fromObject);
+    void DestroyTree(SceneObject& o);
+    template <class Fn> void ForEachLiveBehaviour(Fn&& fn);
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<std::pair<const void*, std::unique_ptr<SceneService>>> services_;
+    RoutineScheduler routines_;
+    std::uint64_t nextCreationIndex_ = 1;
+    std::uint64_t phaseSerial_ = 1;
+    bool pendingRelease_ = false;
+    bool tearingDown_ = false;
+};
+
+template <class Fn> void Scene::ForEachBehaviour(SceneObject& o, Fn&& fn) {
+    for (std::size_t j = 0; j < o.componentPtrs_.size(); ++j) {
+        Component* c = o.componentPtrs_[j];
+        if (c->isBehaviour_ && !c->destroyed_ && c->effectivelyEnabled_) fn(static_cast<Behaviour&>(*c));
+    }
+}
+
+} // namespace platform

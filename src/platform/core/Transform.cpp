@@ -1,0 +1,157 @@
+#include "platform/core/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include "platform/core/SceneObject.h"
+
+namespace platform {
+namespace {
+constexpr float kDeg = 57.29577951308232f;
+float Wrap360(float d) {
+    d = std::fmod(d, 360.f);
+    if (d < 0.f) d += 360.f;
+    if (d >= 360.f) d -= 360.f;
+    return d;
+}
+} // namespace
+
+glm::quat Transform::Euler(const glm::vec3& deg) {
+    const glm::quat qx = glm::angleAxis(deg.x / kDeg, glm::vec3(1, 0, 0));
+    const glm::quat qy = glm::angleAxis(deg.y / kDeg, glm::vec3(0, 1, 0));
+    const glm::quat qz = glm::angleAxis(deg.z / kDeg, glm::vec3(0, 0, 1));
+    return glm::normalize(qy * qx * qz);
+}
+
+glm::vec3 Transform::ToEuler(const glm::quat& qIn) {
+    // Inverse of Euler(): R = Ry * Rx * Rz.
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(qIn));
+    // m[col][row]
+    const float sx = std::clamp(-m[2][1], -1.f, 1.f);
+    float x = std::asin(sx), y, z;
+    if (std::abs(sx) < 0.9999f) {
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else {
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0.f;
+    }
+    return {Wrap360(x * kDeg), Wrap360(y * kDeg), Wrap360(z * kDeg)};
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty() && cur) {
+        const std::size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            cur = cur->parent_;
+            continue;
+        }
+        const Transform* next = nullptr;
+        for (Transform* c : cur->children_) {
+            if (c->owner_->IsAlive() && c->owner_->name() == part) {
+                next = c;
+                break;
+            }
+        }
+        cur = next;
+    }
+    return const_cast<Transform*>(cur);
+}
+
+void Transform::DetachFromParent() {
+    if (!parent_) return;
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    parent_ = nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool keepWorld) {
+    if (parent == parent_) return;
+    if (parent && (parent == this || parent->IsChildOf(*this)))
+        throw std::invalid_argument("a transform cannot become a child of itself or of its own child");
+    const glm::vec3 wp = position();
+    const glm::quat wr = rotation();
+    const glm::vec3 ws = lossyScale();
+    DetachFromParent();
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (keepWorld) {
+        SetPosition(wp);
+        SetRotation(wr);
+        const glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.f);
+        localScale_ = {ps.x != 0.f ? ws.x / ps.x : ws.x, ps.y != 0.f ? ws.y / ps.y : ws.y,
+                       ps.z != 0.f ? ws.z / ps.z : ws.z};
+    }
+    owner_->OnParentChanged();
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &other) return true;
+    return false;
+}
+
+std::size_t Transform::GetSiblingIndex() const {
+    if (!parent_) return 0;
+    auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+    return static_cast<std::size_t>(it - parent_->children_.begin());
+}
+
+void Transform::SetAsLastSibling() {
+    if (!parent_) return;
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    sib.push_back(this);
+}
+
+glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
+void Transform::SetLocalEulerAngles(const glm::vec3& deg) { localRotation_ = Euler(deg); }
+
+glm::mat4 Transform::localToWorldMatrix() const {
+    glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
+                      glm::scale(glm::mat4(1.f), localScale_);
+    return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+glm::vec3 Transform::position() const {
+    if (!parent_) return localPosition_;
+    return parent_->TransformPoint(localPosition_);
+}
+
+void Transform::SetPosition(const glm::vec3& p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+}
+
+glm::quat Transform::rotation() const {
+    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+}
+
+void Transform::SetRotation(const glm::quat& q) {
+    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
+}
+
+glm::vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }
+void Transform::SetEulerAngles(const glm::vec3& deg) { SetRotation(Euler(deg)); }
+
+glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+
+void Transform::Translate(const glm::vec3& v, Space space) {
+    if (space == Space::World) SetPosition(position() + v);
+    else SetPosition(position() + rotation() * v);
+}
+
+void Transform::Rotate(const glm::vec3& eulerDegrees, Space space) {
+    const glm::quat e = Euler(eulerDegrees);
+    if (space == Space::Self) SetLocalRotation(localRotation_ * e);
+    else SetRotation(e * rotation());
+}
+
+} // namespace platform

@@ -1,0 +1,84 @@
+#pragma once
+// Position, rotation and scale of a scene object, local to its parent, with world-space views.
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class SceneObject;
+
+enum class Space { World, Self };
+
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    SceneObject& gameObject() const { return *owner_; }
+
+    // Hierarchy
+    Transform* parent() const { return parent_; }
+    const std::vector<Transform*>& children() const { return children_; }
+    std::size_t childCount() const { return children_.size(); }
+    Transform* GetChild(std::size_t i) const { return children_.at(i); }
+    Transform* Find(std::string_view childName) const; // a direct child by name, or a/b/c path
+    // Moves this transform under `parent` (nullptr: the scene root). With keepWorld the world
+    // position, rotation and scale stay as they are.
+    void SetParent(Transform* parent, bool keepWorld = true);
+    bool IsChildOf(const Transform& other) const;
+    std::size_t GetSiblingIndex() const;
+    void SetAsLastSibling();
+
+    // Local
+    const glm::vec3& localPosition() const { return localPosition_; }
+    void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+    const glm::quat& localRotation() const { return localRotation_; }
+    void SetLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
+    const glm::vec3& localScale() const { return localScale_; }
+    void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+    glm::vec3 localEulerAngles() const;              // degrees, each in [0, 360)
+    void SetLocalEulerAngles(const glm::vec3& deg);
+
+    // World
+    glm::vec3 position() const;
+    void SetPosition(const glm::vec3& p);
+    glm::quat rotation() const;
+    void SetRotation(const glm::quat& q);
+    glm::vec3 eulerAngles() const;
+    void SetEulerAngles(const glm::vec3& deg);
+    glm::vec3 lossyScale() const;
+    glm::mat4 localToWorldMatrix() const;
+    glm::mat4 worldToLocalMatrix() const;
+    glm::vec3 TransformPoint(const glm::vec3& p) const { return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.f)); }
+    glm::vec3 InverseTransformPoint(const glm::vec3& p) const {
+        return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.f));
+    }
+    glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+    glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+    glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
+
+    void Translate(const glm::vec3& v, Space space = Space::Self);
+    void Rotate(const glm::vec3& eulerDegrees, Space space = Space::Self);
+
+    // Euler angles in degrees, applied z, then x, then y (the usual game-engine convention).
+    static glm::quat Euler(const glm::vec3& deg);
+    static glm::vec3 ToEuler(const glm::quat& q);
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    void DetachFromParent();
+
+    SceneObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    glm::vec3 localPosition_{0.f};
+    glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
+    glm::vec3 localScale_{1.f};
+};
+
+} // namespace platform

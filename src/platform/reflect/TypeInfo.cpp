@@ -1,0 +1,148 @@
+#include "platform/reflect/TypeInfo.h"
+
+#include <cxxabi.h>
+#include <cstdlib>
+#include <fmt/format.h>
+#include <memory>
+#include <unordered_set>
+
+#include "platform/reflect/Reflect.h"
+
+namespace platform {
+
+Value MemberInfo::Get(Instance inst) const {
+    if (!getter) return {};
+    void* obj = inst.type ? inst.type->UpcastTo(inst.ptr, *declaringType) : inst.ptr;
+    if (!obj) throw ValueError("the object is not a " + declaringType->name);
+    return getter(obj);
+}
+
+void MemberInfo::Set(Instance inst, const Value& v) const {
+    if (!setter) throw ValueError("the member " + declaringType->name + "." + name + " cannot be written");
+    void* obj = inst.type ? inst.type->UpcastTo(inst.ptr, *declaringType) : inst.ptr;
+    if (!obj) throw ValueError("the object is not a " + declaringType->name);
+    setter(obj, v);
+}
+
+Value MemberInfo::Invoke(Instance inst, std::span<const Value> args) const {
+    if (!invoker) throw ValueError("the member " + declaringType->name + "." + name + " cannot be called");
+    void* obj = inst.type ? inst.type->UpcastTo(inst.ptr, *declaringType) : inst.ptr;
+    if (!obj) throw ValueError("the object is not a " + declaringType->name);
+    return invoker(obj, args);
+}
+
+bool TypeInfo::IsAssignableFrom(const TypeInfo& other) const {
+    if (&other == this) return true;
+    for (const BaseLink& b : other.bases)
+        if (IsAssignableFrom(*b.type)) return true;
+    return false;
+}
+
+void* TypeInfo::UpcastTo(void* ptr, const TypeInfo& target) const {
+    if (!ptr) return nullptr;
+    if (&target == this) return ptr;
+    for (const BaseLink& b : bases) {
+        if (void* r = b.type->UpcastTo(b.upcast(ptr), target)) return r;
+    }
+    return nullptr;
+}
+
+std::vector<const MemberInfo*> TypeInfo::Members(bool declaredOnly, bool includeNonPublic, bool includeStatic) const {
+    std::vector<const MemberInfo*> out;
+    if (!declaredOnly && !bases.empty()) out = bases.front().type->Members(false, includeNonPublic, includeStatic);
+    for (const MemberInfo& m : members) {
+        if (!m.isPublic && !includeNonPublic) continue;
+        if (m.isStatic && !includeStatic) continue;
+        out.push_back(&m);
+    }
+    return out;
+}
+
+const MemberInfo* TypeInfo::FindMember(std::string_view memberName) const {
+    for (const MemberInfo& m : members)
+        if (m.name == memberName && m.kind != MemberKind::Method) return &m;
+    for (const BaseLink& b : bases)
+        if (const MemberInfo* m = b.type->FindMember(memberName)) return m;
+    return nullptr;
+}
+
+const MemberInfo* TypeInfo::FindMethod(std::string_view memberName, std::size_t argCount) const {
+    for (const MemberInfo& m : members)
+        if (m.name == memberName && m.kind == MemberKind::Method && m.parameters.size() == argCount) return &m;
+    for (const BaseLink& b : bases)
+        if (const MemberInfo* m = b.type->FindMethod(memberName, argCount)) return m;
+    return nullptr;
+}
+
+const EnumValue* TypeInfo::FindEnum(std::string_view valueName) const {
+    for (const EnumValue& e : enumValues)
+        if (e.name == valueName) return &e;
+    return nullptr;
+}
+
+const EnumValue* TypeInfo::FindEnum(std::int64_t value) const {
+    for (const EnumValue& e : enumValues)
+        if (e.value == value) return &e;
+    return nullptr;
+}
+
+TypeRegistry& TypeRegistry::Get() {
+    static TypeRegistry registry;
+    return registry;
+}
+
+void TypeRegistry::Add(TypeInfo& type) { types_.push_back(&type); }
+
+const TypeInfo* TypeRegistry::Find(std::string_view name) const {
+    // Full names win over short ones; among short names the first described wins.
+    for (TypeInfo* t : types_)
+        if (t->fullName == name) return t;
+    for (TypeInfo* t : types_)
+        if (t->name == name) return t;
+    return nullptr;
+}
+
+double Value::ToDouble() const {
+    if (empty()) return 0.0;
+    if (!type_->toDouble) throw ValueError("a value of type " + type_->name + " is not a number");
+    return type_->toDouble(*this);
+}
+
+std::string Value::ToString() const {
+    if (empty()) return "none";
+    switch (type_->kind) {
+    case TypeKind::Bool: return As<bool>() ? "true" : "false";
+    case TypeKind::Integer: return fmt::format("{}", static_cast<long long>(ToDouble()));
+    case TypeKind::Float: return fmt::format("{}", ToDouble());
+    case TypeKind::String: return *static_cast<const std::string*>(Address());
+    case TypeKind::Enum: {
+        auto v = static_cast<std::int64_t>(ToDouble());
+        if (const EnumValue* e = type_->FindEnum(v)) return e->name;
+        return fmt::format("{}", v);
+    }
+    default: return type_->name;
+    }
+}
+
+namespace detail {
+std::string Demangle(const char* mangled) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && out ? std::string(out.get()) : std::string(mangled);
+}
+
+std::string ShortName(const std::string& fullName) {
+    // The last name after "::", ignoring any inside template arguments.
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < fullName.size(); ++i) {
+        char c = fullName[i];
+        if (c == '<') ++depth;
+        else if (c == '>') --depth;
+        else if (depth == 0 && c == ':' && i + 1 < fullName.size() && fullName[i + 1] == ':') start = i + 2;
+    }
+    return fullName.substr(start);
+}
+} // namespace detail
+
+} // namespace platform

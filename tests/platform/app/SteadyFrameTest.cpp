@@ -1,0 +1,62 @@
+// A steady-state frame allocates nothing on the heap.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "platform/core/Behaviour.h"
+#include "support/EngineFixture.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+std::atomic<bool> g_counting{false};
+} // namespace
+
+void* operator new(std::size_t n) {
+    if (g_counting) ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); } // NOLINT
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace platform;
+
+namespace {
+class Spinner : public Behaviour {
+public:
+    float angle = 0;
+    void OnUpdate() override {
+        angle += 90.f * Time::deltaTime();
+        transform().SetLocalEulerAngles({0, 0, angle});
+    }
+    void OnPhysicsStep() override { transform().Translate({0.01f, 0, 0}, Space::World); }
+};
+
+Routine Pulse(SceneObject& o) {
+    for (;;) {
+        o.transform().SetLocalScale({1.1f, 1.1f, 1});
+        co_await WaitForSeconds{0.25f};
+        o.transform().SetLocalScale({1, 1, 1});
+        co_await NextFrame{};
+    }
+}
+
+class SteadyFrameTest : public testing_support::EngineTest {};
+} // namespace
+
+TEST_F(SteadyFrameTest, ThousandFramesAfterWarmUpAllocateNothing) {
+    for (int i = 0; i < 50; ++i) {
+        auto& o = scene().CreateObject("Spinner");
+        auto& s = o.AddComponent<Spinner>();
+        if (i % 5 == 0) s.StartRoutine(Pulse(o));
+        if (i > 0) o.transform().SetParent(&scene().objects()[0]->transform());
+    }
+    StepFrames(120); // warm up
+    g_allocations = 0;
+    g_counting = true;
+    StepFrames(1000);
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+}

@@ -1,0 +1,82 @@
+// The type registry: members in declaration order, values, conversions, calls by name.
+#include <gtest/gtest.h>
+
+#include "platform/core/Behaviour.h"
+#include "platform/reflect/Reflect.h"
+
+using namespace platform;
+
+namespace demo {
+enum class Fruit : int { Apple = 0, Pear = 3 };
+void DescribeType(TypeBuilder<Fruit>& t) { t.Value("Apple", Fruit::Apple).Value("Pear", Fruit::Pear); }
+
+struct Shape {
+    ZINTOR_REFLECT_PLAIN(Shape)
+public:
+    virtual ~Shape() = default;
+    float size = 1.f;
+};
+void Shape::DescribeType(TypeBuilder<Shape>& t) { t.Field("size", &Shape::size); }
+
+struct Square : Shape {
+    ZINTOR_REFLECT_PLAIN(Square)
+public:
+    int corners = 4;
+    Fruit fruit = Fruit::Pear;
+    std::string label = "sq";
+    int Twice(int v) { return v * 2; }
+    float area() const { return size * size; }
+    void setArea(float a) { size = a; }
+};
+void Square::DescribeType(TypeBuilder<Square>& t) {
+    t.Base<Shape>()
+        .Field("corners", &Square::corners)
+        .Field("fruit", &Square::fruit)
+        .PrivateField("label", &Square::label)
+        .Property<float>("area", &Square::area, &Square::setArea)
+        .Method("Twice", &Square::Twice);
+}
+} // namespace demo
+
+TEST(Reflect, MembersComeInDeclarationOrderWithInheritedFirst) {
+    const TypeInfo& t = TypeOf<demo::Square>();
+    EXPECT_EQ(t.name, "Square");
+    EXPECT_EQ(t.fullName, "demo::Square");
+    std::vector<std::string> names;
+    for (const MemberInfo* m : t.Members()) names.push_back(m->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"size", "corners", "fruit", "area", "Twice"}));
+    names.clear();
+    for (const MemberInfo* m : t.Members(true, true)) names.push_back(m->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"corners", "fruit", "label", "area", "Twice"}));
+    EXPECT_TRUE(TypeOf<demo::Shape>().IsAssignableFrom(t));
+    EXPECT_FALSE(t.IsAssignableFrom(TypeOf<demo::Shape>()));
+    EXPECT_EQ(TypeRegistry::Get().Find("demo::Square"), &t);
+}
+
+TEST(Reflect, ReadsWritesConvertsAndCalls) {
+    demo::Square sq;
+    Instance inst{&sq, &TypeOf<demo::Square>()};
+    const TypeInfo& t = *inst.type;
+    t.FindMember("size")->Set(inst, Value::Of(3)); // an int into a float field
+    EXPECT_FLOAT_EQ(sq.size, 3.f);
+    EXPECT_FLOAT_EQ(t.FindMember("area")->Get(inst).As<float>(), 9.f);
+    t.FindMember("area")->Set(inst, Value::Of(2.0));
+    EXPECT_FLOAT_EQ(sq.size, 2.f);
+    t.FindMember("fruit")->Set(inst, Value::Of(std::int64_t{0}));
+    EXPECT_EQ(sq.fruit, demo::Fruit::Apple);
+    EXPECT_EQ(t.FindMember("fruit")->Get(inst).ToString(), "Apple");
+    EXPECT_EQ(TypeOf<demo::Fruit>().FindEnum("Pear")->value, 3);
+    const Value arg = Value::Of(21);
+    EXPECT_EQ(t.FindMethod("Twice", 1)->Invoke(inst, std::span<const Value>(&arg, 1)).As<int>(), 42);
+    EXPECT_THROW(t.FindMember("label")->Set(inst, Value::Of(1.5f)), ValueError);
+}
+
+TEST(Reflect, ModulesAndKindsOfStandardTypes) {
+    EXPECT_EQ(TypeOf<std::string>().module, TypeModule::Core);
+    EXPECT_EQ(TypeOf<std::vector<int>>().kind, TypeKind::List);
+    EXPECT_TRUE(TypeOf<std::vector<int>>().Is(TypeFlag::Generic));
+    EXPECT_EQ(TypeOf<glm::vec3>().module, TypeModule::Platform);
+    EXPECT_EQ(TypeOf<Behaviour>().module, TypeModule::Platform);
+    EXPECT_EQ(TypeOf<Ref<Behaviour>>().kind, TypeKind::ObjectRef);
+    EXPECT_EQ(TypeOf<demo::Square>().module, TypeModule::Game);
+}

@@ -1,0 +1,175 @@
+// Routines: first step inside Start, every wait, and stopping with the host.
+#include <gtest/gtest.h>
+
+#include "platform/core/Behaviour.h"
+#include "support/EngineFixture.h"
+
+using namespace platform;
+
+namespace {
+class Host : public Behaviour {};
+
+class RoutineTest : public testing_support::EngineTest {
+protected:
+    RoutineTest() : EngineTest(0.02) {} // one physics step per frame
+    Host& MakeHost(const char* name = "Host") { return scene().CreateObject(name).AddComponent<Host>(); }
+};
+
+Routine Steps(std::vector<std::uint64_t>& frames) {
+    frames.push_back(Time::frameCount());
+    co_await NextFrame{};
+    frames.push_back(Time::frameCount());
+    co_await NextFrame{};
+    frames.push_back(Time::frameCount());
+}
+
+Routine AfterSeconds(float s, double& at) {
+    co_await WaitForSeconds{s};
+    at = Time::timeD();
+}
+Routine AfterRealtime(float s, double& at) {
+    co_await WaitForSecondsRealtime{s};
+    at = Time::unscaledTimeD();
+}
+} // namespace
+
+TEST_F(RoutineTest, FirstStepRunsInsideStartThenOncePerFrame) {
+    auto& h = MakeHost();
+    std::vector<std::uint64_t> frames;
+    StepFrames(1);
+    const auto start = Time::frameCount();
+    RoutineHandle handle = h.StartRoutine(Steps(frames));
+    EXPECT_EQ(frames, (std::vector<std::uint64_t>{start}));
+    EXPECT_TRUE(handle.IsRunning());
+    StepFrames(2);
+    EXPECT_EQ(frames, (std::vector<std::uint64_t>{start, start + 1, start + 2}));
+    EXPECT_FALSE(handle.IsRunning());
+}
+
+TEST_F(RoutineTest, SecondsFollowScaledTimeAndRealtimeDoesNot) {
+    auto& h = MakeHost();
+    Time::SetTimeScale(0.5f);
+    double scaledAt = -1, realAt = -1;
+    h.StartRoutine(AfterSeconds(0.5f, scaledAt));
+    h.StartRoutine(AfterRealtime(0.5f, realAt));
+    StepFrames(30); // 0.6 s real, 0.3 s scaled
+    EXPECT_LT(scaledAt, 0);
+    EXPECT_GE(realAt, 0.5);
+    EXPECT_LT(realAt, 0.5 + 0.021);
+    StepFrames(25); // 1.1 s real, 0.55 s scaled
+    EXPECT_GE(scaledAt, 0.5);
+    EXPECT_LT(scaledAt, 0.5 + 0.011);
+    Time::SetTimeScale(1.f);
+}
+
+TEST_F(RoutineTest, RoutineStopsWhenHostIsDeactivatedOrDestroyed) {
+    int ticksA = 0, ticksB = 0;
+    auto ticker = [](int& n) -> Routine {
+        for (;;) {
+            ++n;
+            co_await NextFrame{};
+        }
+    };
+    auto& a = MakeHost("A");
+    auto& b = MakeHost("B");
+    RoutineHandle ha = a.StartRoutine(ticker(ticksA));
+    RoutineHandle hb = b.StartRoutine(ticker(ticksB));
+    StepFrames(2);
+    EXPECT_EQ(ticksA, 3);
+    a.gameObject().SetActive(false);
+    scene().Destroy(b.gameObject());
+    EXPECT_FALSE(ha.IsRunning());
+    EXPECT_FALSE(hb.IsRunning());
+    StepFrames(3);
+    EXPECT_EQ(ticksA, 3);
+    EXPECT_EQ(ticksB, 3);
+    a.gameObject().SetActive(true); // a stopped routine does not come back
+    StepFrames(1);
+    EXPECT_EQ(ticksA, 3);
+    EXPECT_EQ(scene().routines().runningCount(), 0u);
+}
+
+TEST_F(RoutineTest, AwaitingAnotherRoutineResumesInTheFrameItFinishes) {
+    auto& h = MakeHost();
+    std::uint64_t childDone = 0, parentResumed = 0;
+    auto child = [&]() -> Routine {
+        co_await NextFrame{};
+        co_await NextFrame{};
+        childDone = Time::frameCount();
+    };
+    auto parent = [&]() -> Routine {
+        RoutineHandle c = h.StartRoutine(child());
+        co_await c;
+        parentResumed = Time::frameCount();
+    };
+    h.StartRoutine(parent());
+    StepFrames(3);
+    EXPECT_NE(childDone, 0u);
+    EXPECT_EQ(parentResumed, childDone);
+}
+
+TEST_F(RoutineTest, EndOfFramePhysicsStepAndPredicates) {
+    auto& h = MakeHost();
+    std::vector<std::string> log;
+    struct Probe : Behaviour {
+        std::vector<std::string>* log;
+        void OnPhysicsStep() override { log->push_back("physics"); }
+        void OnLateUpdate() override { log->push_back("late"); }
+    };
+    auto& p = h.gameObject().AddComponent<Probe>();
+    p.log = &log;
+    StepFrames(1);
+    log.clear();
+    bool flag = false;
+    auto r = [&]() -> Routine {
+        co_await WaitForEndOfFrame{};
+        log.push_back("end-of-frame");
+        co_await WaitForPhysicsStep{};
+        log.push_back("after-physics");
+        co_await WaitUntil{[&] { return flag; }};
+        log.push_back("until");
+        co_await WaitWhile{[&] { return flag; }};
+        log.push_back("while");
+    };
+    h.StartRoutine(r());
+    StepFrames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"physics", "late", "end-of-frame"}));
+    log.clear();
+    StepFrames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"physics", "after-physics", "late"}));
+    log.clear();
+    StepFrames(2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "until"), 0);
+    flag = true;
+    StepFrames(1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "until"), 1);
+    flag = false;
+    StepFrames(1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "while"), 1);
+}
+
+TEST_F(RoutineTest, ARoutineMayDestroyItsOwnHost) {
+    auto& h = MakeHost();
+    bool after = false;
+    auto r = [&]() -> Routine {
+        co_await NextFrame{};
+        scene().Destroy(h.gameObject());
+        after = true; // the step runs to its next wait; the routine then ends
+        co_await NextFrame{};
+        ADD_FAILURE() << "resumed after its host was destroyed";
+    };
+    RoutineHandle handle = h.StartRoutine(r());
+    StepFrames(3);
+    EXPECT_TRUE(after);
+    EXPECT_FALSE(handle.IsRunning());
+}
+
+TEST_F(RoutineTest, ExceptionsInARoutineReachTheLoop) {
+    auto& h = MakeHost();
+    auto r = []() -> Routine {
+        co_await NextFrame{};
+        throw std::out_of_range("index out of range");
+    };
+    h.StartRoutine(r());
+    EXPECT_THROW(StepFrames(1), std::out_of_range);
+}
