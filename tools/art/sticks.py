@@ -1,3 +1,4 @@
+from PIL import Image
 """Stick blocks: three wooden looks and three steel looks, each 1.6 x 0.4 units
 (410 x 102 px at 256 px per unit), lying horizontally, plus the coin."""
 
@@ -351,8 +352,9 @@ def coin():
 
 
 def generate(reg):
+    # Sticks stand upright in the column (0.4 wide, 1.6 tall): drawn lying down, then turned.
     for i, fn in enumerate((wood_plank, wood_knotty, wood_log), start=1):
-        reg.add('stick_wood_%d' % i, fn().final())
+        reg.add('stick_wood_%d' % i, fn().final().transpose(Image.Transpose.ROTATE_90))
     for i, fn in enumerate((steel_plate, steel_ibeam, steel_truss), start=1):
-        reg.add('stick_steel_%d' % i, fn().final())
+        reg.add('stick_steel_%d' % i, fn().final().transpose(Image.Transpose.ROTATE_90))
     reg.add('coin', coin().final())
