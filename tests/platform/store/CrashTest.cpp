@@ -19,6 +19,8 @@
 #include <thread>
 
 #include "LogCapture.h"
+
+using store_test::LogCapture;
 #include "support/TempDir.h"
 
 using platform::PreferenceStore;

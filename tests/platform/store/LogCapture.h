@@ -8,6 +8,8 @@
 
 #include "platform/core/Log.h"
 
+namespace store_test {
+
 class LogCapture {
 public:
     struct Message {
@@ -49,3 +51,5 @@ private:
     };
     std::shared_ptr<Sink> sink_;
 };
+
+} // namespace store_test

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "LogCapture.h"
+
+using store_test::LogCapture;
 #include "support/TempDir.h"
 
 using platform::PreferenceStore;
