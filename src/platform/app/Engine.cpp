@@ -128,7 +128,8 @@ long Engine::Run(long maxFrames) {
 void Engine::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
-    for (auto& sub : subsystems_) sub->Shutdown(*scene_);
+    // In reverse order of adding, so facilities added first (saved data) close last.
+    for (auto it = subsystems_.rbegin(); it != subsystems_.rend(); ++it) (*it)->Shutdown(*scene_);
 }
 
 } // namespace platform

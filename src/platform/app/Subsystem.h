@@ -15,7 +15,7 @@ public:
     virtual void InterfaceDispatch(Scene&) {} // after the physics steps: pointer to the interface
     virtual void Render(Scene&) {}            // after late update
     virtual void FrameEnd(Scene&) {}          // after destroyed objects are released
-    virtual void Shutdown(Scene&) {}          // the program ends (saving happens here)
+    virtual void Shutdown(Scene&) {}          // the program ends, in reverse order of adding (saving happens here)
 
     // While true the loop neither advances time nor runs phases (window minimised or unfocused).
     virtual bool Paused() const { return false; }
