@@ -1,0 +1,11 @@
+#include "game/ScreenExt.h"
+
+#include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
+
+glm::vec3 ScreenExt::GetBounds() {
+    const platform::Camera& camera = platform::Camera::Main();
+    const glm::vec3 corner(static_cast<float>(platform::Screen::Width()), static_cast<float>(platform::Screen::Height()),
+                           camera.position().z);
+    return camera.ScreenToWorldPoint(corner);
+}

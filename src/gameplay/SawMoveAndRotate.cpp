@@ -1,0 +1,67 @@
+#include "gameplay/SawMoveAndRotate.h"
+
+#include <cmath>
+
+#include "game/ScreenExt.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+
+namespace {
+constexpr float kPi = 3.14159265358979323846f;
+constexpr float kHalfPi = 1.57079632679489661923f;
+} // namespace
+
+void SawMoveAndRotate::DescribeType(platform::TypeBuilder<SawMoveAndRotate>& t) {
+    t.Base<platform::Behaviour>()
+        .Field("movePerSecond", &SawMoveAndRotate::movePerSecond)
+        .Field("yAddition", &SawMoveAndRotate::yAddition)
+        .Field("curveMultiplier", &SawMoveAndRotate::curveMultiplier)
+        .PrivateField("deltaTime", &SawMoveAndRotate::deltaTime)
+        .PrivateField("xHalf", &SawMoveAndRotate::xHalf)
+        .Property("BoostCharge", &SawMoveAndRotate::BoostCharge, &SawMoveAndRotate::SetBoostCharge)
+        .Property("CurrentMovePerSecond", &SawMoveAndRotate::CurrentMovePerSecond);
+}
+
+SawMoveAndRotate::SawMoveAndRotate() : curveMultiplier(0.5f) {}
+
+void SawMoveAndRotate::OnCreate() {
+    // Measured once: a change of screen size is not followed.
+    const float bx = ScreenExt::GetBounds().x;
+    xHalf = std::fabs(bx * -2.f) * 0.5f;
+    // A freshly cloned saw stands on its track, also while this component is still disabled.
+    MotionStep();
+}
+
+void SawMoveAndRotate::OnUpdate() { MotionStep(); }
+
+void SawMoveAndRotate::MotionStep() {
+    deltaTime = platform::Time::deltaTime();
+    platform::Transform& tr = transform();
+    tr.Translate(glm::vec3(GetXSpeed(), 0.f, 0.f), platform::Space::World);
+    const float x = tr.position().x;
+    tr.SetPosition(glm::vec3(x, GetYPosition(x), 0.f));
+    boostCharge = boostCharge * 0.75f;
+}
+
+float SawMoveAndRotate::GetXSpeed() const {
+    const float bx = ScreenExt::GetBounds().x;
+    const float x = transform().position().x;
+    // 1 in the middle of the screen, 0 at the edges, negative beyond them.
+    const float t = (bx - std::fabs(x)) / bx;
+    const double p = std::pow(static_cast<double>(t), 3.0);
+    const float mx = movePerSecond.x;
+    const float mx10 = mx * 10.f;
+    const float v = static_cast<float>(p * static_cast<double>(mx10) + static_cast<double>(mx));
+    return (boostCharge + 1.f) * (deltaTime * v);
+}
+
+float SawMoveAndRotate::GetYPosition(float x) const {
+    return std::sin((x / xHalf) * kPi + kHalfPi) * curveMultiplier + yAddition;
+}
+
+glm::vec2 SawMoveAndRotate::CurrentMovePerSecond() const {
+    const float x = transform().position().x;
+    const float dx = GetXSpeed();
+    const float dy = GetYPosition(x + dx) - GetYPosition(x);
+    return {dx, dy};
+}

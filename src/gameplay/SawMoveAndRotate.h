@@ -1,0 +1,42 @@
+#pragma once
+// Carries the saw along its track: a cosine wave across the screen, one full wave per screen
+// width, highest in the middle. The horizontal speed is eleven times the base speed in the middle
+// and falls off with the cube of the distance to the edge, down to the base speed at the edges.
+#include <glm/vec2.hpp>
+
+#include "platform/core/Behaviour.h"
+
+class SawMoveAndRotate : public platform::Behaviour {
+    ZINTOR_REFLECT(SawMoveAndRotate)
+public:
+    SawMoveAndRotate();
+
+    // x: base horizontal speed and direction (its sign alone sets the direction). y is not used by
+    // the motion; the saw hands the whole vector to a block it cuts as the direction of the hit.
+    glm::vec2 movePerSecond{0.f, 0.f};
+    // Height of the track's middle line.
+    float yAddition = 0.f;
+    // Amplitude of the track around its middle line.
+    float curveMultiplier = 0.f;
+
+    // The horizontal displacement of one motion step at the saw's current position.
+    float GetXSpeed() const;
+    // The displacement of one motion step (not a rate): (GetXSpeed(), the height change it causes).
+    glm::vec2 CurrentMovePerSecond() const;
+
+    // Extra speed factor: the speed is multiplied by 1 + BoostCharge, which decays to three
+    // quarters every motion step.
+    float BoostCharge() const { return boostCharge; }
+    void SetBoostCharge(float charge) { boostCharge = charge; }
+
+    void OnCreate() override;
+    void OnUpdate() override;
+
+private:
+    void MotionStep();
+    float GetYPosition(float x) const;
+
+    float deltaTime = 0.f;
+    float xHalf = 0.f;
+    float boostCharge = 0.f;
+};

@@ -1,0 +1,189 @@
+// Movers that move and turn their object by rates per second.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "library/Movement/AutoMoveAndRotate.h"
+#include "library/Movement/DiminishingMoveAndRotate.h"
+#include "library/Movement/IncrementalMoveAndRotate.h"
+#include "library/Movement/MovementTypes.h"
+#include "platform/core/ObjectTemplate.h"
+#include "support/EngineFixture.h"
+
+using namespace PlenkLibrary::Movement;
+using PlenkLibrary::Extensions::IncrementalType;
+using platform::Space;
+
+namespace {
+
+// 50 frames per second: a second is exactly 50 frames.
+class MovementTest : public testing_support::EngineTest {
+protected:
+    MovementTest() : EngineTest(0.02) {}
+    void TearDown() override {
+        platform::Time::SetTimeScale(1.f);
+        EngineTest::TearDown();
+    }
+    platform::SceneObject& Object(const char* name = "Mover") { return scene().CreateObject(name); }
+};
+
+TEST_F(MovementTest, MoverFollowsRealTimeWhenToldToIgnoreTheTimeScale) {
+    auto& a = Object("Real");
+    auto& realMover = a.AddComponent<AutoMoveAndRotate>();
+    realMover.moveUnitsPerSecond->value = {1.f, 0.f, 0.f};
+    realMover.moveUnitsPerSecond->space = Space::World;
+    realMover.ignoreTimescale = true;
+    auto& b = Object("Scaled");
+    auto& scaledMover = b.AddComponent<AutoMoveAndRotate>();
+    scaledMover.moveUnitsPerSecond->value = {1.f, 0.f, 0.f};
+    scaledMover.moveUnitsPerSecond->space = Space::World;
+
+    StepFrames(1); // the real-time mover measures from its first update on
+    EXPECT_EQ(a.transform().position().x, 0.f);
+    platform::Time::SetTimeScale(0.f);
+    StepFrames(50);
+    EXPECT_NEAR(a.transform().position().x, 1.f, 1e-4f);
+    EXPECT_NEAR(realMover.deltaTime, 0.02f, 1e-6f);
+    EXPECT_FLOAT_EQ(b.transform().position().x, 0.02f) << "the scaled mover stopped with the clock";
+}
+
+TEST_F(MovementTest, BlockTurnedOverMovesDownTheScreenAndFollowsTheSharedSetting) {
+    // Two blocks turned 180 degrees about z share one setting, as the spawner's blocks do.
+    auto shared = std::make_shared<Vector3andSpace>();
+    shared->value = {0.f, 2.f, 0.f};
+    shared->space = Space::Self;
+    platform::SceneObject* blocks[2] = {&Object("A"), &Object("B")};
+    for (auto* o : blocks) {
+        o->transform().SetLocalEulerAngles({0.f, 0.f, 180.f});
+        o->AddComponent<AutoMoveAndRotate>().moveUnitsPerSecond = shared;
+    }
+    StepFrames(50);
+    for (auto* o : blocks) {
+        EXPECT_NEAR(o->transform().position().y, -2.f, 1e-4f);
+        EXPECT_NEAR(o->transform().position().x, 0.f, 1e-4f);
+    }
+    shared->value.y = 0.f; // one change stops every block
+    StepFrames(10);
+    for (auto* o : blocks) EXPECT_NEAR(o->transform().position().y, -2.f, 1e-4f);
+}
+
+TEST_F(MovementTest, RotationIsInDegreesPerSecond) {
+    auto& o = Object();
+    auto& m = o.AddComponent<AutoMoveAndRotate>();
+    m.rotateDegreesPerSecond->value = {0.f, 0.f, 90.f};
+    StepFrames(50);
+    EXPECT_NEAR(o.transform().eulerAngles().z, 90.f, 1e-2f);
+}
+
+TEST_F(MovementTest, DiminishingMovesTheRateTowardsTheMinimumAndStops) {
+    struct Case {
+        float maximum, minimum;
+        float afterHalfSecond;
+    };
+    // secondsToMax 1: the rate changes by (maximum - minimum) per second.
+    for (const Case& c : {Case{4.f, 0.f, 2.f}, Case{0.f, 4.f, 2.f}}) {
+        auto& o = Object();
+        auto& amr = o.AddComponent<AutoMoveAndRotate>();
+        auto& dim = o.AddComponent<DiminishingMoveAndRotate>();
+        dim.axis = Axis3D::Y;
+        dim.maximum = c.maximum;
+        dim.minimum = c.minimum;
+        dim.secondsToMax = 1.f;
+        dim.Maximize();
+        EXPECT_EQ(amr.moveUnitsPerSecond->value.y, c.maximum);
+        StepFrames(25);
+        EXPECT_NEAR(amr.moveUnitsPerSecond->value.y, c.afterHalfSecond, 1e-4f) << c.maximum << " -> " << c.minimum;
+        StepFrames(50);
+        EXPECT_EQ(amr.moveUnitsPerSecond->value.y, c.minimum) << "stops at the minimum";
+        EXPECT_EQ(amr.moveUnitsPerSecond->value.x, 0.f);
+        dim.Maximize();
+        amr.SetEnabled(false);
+        StepFrames(10);
+        EXPECT_EQ(amr.moveUnitsPerSecond->value.y, c.maximum) << "a disabled mover is left alone";
+        scene().Destroy(o);
+    }
+}
+
+TEST_F(MovementTest, IncreaseRampsBothRatesUpAndHoldsThem) {
+    auto& o = Object();
+    auto& m = o.AddComponent<IncrementalMoveAndRotate>();
+    m.type = IncrementalType::Increase;
+    m.secondsToMax = 2.f;
+    m.moveUnitsPerSecond->value = {4.f, 4.f, 0.f};
+    StepFrames(50);
+    EXPECT_NEAR(m.MoveCurrent().x, 2.f, 1e-4f);
+    EXPECT_NEAR(m.MoveCurrent().y, 2.f, 1e-4f);
+    StepFrames(50);
+    EXPECT_NEAR(m.MoveCurrent().x, 4.f, 1e-4f);
+    EXPECT_NEAR(m.MoveCurrent().y, 4.f, 1e-4f);
+    StepFrames(100);
+    EXPECT_EQ(m.MoveCurrent().x, 4.f);
+    EXPECT_EQ(m.MoveCurrent().y, 4.f);
+}
+
+TEST_F(MovementTest, DecreaseStopsXAtZeroButTakesYThroughToTheOppositeRate) {
+    auto& o = Object();
+    auto& m = o.AddComponent<IncrementalMoveAndRotate>();
+    m.type = IncrementalType::Decrease;
+    m.secondsToMax = 2.f;
+    m.moveUnitsPerSecond->value = {4.f, 4.f, 0.f};
+    StepFrames(1);
+    m.Reset();
+    EXPECT_EQ(m.MoveCurrent(), glm::vec3(4.f, 4.f, 0.f));
+    StepFrames(100);
+    EXPECT_NEAR(m.MoveCurrent().x, 0.f, 1e-4f);
+    EXPECT_NEAR(m.MoveCurrent().y, 0.f, 1e-4f);
+    StepFrames(100);
+    EXPECT_EQ(m.MoveCurrent().x, 0.f) << "x never changes sign";
+    EXPECT_NEAR(m.MoveCurrent().y, -4.f, 1e-4f);
+    StepFrames(50);
+    EXPECT_EQ(m.MoveCurrent().y, -4.f);
+}
+
+TEST_F(MovementTest, RampsShorterThanASecondTakeOneSecond) {
+    auto& o = Object();
+    auto& m = o.AddComponent<IncrementalMoveAndRotate>();
+    m.secondsToMax = 0.5f;
+    m.rotateDegreesPerSecond->value = {0.f, 0.f, 10.f};
+    StepFrames(25);
+    EXPECT_NEAR(m.RotateCurrent().z, 5.f, 1e-4f);
+    EXPECT_EQ(m.secondsToMax, 1.f);
+}
+
+TEST_F(MovementTest, SceneDataFillsTheSettingInPlace) {
+    RegisterMovementTypes();
+    const platform::TypeInfo* type = platform::TypeRegistry::Get().Find("AutoMoveAndRotate");
+    ASSERT_NE(type, nullptr);
+    const platform::MemberInfo* move = type->FindMember("moveUnitsPerSecond");
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->kind, platform::MemberKind::Field);
+    EXPECT_EQ(move->declaredType, &platform::TypeOf<Vector3andSpace>());
+
+    platform::ObjectTemplate t;
+    t.root.name = "Cloud";
+    platform::ValueDesc setting;
+    setting.kind = platform::ValueDesc::Kind::Struct;
+    const auto& st = platform::TypeOf<Vector3andSpace>();
+    setting.fields.push_back({st.FindMember("value"), std::make_shared<platform::ValueDesc>(
+                                                          platform::ValueDesc::Of(platform::Value::Of(glm::vec3(1, 2, 3))))});
+    setting.fields.push_back({st.FindMember("space"), std::make_shared<platform::ValueDesc>(
+                                                          platform::ValueDesc::Of(platform::Value::Of(Space::World)))});
+    t.root.Add<AutoMoveAndRotate>().Set("moveUnitsPerSecond", setting);
+    auto& a = scene().Clone(t);
+    auto& b = scene().Clone(t);
+    auto* ma = a.GetComponent<AutoMoveAndRotate>();
+    auto* mb = b.GetComponent<AutoMoveAndRotate>();
+    EXPECT_EQ(ma->moveUnitsPerSecond->value, glm::vec3(1, 2, 3));
+    EXPECT_EQ(ma->moveUnitsPerSecond->space, Space::World);
+    EXPECT_NE(ma->moveUnitsPerSecond, mb->moveUnitsPerSecond) << "each clone has its own setting";
+}
+
+TEST_F(MovementTest, AnEmptySettingIsAClearError) {
+    auto& m = Object().AddComponent<AutoMoveAndRotate>();
+    m.moveUnitsPerSecond.reset();
+    EXPECT_THROW(StepFrames(1), std::logic_error);
+    const platform::MemberInfo* move = platform::TypeOf<AutoMoveAndRotate>().FindMember("moveUnitsPerSecond");
+    EXPECT_THROW(move->Get(platform::InstanceOf(m)), std::logic_error);
+}
+
+} // namespace
