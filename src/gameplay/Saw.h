@@ -1,0 +1,86 @@
+#pragma once
+// The player's saw. A tap swings it (reverses its direction along the track); cutting a wooden
+// block scores a point and hands out a coin; a steel block that passes the outer circle without
+// touching the inner circle is a near miss; steel on the inner circle kills the saw.
+#include <vector>
+
+#include "gameplay/ICarousable.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Object.h"
+
+namespace platform {
+class CircleCollider2D;
+class Collider2D;
+class ObjectTemplate;
+class SceneObject;
+class SpriteRenderer;
+class Transform;
+} // namespace platform
+class CoinParent;
+class SawMoveAndRotate;
+
+class Saw : public platform::Behaviour, public ICarousable {
+    ZINTOR_REFLECT(Saw)
+public:
+    Saw();
+
+    // Cloned where the saw dies: a root with a SawDeath and pieces with a SawPart each.
+    const platform::ObjectTemplate* DeathTemplate = nullptr;
+    // The child carrying the saw's sprite renderer.
+    platform::Ref<platform::SceneObject> SpriteObject;
+    // The coin reward cloned under each cut block (its root carries a CoinParent).
+    const platform::ObjectTemplate* RewardObject = nullptr;
+    // The collider the borders ring ignores: the main circle.
+    platform::Ref<platform::Collider2D> MainCollider;
+
+    // The current streak of near misses.
+    int ConsecutiveNearMisses() const { return consecutiveNearMisses; }
+    // Coins earned since the last swing, in the order earned.
+    const std::vector<platform::Ref<CoinParent>>& ConsecutiveCoins() const { return consecutiveCoins; }
+    // Physics time of the last swing; 0 while the saw has not swung since it was enabled.
+    float LastSwingTime() const { return lastSwingTime; }
+    bool Dead() const { return dead; }
+    // Magnitudes of the movement set at each swing (horizontal base speed; vertical, used only as
+    // the direction handed to cut blocks).
+    float HorizontalSpeedPerSecond() const { return horizontalSpeedPerSecond; }
+    void SetHorizontalSpeedPerSecond(float value) { horizontalSpeedPerSecond = value; }
+    float VerticalSpeedPerSecond() const { return verticalSpeedPerSecond; }
+    void SetVerticalSpeedPerSecond(float value) { verticalSpeedPerSecond = value; }
+
+    // The inner circle (made on creation, 0.8 times the main circle); touching steel with it kills.
+    const platform::Ref<platform::CircleCollider2D>& BorderCollider() const { return borderCollider; }
+
+    platform::SceneObject& gameObject() const override { return Behaviour::gameObject(); }
+    platform::Transform& transform() const override { return Behaviour::transform(); }
+    float GetMaximumRadius() const override;
+
+    // Reverses the direction (the first swing starts the motion). Ignored while the saw climbs
+    // towards the middle of the screen.
+    virtual void Swing();
+    // Destroys the saw, leaving its death template behind, and has the controller end the run.
+    // Only the first call counts.
+    void Kill();
+
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnTriggerEnter(platform::Collider2D& other) override;
+    void OnTriggerExit(platform::Collider2D& other) override;
+
+protected:
+    // Sign of the current direction, flipped at each swing.
+    int lastSign = -1;
+
+private:
+    platform::Ref<platform::CircleCollider2D> collider;
+    platform::Ref<platform::CircleCollider2D> borderCollider;
+    platform::Ref<SawMoveAndRotate> sawAmr;
+    platform::Ref<platform::SpriteRenderer> spriteRenderer;
+    bool nearMissFlag = false;
+    bool didNearMiss = false;
+    int consecutiveNearMisses = 0;
+    std::vector<platform::Ref<CoinParent>> consecutiveCoins;
+    float lastSwingTime = 0.f;
+    bool dead = false;
+    float horizontalSpeedPerSecond = 1.f;
+    float verticalSpeedPerSecond = 3.f;
+};
