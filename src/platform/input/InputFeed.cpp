@@ -1,0 +1,278 @@
+#include "platform/input/InputFeed.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+namespace {
+bool Live(const Touch& t) { return t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled; }
+bool ValidButton(int b) { return b >= 0 && b < 3; }
+
+// Actions of one channel keep their order; channels do not wait for each other.
+constexpr unsigned kMouse = 1, kTouch = 2, kKeys = 4, kAll = 7;
+unsigned ChannelOf(InputAction::Kind k) {
+    using K = InputAction::Kind;
+    switch (k) {
+    case K::MouseDown:
+    case K::MouseUp:
+    case K::MouseMove: return kMouse;
+    case K::TouchDown:
+    case K::TouchMove:
+    case K::TouchUp:
+    case K::TouchCancel: return kTouch;
+    case K::KeyDown:
+    case K::KeyUp: return kKeys;
+    case K::CancelAll: return kAll;
+    }
+    return kAll;
+}
+} // namespace
+
+InputAction InputAction::Key(Kind kind, std::string_view name) {
+    InputAction a;
+    a.kind = kind;
+    InputFeed::NormalizeKeyName(name, a.key);
+    return a;
+}
+
+void InputFeed::NormalizeKeyName(std::string_view name, char* out) {
+    std::size_t n = std::min(name.size(), InputAction::kMaxKeyName);
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = name[i];
+        out[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    out[n] = '\0';
+    // The phone's back key is the game's escape key.
+    if (std::strcmp(out, "ac back") == 0) std::strcpy(out, "escape");
+}
+
+InputFeed& InputFeed::Shared() {
+    static InputFeed feed;
+    return feed;
+}
+
+InputFeed::InputFeed() {
+    touches_.reserve(16);
+    keysHeld_.reserve(16);
+    keysDown_.reserve(16);
+    keysUp_.reserve(16);
+    deferred_.reserve(64);
+    replay_.reserve(64);
+}
+
+void InputFeed::Reset() {
+    Input::Reset();
+    for (int b = 0; b < 3; ++b) mouseHeld_[b] = mouseChanged_[b] = startHeld_[b] = false;
+    touchHeld_ = false;
+    pointer_ = {0.f, 0.f};
+    touches_.clear();
+    keysHeld_.clear();
+    keysDown_.clear();
+    keysUp_.clear();
+    deferring_ = 0;
+    deferred_.clear();
+    replay_.clear();
+    frames_ = 0;
+}
+
+void InputFeed::Attach(Source& s) {
+    if (attached_++ == 0) Reset();
+    s.frames = frames_;
+}
+
+void InputFeed::Detach(Source&) {
+    if (attached_ > 0 && --attached_ == 0) Reset();
+}
+
+void InputFeed::BeginPump(Source& s) {
+    if (++s.frames <= frames_) return; // another back end has started this frame
+    frames_ = s.frames;
+    BeginFrame();
+}
+
+void InputFeed::BeginFrame() {
+    // Touches that ended last frame are gone; the others stand still until they move.
+    touches_.erase(std::remove_if(touches_.begin(), touches_.end(), [](const TouchRecord& t) { return !Live(t.touch); }),
+                   touches_.end());
+    for (TouchRecord& t : touches_) {
+        t.touch.phase = TouchPhase::Stationary;
+        t.touch.deltaPosition = {0.f, 0.f};
+    }
+    for (int b = 0; b < 3; ++b) {
+        startHeld_[b] = mouseHeld_[b] || (b == 0 && touchHeld_);
+        mouseChanged_[b] = false;
+    }
+    keysDown_.clear();
+    keysUp_.clear();
+    // What waited from last frame goes first, in its order (and may have to wait again).
+    deferring_ = 0;
+    replay_.swap(deferred_);
+    for (const InputAction& a : replay_) Apply(a);
+    replay_.clear();
+}
+
+InputFeed::TouchRecord* InputFeed::FindLive(std::int64_t device, std::int64_t finger) {
+    for (TouchRecord& t : touches_)
+        if (t.device == device && t.finger == finger && Live(t.touch)) return &t;
+    return nullptr;
+}
+
+int InputFeed::FreeFingerId() const {
+    for (int id = 0;; ++id) {
+        bool used = false;
+        for (const TouchRecord& t : touches_) used |= t.touch.fingerId == id;
+        if (!used) return id;
+    }
+}
+
+bool InputFeed::HasKey(const std::vector<std::string>& list, const char* name) const {
+    return std::any_of(list.begin(), list.end(), [name](const std::string& k) { return k == name; });
+}
+
+void InputFeed::RemoveKey(std::vector<std::string>& list, const char* name) {
+    list.erase(std::remove_if(list.begin(), list.end(), [name](const std::string& k) { return k == name; }), list.end());
+}
+
+// Would this action change something that already changed this frame?
+bool InputFeed::Transitioned(const InputAction& a) const {
+    using K = InputAction::Kind;
+    switch (a.kind) {
+    case K::MouseDown: return ValidButton(a.button) && !mouseHeld_[a.button] && mouseChanged_[a.button];
+    case K::MouseUp: return ValidButton(a.button) && mouseHeld_[a.button] && mouseChanged_[a.button];
+    case K::MouseMove:
+    case K::TouchMove: return false;
+    case K::TouchDown: {
+        bool anyLive = false, sameEnded = false, primaryEnded = false;
+        for (const TouchRecord& t : touches_) {
+            const bool live = Live(t.touch);
+            anyLive |= live;
+            if (t.device == a.device && t.finger == a.finger) {
+                if (live) return false; // already down: nothing changes
+                sameEnded = true;
+            }
+            primaryEnded |= t.primary && !live;
+        }
+        return sameEnded || (!anyLive && primaryEnded);
+    }
+    case K::TouchUp:
+    case K::TouchCancel:
+        for (const TouchRecord& t : touches_)
+            if (t.device == a.device && t.finger == a.finger && Live(t.touch)) return t.touch.phase == TouchPhase::Began;
+        return false;
+    case K::KeyDown: return !HasKey(keysHeld_, a.key) && HasKey(keysUp_, a.key);
+    case K::KeyUp: return HasKey(keysHeld_, a.key) && HasKey(keysDown_, a.key);
+    case K::CancelAll:
+        for (const TouchRecord& t : touches_)
+            if (t.touch.phase == TouchPhase::Began) return true;
+        for (int b = 0; b < 3; ++b)
+            if (mouseHeld_[b] && mouseChanged_[b]) return true;
+        return !keysDown_.empty();
+    }
+    return false;
+}
+
+void InputFeed::EndTouch(TouchRecord& t, TouchPhase phase) {
+    t.touch.phase = phase;
+    if (t.primary) {
+        touchHeld_ = false;
+        pointer_ = t.touch.position;
+    }
+}
+
+void InputFeed::Apply(const InputAction& a) {
+    const unsigned channel = ChannelOf(a.kind);
+    if ((deferring_ & channel) || Transitioned(a)) {
+        deferring_ |= channel;
+        deferred_.push_back(a);
+        return;
+    }
+    using K = InputAction::Kind;
+    switch (a.kind) {
+    case K::MouseDown:
+    case K::MouseUp: {
+        if (!ValidButton(a.button)) return;
+        if (a.hasPosition) pointer_ = a.position;
+        const bool down = a.kind == K::MouseDown;
+        if (mouseHeld_[a.button] == down) return;
+        mouseHeld_[a.button] = down;
+        mouseChanged_[a.button] = true;
+        return;
+    }
+    case K::MouseMove: pointer_ = a.position; return;
+    case K::TouchDown: {
+        if (FindLive(a.device, a.finger)) return;
+        bool anyLive = false;
+        for (const TouchRecord& t : touches_) anyLive |= Live(t.touch);
+        TouchRecord r;
+        r.device = a.device;
+        r.finger = a.finger;
+        r.primary = !anyLive;
+        r.touch.fingerId = FreeFingerId();
+        r.touch.position = a.position;
+        r.touch.phase = TouchPhase::Began;
+        touches_.push_back(r);
+        if (r.primary) {
+            touchHeld_ = true;
+            pointer_ = a.position;
+        }
+        return;
+    }
+    case K::TouchMove: {
+        TouchRecord* t = FindLive(a.device, a.finger);
+        if (!t) return;
+        t->touch.deltaPosition += a.position - t->touch.position;
+        t->touch.position = a.position;
+        if (t->touch.phase != TouchPhase::Began) t->touch.phase = TouchPhase::Moved;
+        if (t->primary) pointer_ = a.position;
+        return;
+    }
+    case K::TouchUp:
+    case K::TouchCancel: {
+        TouchRecord* t = FindLive(a.device, a.finger);
+        if (!t) return;
+        if (a.kind == K::TouchUp && a.hasPosition) {
+            t->touch.deltaPosition += a.position - t->touch.position;
+            t->touch.position = a.position;
+        }
+        EndTouch(*t, a.kind == K::TouchUp ? TouchPhase::Ended : TouchPhase::Canceled);
+        return;
+    }
+    case K::KeyDown:
+        if (a.key[0] == '\0' || HasKey(keysHeld_, a.key)) return;
+        keysHeld_.emplace_back(a.key);
+        keysDown_.emplace_back(a.key);
+        return;
+    case K::KeyUp:
+        if (!HasKey(keysHeld_, a.key)) return;
+        RemoveKey(keysHeld_, a.key);
+        keysUp_.emplace_back(a.key);
+        return;
+    case K::CancelAll:
+        for (TouchRecord& t : touches_)
+            if (Live(t.touch)) EndTouch(t, TouchPhase::Canceled);
+        for (int b = 0; b < 3; ++b) {
+            if (mouseHeld_[b]) mouseChanged_[b] = true;
+            mouseHeld_[b] = false;
+        }
+        for (const std::string& k : keysHeld_) keysUp_.push_back(k);
+        keysHeld_.clear();
+        return;
+    }
+}
+
+void InputFeed::Publish() {
+    Input::State& s = Input::MutableState();
+    for (int b = 0; b < 3; ++b) {
+        const bool now = mouseHeld_[b] || (b == 0 && touchHeld_);
+        s.buttons[b] = now;
+        s.buttonsDown[b] = now && !startHeld_[b];
+        s.buttonsUp[b] = !now && startHeld_[b];
+    }
+    s.mouse = pointer_;
+    s.touches.resize(touches_.size());
+    for (std::size_t i = 0; i < touches_.size(); ++i) s.touches[i] = touches_[i].touch;
+    s.keysHeld = keysHeld_;
+    s.keysDown = keysDown_;
+}
+
+} // namespace platform

@@ -1,0 +1,92 @@
+#include "platform/physics/Collider2D.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include <fmt/format.h>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/physics/RigidBody2D.h"
+#include "platform/physics/SerializedProperty.h"
+
+namespace platform {
+namespace {
+bool Finite(glm::vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+} // namespace
+
+void Collider2D::DescribeType(TypeBuilder<Collider2D>& t) {
+    t.Base<Component>().Module(TypeModule::Platform);
+    physics_detail::SerializedProperty(t, "isTrigger", &Collider2D::isTrigger, &Collider2D::SetIsTrigger);
+    physics_detail::SerializedProperty(t, "offset", &Collider2D::offset, &Collider2D::SetOffset);
+}
+
+Collider2D::~Collider2D() {
+    // Normally unregistered by the disable hook already; this only guards odd teardown orders.
+    if (physics_) physics_->Unregister(*this, true);
+}
+
+void Collider2D::SetOffset(glm::vec2 offset) {
+    if (!Finite(offset))
+        throw std::invalid_argument(fmt::format("{}: the offset must be finite, got ({}, {})", Describe(), offset.x, offset.y));
+    offset_ = offset;
+    ShapeChanged();
+}
+
+void Collider2D::ShapeChanged() {
+    if (physics_) physics_->RefreshMassOf(*this);
+}
+
+std::string Collider2D::Describe() const { return TypeName() + " on '" + gameObject().Path() + "'"; }
+
+bool Collider2D::ComputePose(ColliderGeometry& out, glm::vec2& absScale) const {
+    const Transform& t = transform();
+    const glm::vec3 c = t.TransformPoint(glm::vec3(offset_, 0.f));
+    const glm::vec3 x = t.rotation() * glm::vec3(1.f, 0.f, 0.f);
+    const glm::vec3 s = t.lossyScale();
+    out.center = {c.x, c.y};
+    out.z = c.z;
+    out.angle = (x.x == 0.f && x.y == 0.f) ? 0.f : std::atan2(x.y, x.x);
+    absScale = {std::fabs(s.x), std::fabs(s.y)};
+    return Finite(out.center) && std::isfinite(out.angle) && std::isfinite(out.z) && Finite(absScale);
+}
+
+Bounds Collider2D::bounds() const {
+    ColliderGeometry g;
+    if (!ComputeGeometry(g)) {
+        const glm::vec3 p = transform().position();
+        return Bounds(p, glm::vec3(0.f));
+    }
+    glm::vec2 e;
+    if (g.circle) {
+        e = {g.radius, g.radius};
+    } else {
+        const float c = std::fabs(std::cos(g.angle)), s = std::fabs(std::sin(g.angle));
+        e = {c * g.halfExtents.x + s * g.halfExtents.y, s * g.halfExtents.x + c * g.halfExtents.y};
+    }
+    Bounds b;
+    b.center = {g.center.x, g.center.y, g.z};
+    b.extents = {e.x, e.y, 0.f};
+    return b;
+}
+
+bool Collider2D::IsTouching(const Collider2D& other) const {
+    return physics_ && other.physics_ == physics_ && physics_->IsTouching(*this, other);
+}
+
+RigidBody2D* Collider2D::attachedRigidbody() const {
+    for (const Transform* t = &transform(); t; t = t->parent())
+        for (Component* c : t->gameObject().components())
+            if (auto* rb = dynamic_cast<RigidBody2D*>(c); rb && rb->isActiveAndEnabled()) return rb;
+    return nullptr;
+}
+
+void Collider2D::EngineEnable() { scene().Service<Physics2D>().Register(*this); }
+
+void Collider2D::EngineDisable() {
+    if (physics_) physics_->Unregister(*this);
+}
+
+} // namespace platform

@@ -1,0 +1,100 @@
+#pragma once
+// The scene's 2D physics: a Box2D world that integrates the dynamic bodies (their fixtures-free
+// bodies collide with nothing) and a broadphase tree over the colliders, from which each step finds
+// the trigger contacts and reports them.
+//
+// Contact rules: a pair counts when at least one collider is a trigger, both are enabled on active
+// objects, and they sit on different objects and different bodies; body kinds do not matter. Each
+// step reports Enter for a pair that starts touching, Stay for one that keeps touching and Exit for
+// one that stops. A collider that is disabled, deactivated or destroyed ends its contacts with Exit
+// at once. Reports are queued and dispatched after the step, ordered by the colliders' creation
+// order, to every enabled behaviour on each of the two objects with the other party's collider;
+// reports to objects that are gone or inactive by then are dropped. Handlers may create, move,
+// deactivate and destroy objects: contacts those cause are found by the next step.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "platform/core/Scene.h"
+
+namespace platform {
+
+class Collider2D;
+class RigidBody2D;
+struct ColliderGeometry;
+
+class Physics2D final : public SceneService {
+public:
+    static constexpr float kGravity = -9.81f;
+
+    explicit Physics2D(Scene& scene);
+    ~Physics2D() override;
+
+    // One physics step of `dt` seconds: integrate dynamic bodies, write their poses back, sync the
+    // colliders from their transforms, find the contacts and dispatch the reports.
+    void Step(float dt);
+
+    // Off while the program shuts down or the scene is torn down: contacts still end, silently.
+    void SetReportsEnabled(bool on) { reportsEnabled_ = on; }
+    bool reportsEnabled() const { return reportsEnabled_; }
+
+    bool IsTouching(const Collider2D& a, const Collider2D& b) const;
+    std::size_t colliderCount() const { return colliders_.size(); }
+    std::size_t contactCount() const { return pairs_.size(); }
+    // Exact shape tests the latest step ran: the broadphase keeps this near the number of contacts.
+    std::size_t candidateCount() const { return candidates_; }
+
+private:
+    friend class Collider2D;
+    friend class RigidBody2D;
+
+    enum class ReportKind : std::uint8_t { Enter, Stay, Exit };
+    struct Pair {
+        std::uint64_t lo, hi; // instance ids, lo < hi: the dispatch order
+        Collider2D* a;        // the one with id lo
+        Collider2D* b;
+    };
+    struct Report {
+        ReportKind kind;
+        Collider2D* a;
+        Collider2D* b;
+    };
+    struct Impl;
+
+    void Register(Collider2D& c);
+    // Ends the collider's contacts with Exit reports (dropped when `silent`).
+    void Unregister(Collider2D& c, bool silent = false);
+    void RegisterBody(RigidBody2D& b);
+    void UnregisterBody(RigidBody2D& b);
+    void CreateSimulatedBody(RigidBody2D& b);
+    void DestroySimulatedBody(RigidBody2D& b);
+
+    // Mass properties of a dynamic body from the colliders that belong to it.
+    void AddShapeMass(RigidBody2D& b, const ColliderGeometry& g);
+    void ApplyMass(RigidBody2D& b);
+    void RefreshMass(RigidBody2D& b);
+    void RefreshMassOf(Collider2D& c);
+
+    void PrepareBodies();
+    void WriteBackBodies();
+    void SyncColliders();
+    void FindPairs();
+    void Dispatch();
+    void Deliver(ReportKind kind, Collider2D& receiver, Collider2D& other);
+
+    Scene& scene_;
+    std::unique_ptr<Impl> impl_;
+    std::vector<Collider2D*> colliders_;
+    std::vector<RigidBody2D*> bodies_;
+    std::vector<Pair> pairs_;    // touching as of the latest step, sorted by (lo, hi)
+    std::vector<Pair> found_;    // this step's, before the merge
+    std::vector<Report> queue_;  // reports waiting for dispatch
+    std::size_t candidates_ = 0;
+    bool dispatching_ = false;
+    bool reportsEnabled_ = true;
+};
+
+} // namespace platform

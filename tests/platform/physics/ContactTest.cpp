@@ -1,0 +1,349 @@
+// Which collider pairs report, when, to whom, and what handlers may do meanwhile.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+
+#include "PhysicsFixture.h"
+
+using namespace platform;
+using physics_test::Probe;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+class ContactTest : public physics_test::PhysicsTest {};
+
+struct KindCase {
+    const char* label;
+    std::optional<BodyType> kindA; // none: a collider without a body
+    bool triggerA;
+    std::optional<BodyType> kindB;
+    bool triggerB;
+};
+
+class ContactKinds : public physics_test::PhysicsTest, public testing::WithParamInterface<KindCase> {};
+
+TEST_P(ContactKinds, EnterStayExitReachBothObjects) {
+    const KindCase& k = GetParam();
+    auto& a = Make("A", {0, 0});
+    a.AddComponent<Probe>();
+    if (k.kindA) Body(a, *k.kindA).SetGravityScale(0);
+    auto& boxA = Box(a, {2, 2}, k.triggerA);
+    auto& b = Make("B", {5, 0});
+    b.AddComponent<Probe>();
+    if (k.kindB) Body(b, *k.kindB).SetGravityScale(0);
+    auto& circleB = Circle(b, 0.5f, k.triggerB);
+
+    StepFrames(1);
+    EXPECT_EQ(Take(), Strings{});
+    b.transform().SetPosition({1.4f, 0, 0}); // 0.1 into the box
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"A.enter.B", "B.enter.A"}));
+    EXPECT_TRUE(boxA.IsTouching(circleB));
+    EXPECT_TRUE(circleB.IsTouching(boxA));
+    StepFrames(2);
+    EXPECT_EQ(Take(), (Strings{"A.stay.B", "B.stay.A", "A.stay.B", "B.stay.A"}));
+    b.transform().SetPosition({1.6f, 0, 0}); // 0.1 clear of it
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"A.exit.B", "B.exit.A"}));
+    EXPECT_FALSE(boxA.IsTouching(circleB));
+    StepFrames(1);
+    EXPECT_EQ(Take(), Strings{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AnyBodyKind, ContactKinds,
+    testing::Values(KindCase{"StaticTriggerAndKinematicTrigger", BodyType::Static, true, BodyType::Kinematic, true},
+                    KindCase{"BodylessTriggerAndKinematicSolid", std::nullopt, true, BodyType::Kinematic, false},
+                    KindCase{"KinematicSolidAndKinematicTrigger", BodyType::Kinematic, false, BodyType::Kinematic, true},
+                    KindCase{"StaticSolidAndDynamicTrigger", BodyType::Static, false, BodyType::Dynamic, true},
+                    KindCase{"BodylessTriggers", std::nullopt, true, std::nullopt, true}),
+    [](const testing::TestParamInfo<KindCase>& i) { return std::string(i.param.label); });
+
+TEST_F(ContactTest, TwoSolidsNeverReport) {
+    auto& a = Make("A", {0, 0});
+    a.AddComponent<Probe>();
+    Box(a, {2, 2}, false);
+    auto& b = Make("B", {0.5f, 0});
+    b.AddComponent<Probe>();
+    Circle(b, 0.5f, false);
+    StepFrames(3);
+    EXPECT_EQ(Take(), Strings{});
+    EXPECT_EQ(physics().contactCount(), 0u);
+}
+
+TEST_F(ContactTest, CollidersOfOneObjectOrOneBodyNeverPair) {
+    // One object with a trigger and a solid on top of each other.
+    auto& single = Make("Single", {0, 0});
+    single.AddComponent<Probe>();
+    Box(single, {1, 1}, true);
+    Circle(single, 1, true);
+    // A body with a trigger, and a child without a body of its own: both belong to the body.
+    auto& body = Make("Body", {10, 0});
+    body.AddComponent<Probe>();
+    Body(body, BodyType::Kinematic);
+    Box(body, {1, 1}, true);
+    auto& part = Make("Part", {10, 0}, &body);
+    part.AddComponent<Probe>();
+    Circle(part, 1, false);
+    // The same without the body: two objects, so they pair.
+    auto& loose = Make("Loose", {20, 0});
+    loose.AddComponent<Probe>();
+    Box(loose, {1, 1}, true);
+    auto& child = Make("Child", {20, 0}, &loose);
+    child.AddComponent<Probe>();
+    Circle(child, 1, false);
+
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"Loose.enter.Child", "Child.enter.Loose"}));
+    // A disabled body does not hold its colliders together.
+    body.GetComponent<RigidBody2D>()->SetEnabled(false);
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"Body.enter.Part", "Part.enter.Body", "Loose.stay.Child", "Child.stay.Loose"}));
+}
+
+TEST_F(ContactTest, ReportsGoToEveryEnabledBehaviourInCreationOrder) {
+    auto& t = Make("T", {0, 0});
+    int first = 0, disabled = 0, last = 0;
+    struct Counter : Behaviour {
+        int* n = nullptr;
+        void OnTriggerEnter(Collider2D&) override { ++*n; }
+    };
+    t.AddComponent<Counter>().n = &first;
+    auto& off = t.AddComponent<Counter>();
+    off.n = &disabled;
+    off.SetEnabled(false);
+    Box(t, {10, 10}, true);
+    t.AddComponent<Counter>().n = &last;
+    // Partners in creation order, placed so that their tree order differs.
+    for (const char* n : {"P1", "P2", "P3"}) Circle(Make(n, {0, 0}), 0.5f, false);
+    scene().Find("P1")->transform().SetPosition({4, 4, 0});
+    scene().Find("P3")->transform().SetPosition({-4, -4, 0});
+    t.AddComponent<Probe>();
+
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"T.enter.P1", "T.enter.P2", "T.enter.P3"}));
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(last, 3);
+    EXPECT_EQ(disabled, 0);
+}
+
+TEST_F(ContactTest, IsTouchingIsTheStateOfTheLatestStep) {
+    auto& a = Make("A", {0, 0});
+    auto& box = Box(a, {2, 2}, true);
+    auto& b = Make("B", {0, 0});
+    auto& circle = Circle(b, 0.5f, false);
+    EXPECT_FALSE(box.IsTouching(circle)); // no step yet
+    StepFrames(1);
+    EXPECT_TRUE(box.IsTouching(circle));
+    EXPECT_EQ(box.touchingCount(), 1);
+    b.transform().SetPosition({10, 0, 0});
+    EXPECT_TRUE(box.IsTouching(circle)); // until the next step looks again
+    StepFrames(1);
+    EXPECT_FALSE(box.IsTouching(circle));
+    EXPECT_EQ(box.touchingCount(), 0);
+}
+
+// Ways a touching collider can leave, and who hears about it (at once, outside any step).
+struct EndCase {
+    const char* label;
+    std::function<void(SceneObject& leaver, Collider2D& collider)> leave;
+    Strings heard;
+    bool canReturn;
+};
+
+class ContactEnds : public physics_test::PhysicsTest, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(ContactEnds, LeavingEndsTheContactAtOnce) {
+    auto& a = Make("A", {0, 0});
+    a.AddComponent<Probe>();
+    auto& box = Box(a, {2, 2}, true);
+    auto& holder = Make("Holder", {0, 0});
+    auto& b = Make("B", {0.5f, 0}, &holder);
+    b.AddComponent<Probe>();
+    auto& circle = Circle(b, 0.5f, false);
+    StepFrames(2);
+    Take();
+
+    GetParam().leave(b, circle);
+    EXPECT_EQ(Take(), GetParam().heard);
+    EXPECT_EQ(box.touchingCount(), 0);
+    EXPECT_EQ(physics().contactCount(), 0u);
+    StepFrames(2);
+    EXPECT_EQ(Take(), Strings{});
+
+    if (GetParam().canReturn) {
+        circle.SetEnabled(true);
+        b.SetActive(true);
+        holder.SetActive(true);
+        StepFrames(1);
+        EXPECT_EQ(Take(), (Strings{"A.enter.B", "B.enter.A"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DisableDeactivateDestroy, ContactEnds,
+    testing::Values(
+        EndCase{"ColliderDisabled", [](SceneObject&, Collider2D& c) { c.SetEnabled(false); },
+                Strings{"A.exit.B", "B.exit.A"}, true},
+        EndCase{"ObjectDeactivated", [](SceneObject& o, Collider2D&) { o.SetActive(false); }, Strings{"A.exit.B"}, true},
+        EndCase{"ParentDeactivated",
+                [](SceneObject& o, Collider2D&) { o.transform().parent()->gameObject().SetActive(false); },
+                Strings{"A.exit.B"}, true},
+        EndCase{"ObjectDestroyed", [](SceneObject& o, Collider2D&) { o.scene().Destroy(o); }, Strings{"A.exit.B"}, false},
+        EndCase{"ParentDestroyed",
+                [](SceneObject& o, Collider2D&) { o.scene().Destroy(o.transform().parent()->gameObject()); },
+                Strings{"A.exit.B"}, false},
+        EndCase{"ColliderDestroyed", [](SceneObject& o, Collider2D& c) { o.scene().Destroy(c); },
+                Strings{"A.exit.B", "B.exit.A"}, false}),
+    [](const testing::TestParamInfo<EndCase>& i) { return std::string(i.param.label); });
+
+TEST_F(ContactTest, ExitNamesTheDestroyedPartyWhileItsMemoryLasts) {
+    auto& a = Make("A", {0, 0});
+    auto& probe = a.AddComponent<Probe>();
+    Box(a, {2, 2}, true);
+    auto& b = Make("B", {0, 0});
+    Circle(b, 0.5f, false);
+    auto& c = Make("C", {0, 0});
+    Circle(c, 0.5f, false);
+    StepFrames(1);
+    // Outside a step the exit comes from inside the Destroy call: the object already reads destroyed.
+    bool sawDestroyed = false;
+    probe.onExit = [&](Probe&, Collider2D& other) {
+        sawDestroyed = other.gameObject().name() == "B" && other.gameObject().IsDestroyed();
+    };
+    scene().Destroy(b);
+    EXPECT_TRUE(sawDestroyed);
+    // Destroyed by a handler during the dispatch, it is gone by the time its exit is delivered.
+    bool sawGone = false;
+    probe.onEnter = nullptr;
+    probe.onExit = [&](Probe&, Collider2D& other) { sawGone = !other.IsAlive() && other.gameObject().name() == "C"; };
+    struct Destroyer : Behaviour {
+        SceneObject* target = nullptr;
+        void OnTriggerStay(Collider2D&) override {
+            if (target && !target->IsDestroyed()) scene().Destroy(*target);
+        }
+    };
+    a.AddComponent<Destroyer>().target = &c;
+    StepFrames(1);
+    EXPECT_TRUE(sawGone);
+    StepFrames(1); // released at the end of the frame; nothing refers to them any more
+    EXPECT_EQ(physics().colliderCount(), 1u);
+    EXPECT_EQ(physics().contactCount(), 0u);
+}
+
+TEST_F(ContactTest, HandlersMayDestroyAndCreateObjectsDuringTheDispatch) {
+    auto& a = Make("A", {0, 0});
+    auto& probe = a.AddComponent<Probe>();
+    Box(a, {4, 4}, true);
+    auto& b = Make("B", {-1, 0});
+    b.AddComponent<Probe>();
+    Circle(b, 0.5f, false);
+    auto& c = Make("C", {1, 0});
+    c.AddComponent<Probe>();
+    Circle(c, 0.5f, false);
+    probe.onEnter = [&](Probe& self, Collider2D& other) {
+        if (other.gameObject().name() != "B") return;
+        self.scene().Destroy(c);
+        auto& d = Make("D", {0, 1});
+        d.AddComponent<Probe>();
+        Circle(d, 0.5f, false);
+    };
+
+    StepFrames(1);
+    // C's report to A was already queued: A still hears it, and its end; C, gone, hears nothing.
+    EXPECT_EQ(Take(), (Strings{"A.enter.B", "B.enter.A", "A.enter.C", "A.exit.C"}));
+    StepFrames(1); // D came in during the dispatch: the next step finds it
+    EXPECT_EQ(Take(), (Strings{"A.stay.B", "B.stay.A", "A.enter.D", "D.enter.A"}));
+    EXPECT_EQ(physics().contactCount(), 2u);
+}
+
+TEST_F(ContactTest, AReceiverThatDestroysItselfHearsNoMore) {
+    auto& a = Make("A", {0, 0});
+    a.AddComponent<Probe>();
+    Box(a, {4, 4}, true);
+    auto& b = Make("B", {0, 0});
+    b.AddComponent<Probe>().onEnter = [](Probe& self, Collider2D&) { self.scene().Destroy(self.gameObject()); };
+    b.AddComponent<Probe>(); // a second behaviour on the same object, after the destroying one
+    Circle(b, 0.5f, false);
+    auto& c = Make("C", {0, 0});
+    Circle(c, 0.5f, false);
+    c.AddComponent<Probe>();
+
+    StepFrames(1);
+    // B's enter was the first report; the exit it caused comes after the reports already queued.
+    EXPECT_EQ(Take(), (Strings{"A.enter.B", "B.enter.A", "A.enter.C", "C.enter.A", "A.exit.B"}));
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"A.stay.C", "C.stay.A"}));
+}
+
+TEST_F(ContactTest, DeactivatingInAHandlerEndsTheOtherPairsOfThatObject) {
+    auto& a = Make("A", {0, 0});
+    a.AddComponent<Probe>().onEnter = [](Probe& self, Collider2D&) { self.gameObject().SetActive(false); };
+    Box(a, {4, 4}, true);
+    auto& b = Make("B", {0, 0});
+    b.AddComponent<Probe>();
+    Circle(b, 0.5f, false);
+    auto& c = Make("C", {0, 0});
+    c.AddComponent<Probe>();
+    Circle(c, 0.5f, false);
+
+    StepFrames(1);
+    // A leaves at its first report: the reports already queued still reach B and C (not A), then
+    // both hear A go.
+    EXPECT_EQ(Take(), (Strings{"A.enter.B", "B.enter.A", "C.enter.A", "B.exit.A", "C.exit.A"}));
+    StepFrames(1);
+    EXPECT_EQ(Take(), Strings{});
+}
+
+TEST_F(ContactTest, AThrowingHandlerEndsThatDispatchOnlyAndLaterStepsStillReport) {
+    auto& a = Make("A", {0, 0});
+    auto& probe = a.AddComponent<Probe>();
+    probe.onEnter = [](Probe&, Collider2D&) { throw std::runtime_error("handler failed"); };
+    Box(a, {4, 4}, true);
+    auto& b = Make("B", {0, 0});
+    b.AddComponent<Probe>();
+    Circle(b, 0.5f, false);
+
+    EXPECT_THROW(StepFrames(1), std::runtime_error);
+    EXPECT_EQ(Take(), Strings{"A.enter.B"});
+    probe.onEnter = nullptr;
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"A.stay.B", "B.stay.A"}));
+    scene().Find("B")->SetActive(false);
+    EXPECT_EQ(Take(), Strings{"A.exit.B"});
+}
+
+TEST_F(ContactTest, ContactsEndSilentlyWhenTheProgramShutsDown) {
+    auto& a = Make("A", {0, 0});
+    a.AddComponent<Probe>();
+    Box(a, {4, 4}, true);
+    auto& b = Make("B", {0, 0});
+    b.AddComponent<Probe>();
+    Circle(b, 0.5f, false);
+    StepFrames(1);
+    Take();
+    engine().Shutdown();
+    scene().Destroy(b);
+    EXPECT_EQ(Take(), Strings{});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ContactTest, TheBroadphaseTestsOnlyNearbyShapes) {
+    // A 60 x 60 grid of triggers, each overlapping only the solid at its own spot.
+    for (int i = 0; i < 60; ++i)
+        for (int j = 0; j < 60; ++j) {
+            auto& o = Make("Cell", {static_cast<float>(i) * 3, static_cast<float>(j) * 3});
+            Circle(o, 0.5f, true);
+            Box(Make("Solid", {static_cast<float>(i) * 3 + 0.5f, static_cast<float>(j) * 3}), {1, 1}, false);
+        }
+    StepFrames(2);
+    EXPECT_EQ(physics().contactCount(), 3600u);
+    EXPECT_LT(physics().candidateCount(), 2u * 3600u);
+}
+
+} // namespace
