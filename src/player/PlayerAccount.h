@@ -1,0 +1,88 @@
+#pragma once
+// One player's progress: the current run's score, the best score, the finished runs, the near-miss
+// record, the chosen saw skin, the unlocked catalogue items, two interface settings and a display
+// multiplier. Save() writes the persistent part to the preference store and Load() reads it back;
+// the keys are the game's saved-progress format:
+//
+//   TesterRibbonShown, SoundMuted          1 or 0 (read as true only when exactly 1)
+//   BestScore, GamesPlayed,
+//   ConsecutiveNearMisses                  as they are
+//   SelectedSkin                           the id of SelectedSkin()
+//   SawSkins<id>, Misc<id>                 one per catalogue entry: 1 unlocked, 0 locked
+//                                          (unlocked only when exactly 1)
+//
+// Missing keys read as 0, so an empty store gives a fresh account. The score of the run and the
+// multiplier are not stored. Always unlocked, after construction and after every Load: the first
+// skin of the catalogue, every misc item, and every skin without a requirement.
+#include <cstdint>
+#include <unordered_set>
+
+#include "player/PlayerUnlockables.h"
+
+namespace PlenkLibrary {
+
+namespace Player {
+class PlayerItem;
+}
+class SawSkinItem;
+
+class PlayerAccount {
+public:
+    // Needs the catalogue (Player::PlayerItems) with at least one skin: std::out_of_range on an
+    // empty skin list, platform::MissingObjectError when there is no catalogue.
+    PlayerAccount();
+
+    bool TesterRibbonShown() const { return testerRibbonShown; }
+    void SetTesterRibbonShown(bool shown) { testerRibbonShown = shown; }
+    bool SoundMuted() const { return soundMuted; }
+    void SetSoundMuted(bool muted) { soundMuted = muted; }
+
+    std::int32_t Score() const { return score; }
+    // Stores the score; a score above the best becomes the best and goes to the interface as
+    // GUI::SetBestScore, any other score as GUI::SetScore (exactly one of the two). The interface
+    // root must exist (platform::MissingObjectError otherwise).
+    void SetScore(std::int32_t value);
+    std::int32_t BestScore() const { return bestScore; }
+    void SetBestScore(std::int32_t value) { bestScore = value; }
+    std::int32_t GamesPlayed() const { return gamesPlayed; }
+    void SetGamesPlayed(std::int32_t value) { gamesPlayed = value; }
+    std::int32_t Multiplier() const { return multiplier; }
+    // Stores the multiplier and shows it (GUI::SetMultiplier).
+    void SetMultiplier(std::int32_t value);
+    std::int32_t ConsecutiveNearMisses() const { return consecutiveNearMisses; }
+    void SetConsecutiveNearMisses(std::int32_t value) { consecutiveNearMisses = value; }
+
+    // The chosen skin, or the catalogue's first skin while none is chosen (std::out_of_range on an
+    // empty skin list). A chosen skin that is no entry of the current catalogue counts as none.
+    const SawSkinItem& SelectedSkin() const;
+    // Stores the choice as it is: it need not be unlocked, and nothing is saved.
+    void SetSelectedSkin(const SawSkinItem* skin) { selectedSkin = skin; }
+
+    void Load();
+    // Writes every key above; does not flush the store.
+    void Save();
+
+    // Adds the item's id to the unlocked set, then saves.
+    void UnlockItem(const Player::PlayerItem& playerItem);
+    // Removes the item's id (if present) and saves in every case.
+    void LockItem(const Player::PlayerItem& playerItem);
+    bool ItemIsUnlocked(const Player::PlayerItem& playerItem) const;
+
+    // Ids of the unlocked catalogue items.
+    std::unordered_set<std::int32_t> unlockedItems;
+    Player::PlayerUnlockables Unlockables;
+
+private:
+    void AddAlwaysUnlocked();
+
+    bool testerRibbonShown = false;
+    bool soundMuted = false;
+    std::int32_t score = 0;
+    std::int32_t bestScore = 0;
+    std::int32_t gamesPlayed = 0;
+    std::int32_t multiplier = 1;
+    std::int32_t consecutiveNearMisses = 0;
+    const SawSkinItem* selectedSkin = nullptr;
+};
+
+} // namespace PlenkLibrary
