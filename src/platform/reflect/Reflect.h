@@ -238,6 +238,7 @@ template <class T> void Describe(TypeInfo& t) {
             t.module = TypeModule::Platform;
             t.fromObject = [](Object* o) -> void* { return dynamic_cast<T*>(o); };
         }
+        if constexpr (std::is_base_of_v<Component, T>) t.isComponent = true;
         if constexpr (std::is_same_v<T, bool>) {
             t.kind = TypeKind::Bool;
             t.name = t.fullName = "bool";

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/SceneObject.h"
 #include "platform/reflect/Reflect.h"
 
 using namespace platform;
@@ -79,4 +80,12 @@ TEST(Reflect, ModulesAndKindsOfStandardTypes) {
     EXPECT_EQ(TypeOf<Behaviour>().module, TypeModule::Platform);
     EXPECT_EQ(TypeOf<Ref<Behaviour>>().kind, TypeKind::ObjectRef);
     EXPECT_EQ(TypeOf<demo::Square>().module, TypeModule::Game);
+}
+
+TEST(Reflect, ComponentTypesKnowTheyAreComponents) {
+    // Scene files may only add types the registry marks as components.
+    EXPECT_TRUE(TypeOf<Component>().isComponent);
+    EXPECT_TRUE(TypeOf<Behaviour>().isComponent);
+    EXPECT_FALSE(TypeOf<SceneObject>().isComponent);
+    EXPECT_FALSE(TypeOf<demo::Square>().isComponent);
 }
