@@ -52,11 +52,34 @@ void AssetDatabase::RegisterKind(const std::string& kind, const TypeInfo& pointe
     k.cache.clear();
 }
 
+void AssetDatabase::UnregisterKind(std::string_view kind) {
+    auto it = kinds_.find(kind);
+    if (it != kinds_.end()) kinds_.erase(it);
+}
+
 bool AssetDatabase::HasKind(std::string_view kind) const { return kinds_.find(kind) != kinds_.end(); }
 
 const TypeInfo* AssetDatabase::PointerTypeOf(std::string_view kind) const {
     auto it = kinds_.find(kind);
     return it == kinds_.end() ? nullptr : it->second.pointerType;
+}
+
+std::vector<std::string> AssetDatabase::Kinds() const {
+    std::vector<std::string> out;
+    for (const auto& [name, _] : kinds_) out.push_back(name);
+    return out;
+}
+
+bool AssetDatabase::IsLoaded(std::string_view kind, std::string_view name) const {
+    auto it = kinds_.find(kind);
+    return it != kinds_.end() && it->second.cache.find(name) != it->second.cache.end();
+}
+
+void AssetDatabase::Forget(std::string_view kind, std::string_view name) {
+    auto it = kinds_.find(kind);
+    if (it == kinds_.end()) return;
+    auto c = it->second.cache.find(name);
+    if (c != it->second.cache.end()) it->second.cache.erase(c);
 }
 
 Value AssetDatabase::Load(std::string_view kind, const std::string& name) {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/reflect/Reflect.h"
 
@@ -42,8 +43,13 @@ public:
     template <class T> void RegisterKind(const std::string& kind, std::function<std::shared_ptr<T>(AssetDatabase&, const std::string&)> load) {
         RegisterKind(kind, TypeOf<const T*>(), [load](AssetDatabase& db, const std::string& n) -> std::shared_ptr<void> { return load(db, n); });
     }
+    // Removes a kind with its cache (tests that stand in for a facility's kind). Pointers handed out
+    // for its assets dangle afterwards.
+    void UnregisterKind(std::string_view kind);
     bool HasKind(std::string_view kind) const;
     const TypeInfo* PointerTypeOf(std::string_view kind) const;
+    // The registered kinds, in name order (for messages).
+    std::vector<std::string> Kinds() const;
 
     // The asset as a Value of the kind's pointer type; loaded on first request, shared after.
     // Raises AssetError when the kind is unknown or the asset cannot be loaded.
@@ -57,6 +63,12 @@ public:
         PutRaw(kind, name, std::static_pointer_cast<void>(std::move(asset)));
         return raw;
     }
+
+    // True when the asset is in the cache (Load would not run the loader).
+    bool IsLoaded(std::string_view kind, std::string_view name) const;
+    // Drops one cached asset; the next Load runs the loader again. Nothing happens when it is not
+    // cached. Whoever still points at the asset must be gone too (a load that failed half-way).
+    void Forget(std::string_view kind, std::string_view name);
 
     // Drops every cached asset (the loaders stay).
     void Clear();
