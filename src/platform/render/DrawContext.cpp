@@ -1,0 +1,168 @@
+#include "platform/render/DrawContext.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/render/Camera.h"
+#include "platform/render/Sprite.h"
+
+namespace platform {
+namespace {
+struct LiveDevice {
+    std::uint64_t serial;
+    SDL_Renderer* renderer;
+};
+std::vector<LiveDevice>& Live() {
+    static std::vector<LiveDevice> live;
+    return live;
+}
+std::uint64_t g_nextSerial = 1;
+
+std::uint8_t ToByte(float v) {
+    if (!(v > 0.f)) return 0;
+    if (v >= 1.f) return 255;
+    return static_cast<std::uint8_t>(v * 255.f + 0.5f);
+}
+
+// Two triangles per cell of a 4x4 vertex grid (row-major, 4 vertices per row).
+constexpr std::array<int, 54> MakeSliceIndices() {
+    std::array<int, 54> idx{};
+    int k = 0;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            const int a = row * 4 + col, b = a + 1, c = a + 4, d = a + 5;
+            idx[k++] = a;
+            idx[k++] = b;
+            idx[k++] = d;
+            idx[k++] = a;
+            idx[k++] = d;
+            idx[k++] = c;
+        }
+    return idx;
+}
+constexpr std::array<int, 54> kSliceIndices = MakeSliceIndices();
+constexpr int kQuadIndices[6] = {0, 1, 3, 0, 3, 2};
+} // namespace
+
+std::uint64_t RenderDevices::Add(SDL_Renderer* renderer) {
+    const std::uint64_t s = g_nextSerial++;
+    Live().push_back({s, renderer});
+    return s;
+}
+void RenderDevices::Remove(std::uint64_t serial) {
+    auto& l = Live();
+    l.erase(std::remove_if(l.begin(), l.end(), [serial](const LiveDevice& d) { return d.serial == serial; }), l.end());
+}
+bool RenderDevices::IsAlive(std::uint64_t serial) {
+    for (const LiveDevice& d : Live())
+        if (d.serial == serial) return true;
+    return false;
+}
+
+DrawContext::DrawContext(SDL_Renderer* renderer, std::uint64_t device, int width, int height, const Camera& camera)
+    : renderer_(renderer), device_(device), width_(width), height_(height) {
+    const float hy = camera.orthographicSize();
+    const float hx = hy * static_cast<float>(width) / static_cast<float>(height);
+    const glm::vec3 c = camera.position();
+    ax_ = static_cast<float>(width) / (2.f * hx);
+    bx_ = (hx - c.x) * ax_;
+    ay_ = -static_cast<float>(height) / (2.f * hy);
+    by_ = static_cast<float>(height) + (hy - c.y) * ay_;
+}
+
+glm::vec2 DrawContext::ToPixels(const glm::vec3& w) const { return {ax_ * w.x + bx_, ay_ * w.y + by_}; }
+
+void DrawContext::Affine(const glm::mat4& m, float out[6]) const {
+    // pixel = A * (x, y, 1) with the local->world matrix folded in (z is ignored: orthographic).
+    out[0] = ax_ * m[0][0];
+    out[1] = ax_ * m[1][0];
+    out[2] = ax_ * m[3][0] + bx_;
+    out[3] = ay_ * m[0][1];
+    out[4] = ay_ * m[1][1];
+    out[5] = ay_ * m[3][1] + by_;
+}
+
+void DrawContext::Submit(SDL_Texture* texture, int vertexCount, const int* indices, int indexCount, BlendMode blend) {
+    static_assert(sizeof(Vertex) == sizeof(SDL_Vertex));
+    const SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    if (texture) SDL_SetTextureBlendMode(texture, mode);
+    else SDL_SetRenderDrawBlendMode(renderer_, mode);
+    SDL_RenderGeometry(renderer_, texture, reinterpret_cast<const SDL_Vertex*>(vertices_.data()), vertexCount, indices,
+                       indexCount);
+}
+
+void DrawContext::DrawQuad(SDL_Texture* texture, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max,
+                           glm::vec4 uv, Color color, BlendMode blend) {
+    if (color.a <= 0.f) return;
+    float a[6];
+    Affine(localToWorld, a);
+    const std::uint8_t r = ToByte(color.r), g = ToByte(color.g), b = ToByte(color.b), al = ToByte(color.a);
+    const float xs[2] = {min.x, max.x}, ys[2] = {max.y, min.y}; // top row first
+    const float us[2] = {uv.x, uv.z}, vs[2] = {uv.y, uv.w};
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 2; ++col) {
+            Vertex& v = vertices_[row * 2 + col];
+            v.x = a[0] * xs[col] + a[1] * ys[row] + a[2];
+            v.y = a[3] * xs[col] + a[4] * ys[row] + a[5];
+            v.r = r;
+            v.g = g;
+            v.b = b;
+            v.a = al;
+            v.u = us[col];
+            v.v = vs[row];
+        }
+    Submit(texture, 4, kQuadIndices, 6, blend);
+}
+
+void DrawContext::DrawSliced(SDL_Texture* texture, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max,
+                             glm::vec4 uv, glm::vec4 border, glm::vec4 uvBorder, Color color, BlendMode blend) {
+    if (color.a <= 0.f) return;
+    const float w = std::abs(max.x - min.x), h = std::abs(max.y - min.y);
+    // Borders that do not fit shrink together so the corners meet.
+    const float bw = border.x + border.z, bh = border.y + border.w;
+    const float fx = bw > w && bw > 0.f ? w / bw : 1.f;
+    const float fy = bh > h && bh > 0.f ? h / bh : 1.f;
+    float a[6];
+    Affine(localToWorld, a);
+    const std::uint8_t r = ToByte(color.r), g = ToByte(color.g), b = ToByte(color.b), al = ToByte(color.a);
+    // Rows top to bottom, columns left to right.
+    const float xs[4] = {min.x, min.x + border.x * fx, max.x - border.z * fx, max.x};
+    const float ys[4] = {max.y, max.y - border.w * fy, min.y + border.y * fy, min.y};
+    const float us[4] = {uv.x, uv.x + uvBorder.x, uv.z - uvBorder.z, uv.z};
+    const float vs[4] = {uv.y, uv.y + uvBorder.w, uv.w - uvBorder.y, uv.w};
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) {
+            Vertex& v = vertices_[row * 4 + col];
+            v.x = a[0] * xs[col] + a[1] * ys[row] + a[2];
+            v.y = a[3] * xs[col] + a[4] * ys[row] + a[5];
+            v.r = r;
+            v.g = g;
+            v.b = b;
+            v.a = al;
+            v.u = us[col];
+            v.v = vs[row];
+        }
+    Submit(texture, 16, kSliceIndices.data(), static_cast<int>(kSliceIndices.size()), blend);
+}
+
+void DrawContext::DrawSprite(const Sprite& sprite, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max,
+                             bool sliced, glm::vec4 border, Color color, float flash) {
+    SDL_Texture* tex = sprite.texture().Acquire(*this);
+    if (!tex) return;
+    const bool slice = sliced && sprite.hasBorder();
+    if (slice) DrawSliced(tex, localToWorld, min, max, sprite.uv(), border, sprite.uvBorder(), color);
+    else DrawQuad(tex, localToWorld, min, max, sprite.uv(), color);
+    if (flash > 0.f && color.a > 0.f) {
+        SDL_Texture* white = sprite.texture().AcquireSilhouette(*this);
+        if (!white) return;
+        const Color add(1.f, 1.f, 1.f, std::min(1.f, flash) * color.a);
+        if (slice)
+            DrawSliced(white, localToWorld, min, max, sprite.uv(), border, sprite.uvBorder(), add, BlendMode::Additive);
+        else DrawQuad(white, localToWorld, min, max, sprite.uv(), add, BlendMode::Additive);
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,80 @@
+#pragma once
+// Drawing into one SDL renderer for one frame: world coordinates go through the main camera onto the
+// target's pixels (top-left origin), quads and nine-slices are sent as textured triangles, so any
+// rotation and scale of the hierarchy draws exactly. Renderers and canvases draw through this.
+//
+// Every SDL renderer the game draws with is a "device" with a serial number that is never reused;
+// textures keep one SDL texture per device and drop it when that device is gone.
+#include <array>
+#include <cstdint>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "platform/core/Color.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace platform {
+
+class Sprite;
+class Camera;
+
+enum class BlendMode : std::uint8_t { Alpha, Additive };
+
+// The live SDL renderers, by serial.
+class RenderDevices {
+public:
+    static std::uint64_t Add(SDL_Renderer* renderer);
+    static void Remove(std::uint64_t serial);
+    static bool IsAlive(std::uint64_t serial);
+};
+
+class DrawContext {
+public:
+    // `width` x `height`: the target's size in (logical) pixels, the screen the camera maps onto.
+    DrawContext(SDL_Renderer* renderer, std::uint64_t device, int width, int height, const Camera& camera);
+
+    SDL_Renderer* sdl() const { return renderer_; }
+    std::uint64_t device() const { return device_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // A world point -> target pixels (top-left origin).
+    glm::vec2 ToPixels(const glm::vec3& world) const;
+
+    // The rectangle [min, max] of a local frame (x right, y up), textured with `uv` (u0, v0, u1, v1
+    // in texture space, v down; u0/v0 belong to min.x/max.y) or flat when `texture` is null.
+    void DrawQuad(SDL_Texture* texture, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max, glm::vec4 uv,
+                  Color color, BlendMode blend = BlendMode::Alpha);
+    // The same as a nine-slice: `border` (left, bottom, right, top) in local units keeps the corners
+    // unstretched; `uvBorder` is the same border in texture space. Borders wider than the rectangle
+    // shrink in proportion.
+    void DrawSliced(SDL_Texture* texture, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max, glm::vec4 uv,
+                    glm::vec4 border, glm::vec4 uvBorder, Color color, BlendMode blend = BlendMode::Alpha);
+    // A sprite over [min, max]: whole (stretched) or nine-sliced with `border` in local units. A
+    // `flash` above 0 adds a white pass of that strength over the sprite's shape.
+    void DrawSprite(const Sprite& sprite, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max, bool sliced,
+                    glm::vec4 border, Color color, float flash = 0.f);
+
+private:
+    void Submit(SDL_Texture* texture, int vertexCount, const int* indices, int indexCount, BlendMode blend);
+    void Affine(const glm::mat4& localToWorld, float out[6]) const;
+
+    SDL_Renderer* renderer_;
+    std::uint64_t device_;
+    int width_, height_;
+    // world -> pixels: px = ax * x + bx, py = ay * y + by
+    float ax_, bx_, ay_, by_;
+    struct Vertex {
+        float x, y;
+        std::uint8_t r, g, b, a;
+        float u, v;
+    };
+    std::array<Vertex, 16> vertices_{};
+};
+
+} // namespace platform

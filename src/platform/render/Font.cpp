@@ -1,0 +1,103 @@
+#include "platform/render/Font.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "platform/scene/AssetDatabase.h"
+
+namespace platform {
+namespace {
+const Font* g_default = nullptr;
+bool g_defaultSearched = false;
+} // namespace
+
+void EnsureTextEngine() {
+    if (!TTF_WasInit() && TTF_Init() != 0) throw FontError(std::string("the text engine cannot start: ") + TTF_GetError());
+}
+
+void Font::DescribeType(TypeBuilder<Font>& t) { t.Module(TypeModule::Platform).Flags(TypeFlag::Asset); }
+
+std::shared_ptr<Font> Font::Load(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw FontError("the font '" + file.string() + "' cannot be read");
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto font = std::make_shared<Font>(file.filename().string(), std::move(bytes));
+    // Opening one size proves it is a font.
+    if (!font->At(32)) throw FontError("the file '" + file.string() + "' is not a font: " + TTF_GetError());
+    return font;
+}
+
+Font::Font(std::string name, std::vector<unsigned char> bytes) : name_(std::move(name)), bytes_(std::move(bytes)) {
+    scratch_.reserve(64);
+}
+
+Font::~Font() {
+    if (g_default == this) {
+        g_default = nullptr;
+        g_defaultSearched = false;
+    }
+    if (TTF_WasInit())
+        for (auto& [_, f] : sizes_)
+            if (f) TTF_CloseFont(f);
+}
+
+TTF_Font* Font::At(int pointSize) const {
+    pointSize = std::clamp(pointSize, kMinPixelSize, kMaxPixelSize);
+    if (auto it = sizes_.find(pointSize); it != sizes_.end()) return it->second;
+    EnsureTextEngine();
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
+    TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, pointSize) : nullptr;
+    if (!f) return nullptr;
+    sizes_.emplace(pointSize, f);
+    return f;
+}
+
+int Font::LineSkip(int pointSize) const {
+    TTF_Font* f = At(pointSize);
+    return f ? TTF_FontLineSkip(f) : 0;
+}
+
+float Font::LineSkipPerPoint() const {
+    if (skipPerPoint_ <= 0.f) skipPerPoint_ = static_cast<float>(LineSkip(200)) / 200.f;
+    return skipPerPoint_;
+}
+
+int Font::LineWidth(std::string_view line, int pointSize) const {
+    TTF_Font* f = At(pointSize);
+    if (!f || line.empty()) return 0;
+    scratch_.assign(line.data(), line.size());
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(f, scratch_.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+const Font* Font::Default() {
+    if (g_default || g_defaultSearched) return g_default;
+    g_defaultSearched = true;
+    try {
+        AssetDatabase& db = AssetDatabase::Get();
+        const std::filesystem::path dir = db.Resolve("fonts");
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+            const std::string ext = e.path().extension().string();
+            if (ext == ".ttf" || ext == ".otf" || ext == ".TTF" || ext == ".OTF") names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        if (!names.empty() && db.HasKind("font")) g_default = db.Get<Font>("font", names.front());
+    } catch (const std::exception&) {
+        g_default = nullptr;
+    }
+    return g_default;
+}
+
+void Font::SetDefault(const Font* font) {
+    g_default = font;
+    g_defaultSearched = true;
+}
+
+} // namespace platform

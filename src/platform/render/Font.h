@@ -1,0 +1,64 @@
+#pragma once
+// A font file (TrueType/OpenType through SDL2_ttf), opened at any pixel size on demand; each size
+// is opened once and kept. Metrics need no window. As an asset (kind "font") a font is named by
+// its file under assets/fonts ("Mplus1-Black.otf").
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/reflect/Reflect.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace platform {
+
+class FontError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Font {
+    ZINTOR_REFLECT_PLAIN(Font)
+public:
+    static constexpr int kMinPixelSize = 4;
+    static constexpr int kMaxPixelSize = 512;
+
+    // Reads the file; raises FontError when it is missing or not a font.
+    static std::shared_ptr<Font> Load(const std::filesystem::path& file);
+    Font(std::string name, std::vector<unsigned char> bytes);
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+    ~Font();
+
+    const std::string& name() const { return name_; }
+
+    // The font at a point size (clamped to kMinPixelSize..kMaxPixelSize); opened on first use.
+    TTF_Font* At(int pointSize) const;
+    // Line distance in pixels at a point size.
+    int LineSkip(int pointSize) const;
+    // Line distance per point of size, measured at a large size: picks point sizes for a wanted line height.
+    float LineSkipPerPoint() const;
+    // The width in pixels of one line of UTF-8 text.
+    int LineWidth(std::string_view line, int pointSize) const;
+
+    // The font used when a text names none: set by the game, else the first font file in
+    // assets/fonts (alphabetically). nullptr when there is none.
+    static const Font* Default();
+    static void SetDefault(const Font* font);
+
+private:
+    std::string name_;
+    std::vector<unsigned char> bytes_;
+    mutable std::map<int, TTF_Font*> sizes_;
+    mutable float skipPerPoint_ = 0.f;
+    mutable std::string scratch_;
+};
+
+// SDL2_ttf is started once, on first use, and left running for the life of the process.
+void EnsureTextEngine();
+
+} // namespace platform

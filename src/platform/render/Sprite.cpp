@@ -1,0 +1,161 @@
+#include "platform/render/Sprite.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <cmath>
+#include <map>
+#include <stdexcept>
+
+#include "platform/scene/AssetDatabase.h"
+
+namespace platform {
+namespace {
+bool Finite(float v) { return std::isfinite(v); }
+
+struct SheetCache {
+    std::map<std::string, YAML::Node> sheets;                 // by resolved path
+    std::map<std::string, std::weak_ptr<const Texture>> textures; // by resolved path
+};
+SheetCache& Cache() {
+    static SheetCache c;
+    return c;
+}
+
+std::string Where(const std::string& sheet, const YAML::Node& n) {
+    const YAML::Mark m = n.Mark();
+    if (m.line < 0) return sheet;
+    return sheet + ":" + std::to_string(m.line + 1) + ":" + std::to_string(m.column + 1);
+}
+
+template <int N> std::array<float, N> Floats(const YAML::Node& n, const char* what, const std::string& where) {
+    std::array<float, N> out{};
+    if (!n.IsSequence() || n.size() != N)
+        throw AssetError(where + ": '" + what + "' must be a list of " + std::to_string(N) + " numbers");
+    for (int i = 0; i < N; ++i) {
+        try {
+            out[i] = n[i].as<float>();
+        } catch (const YAML::Exception&) {
+            throw AssetError(where + ": '" + what + "' must be a list of " + std::to_string(N) + " numbers");
+        }
+    }
+    return out;
+}
+
+std::shared_ptr<const Texture> SharedTexture(const std::filesystem::path& file) {
+    auto& cache = Cache().textures;
+    const std::string key = file.string();
+    if (auto it = cache.find(key); it != cache.end())
+        if (auto t = it->second.lock()) return t;
+    std::shared_ptr<const Texture> t = Texture::Load(file);
+    cache[key] = t;
+    return t;
+}
+} // namespace
+
+void Sprite::DescribeType(TypeBuilder<Sprite>& t) { t.Module(TypeModule::Platform).Flags(TypeFlag::Asset); }
+
+Sprite::Sprite(std::string name, std::shared_ptr<const Texture> texture, SpriteRect rect, glm::vec2 pivot,
+               float pixelsPerUnit, glm::vec4 border)
+    : name_(std::move(name)), texture_(std::move(texture)), rect_(rect), pivot_(pivot), pixelsPerUnit_(pixelsPerUnit),
+      border_(border) {
+    const std::string who = "the sprite '" + name_ + "'";
+    if (!texture_) throw std::invalid_argument(who + " has no texture");
+    if (!Finite(rect.x) || !Finite(rect.y) || !Finite(rect.width) || !Finite(rect.height) || rect.x < 0 ||
+        rect.y < 0 || rect.width <= 0 || rect.height <= 0 || rect.x + rect.width > texture_->width() + 0.001f ||
+        rect.y + rect.height > texture_->height() + 0.001f)
+        throw std::invalid_argument(who + " has a rectangle outside its " + std::to_string(texture_->width()) + "x" +
+                                    std::to_string(texture_->height()) + " texture");
+    if (!Finite(pivot.x) || !Finite(pivot.y)) throw std::invalid_argument(who + " has a pivot that is not a number");
+    if (!Finite(pixelsPerUnit) || pixelsPerUnit <= 0)
+        throw std::invalid_argument(who + " needs a positive pixelsPerUnit");
+    for (int i = 0; i < 4; ++i)
+        if (!Finite(border[i]) || border[i] < 0) throw std::invalid_argument(who + " has a negative border");
+    if (border.x + border.z > rect.width + 0.001f || border.y + border.w > rect.height + 0.001f)
+        throw std::invalid_argument(who + " has borders wider than itself");
+}
+
+std::shared_ptr<Sprite> Sprite::FromTexture(std::string name, std::shared_ptr<const Texture> texture, glm::vec2 pivot,
+                                            float pixelsPerUnit, glm::vec4 border) {
+    if (!texture) throw std::invalid_argument("the sprite '" + name + "' has no texture");
+    const SpriteRect r{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
+    return std::make_shared<Sprite>(std::move(name), std::move(texture), r, pivot, pixelsPerUnit, border);
+}
+
+glm::vec4 Sprite::uv() const {
+    const float w = static_cast<float>(texture_->width()), h = static_cast<float>(texture_->height());
+    return {rect_.x / w, rect_.y / h, (rect_.x + rect_.width) / w, (rect_.y + rect_.height) / h};
+}
+
+glm::vec4 Sprite::uvBorder() const {
+    const float w = static_cast<float>(texture_->width()), h = static_cast<float>(texture_->height());
+    return {border_.x / w, border_.y / h, border_.z / w, border_.w / h};
+}
+
+std::shared_ptr<Sprite> LoadSpriteFromSheet(const std::string& name, const std::string& sheet) {
+    AssetDatabase& db = AssetDatabase::Get();
+    const std::filesystem::path sheetFile = db.Resolve(sheet);
+    auto& sheets = Cache().sheets;
+    auto it = sheets.find(sheetFile.string());
+    if (it == sheets.end()) {
+        YAML::Node root;
+        try {
+            root = YAML::LoadFile(sheetFile.string());
+        } catch (const YAML::BadFile&) {
+            throw AssetError("the sprite sheet '" + sheet + "' cannot be read");
+        } catch (const YAML::Exception& e) {
+            throw AssetError(sheet + ":" + std::to_string(e.mark.line + 1) + ":" + std::to_string(e.mark.column + 1) +
+                             ": " + e.msg);
+        }
+        YAML::Node sprites = root["sprites"];
+        if (!sprites || !sprites.IsMap()) throw AssetError(sheet + ": expected a map 'sprites:' of sprite entries");
+        it = sheets.emplace(sheetFile.string(), sprites).first;
+    }
+    const YAML::Node entry = it->second[name];
+    if (!entry) throw AssetError("there is no sprite named '" + name + "' in " + sheet);
+    const std::string where = Where(sheet, entry);
+    if (!entry.IsMap()) throw AssetError(where + ": the sprite '" + name + "' must be a map");
+    const YAML::Node file = entry["file"];
+    if (!file || !file.IsScalar()) throw AssetError(where + ": the sprite '" + name + "' needs a 'file'");
+    const std::filesystem::path folder = std::filesystem::path(sheet).parent_path();
+    std::shared_ptr<const Texture> texture;
+    try {
+        texture = SharedTexture(db.Resolve((folder / file.as<std::string>()).string()));
+    } catch (const TextureError& e) {
+        throw AssetError(where + ": " + e.what());
+    }
+    float ppu = Sprite::kDefaultPixelsPerUnit;
+    if (const YAML::Node p = entry["pixelsPerUnit"]) {
+        try {
+            ppu = p.as<float>();
+        } catch (const YAML::Exception&) {
+            throw AssetError(where + ": 'pixelsPerUnit' must be a number");
+        }
+    }
+    glm::vec2 pivot(0.5f);
+    if (const YAML::Node p = entry["pivot"]) {
+        auto v = Floats<2>(p, "pivot", where);
+        pivot = {v[0], v[1]};
+    }
+    glm::vec4 border(0.f);
+    if (const YAML::Node b = entry["border"]) {
+        auto v = Floats<4>(b, "border", where);
+        border = {v[0], v[1], v[2], v[3]};
+    }
+    SpriteRect rect{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
+    if (const YAML::Node r = entry["rect"]) {
+        auto v = Floats<4>(r, "rect", where);
+        rect = {v[0], v[1], v[2], v[3]};
+    }
+    try {
+        return std::make_shared<Sprite>(name, std::move(texture), rect, pivot, ppu, border);
+    } catch (const std::invalid_argument& e) {
+        throw AssetError(where + ": " + e.what());
+    }
+}
+
+void ForgetSpriteSheets() {
+    Cache().sheets.clear();
+    Cache().textures.clear();
+}
+
+} // namespace platform
