@@ -1,4 +1,4 @@
-#include "platform/scene/TypeRegistration.h"
+#include "platform/app/EngineTypes.h"
 
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/Behaviour.h"
@@ -6,11 +6,13 @@
 #include "platform/core/ObjectTemplate.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/ui/UiTypes.h"
 #include "platform/scene/SceneLoader.h"
 
 namespace platform {
 
-void RegisterAllTypes() {
+void RegisterEngineTypes() {
     // The engine core.
     TypeOf<SceneObject>();
     TypeOf<Component>();
@@ -20,6 +22,8 @@ void RegisterAllTypes() {
     // The engine's facilities, with their asset kinds.
     RegisterPhysicsTypes();
     RegisterAudioTypes();
+    RegisterRenderTypes();
+    RegisterUiTypes();
     RegisterSceneAssetKinds();
 }
 

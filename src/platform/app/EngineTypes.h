@@ -1,8 +1,8 @@
 #pragma once
-// One call that makes everything a scene or template file can name known before any file loads:
-// every module's component, class and enum types (its Register...Types() function) and the asset
-// kinds the files refer to ("template", "sprite", "clip", "font", ...). The program calls it once
-// at start-up; tests that load the project's own files call it too. Calling it again is harmless.
+// One call that makes everything of the engine that a scene or template file can name known before
+// any file loads: every facility's component, class and enum types and the asset kinds the files
+// refer to ("template", "sprite", "font", "clip", "mixer", ...). The game adds its own types on top
+// (the program's GameHooks). Calling it again is harmless.
 namespace platform {
-void RegisterAllTypes();
+void RegisterEngineTypes();
 } // namespace platform

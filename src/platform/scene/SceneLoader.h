@@ -2,7 +2,7 @@
 // Scene and template files: hand-written YAML under assets/, read into the object descriptions
 // that Scene::Instantiate and Scene::Clone build from. Types are known only through the type
 // registry, so every component and enum a file names must have been described first
-// (RegisterAllTypes, TypeRegistration.h).
+// (RegisterEngineTypes in platform/app/EngineTypes.h, plus the game's own).
 //
 // A scene file (assets/scenes/Name.yaml):
 //
