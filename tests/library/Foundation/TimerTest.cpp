@@ -1,0 +1,102 @@
+// Timers: a period measured against one clock; expiry is a comparison that changes nothing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "library/Timer.h"
+#include "library/TimerFixed.h"
+#include "library/TimerFixedUnscaled.h"
+#include "library/TimerUnscaled.h"
+#include "platform/core/Time.h"
+#include "support/EngineFixture.h"
+
+using namespace platform;
+using namespace PlenkLibrary;
+
+namespace {
+
+// Frames of a quarter second: every clock value below is exact in float.
+class TimerTest : public testing_support::EngineTest {
+protected:
+    TimerTest() : EngineTest(0.25) {}
+};
+
+TEST_F(TimerTest, IdleTimerCountsAsExpiredFromTimeZero)
+{
+    StepFrames(3); // 0.75 s
+    Timer never;
+    Timer reset;
+    reset.Start(10.f);
+    StepFrames(1); // 1.0 s
+    reset.Reset();
+    for (const Timer* t : {&never, &reset}) {
+        EXPECT_FALSE(t->IsRunning());
+        EXPECT_EQ(t->Period(), 0.f);
+        EXPECT_EQ(t->TimeStarted(), 0.f);
+        EXPECT_EQ(t->TimeOfExpiry(), 0.f);
+        EXPECT_TRUE(t->IsExpired());
+        EXPECT_EQ(t->Elapsed(), 1.f);
+        EXPECT_EQ(t->Remaining(), -1.f);
+    }
+}
+
+TEST_F(TimerTest, ExpiresWhenElapsedReachesThePeriodExactly)
+{
+    StepFrames(2); // 0.5 s
+    Timer t;
+    t.Start(0.f);
+    EXPECT_TRUE(t.IsExpired()) << "a zero period is over at once";
+
+    t.Start(0.75f);
+    EXPECT_TRUE(t.IsRunning());
+    EXPECT_EQ(t.TimeStarted(), 0.5f);
+    EXPECT_EQ(t.TimeOfExpiry(), 1.25f);
+    StepFrames(2); // 1.0 s
+    EXPECT_FALSE(t.IsExpired());
+    EXPECT_EQ(t.Remaining(), 0.25f);
+    StepFrames(1); // 1.25 s: elapsed == period
+    EXPECT_TRUE(t.IsExpired());
+    EXPECT_EQ(t.Remaining(), 0.f);
+    StepFrames(1);
+    EXPECT_EQ(t.Remaining(), -0.25f) << "negative after expiry";
+    EXPECT_TRUE(t.IsRunning()) << "expiry changes no field";
+
+    t.Start(-1.f);
+    EXPECT_TRUE(t.IsExpired()) << "a negative period is over at once";
+}
+
+TEST_F(TimerTest, EachTimerReadsItsOwnClock)
+{
+    Time::SetTimeScale(0.5f);
+    StepFrames(8); // 2 s of real frames, 1 s of scaled time
+    struct Case {
+        const char* name;
+        std::unique_ptr<CustomTimer> timer;
+        std::function<float()> clock;
+    };
+    Case cases[] = {
+        {"Timer", std::make_unique<Timer>(), [] { return Time::time(); }},
+        {"TimerFixed", std::make_unique<TimerFixed>(), [] { return Time::physicsTime(); }},
+        {"TimerUnscaled", std::make_unique<TimerUnscaled>(), [] { return Time::unscaledTime(); }},
+        {"TimerFixedUnscaled", std::make_unique<TimerFixedUnscaled>(), [] { return Time::physicsUnscaledTime(); }},
+    };
+    float startedAt[4];
+    for (int i = 0; i < 4; ++i) {
+        cases[i].timer->Start(100.f);
+        startedAt[i] = cases[i].clock();
+        EXPECT_EQ(cases[i].timer->TimeStarted(), startedAt[i]) << cases[i].name;
+    }
+    StepFrames(5);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(cases[i].timer->Elapsed(), cases[i].clock() - startedAt[i]);
+        EXPECT_GT(cases[i].timer->Elapsed(), 0.f);
+    }
+    // Scaled and unscaled clocks really differ here, so each timer is told apart.
+    EXPECT_EQ(cases[0].timer->Elapsed(), 0.625f);
+    EXPECT_EQ(cases[2].timer->Elapsed(), 1.25f);
+    Time::SetTimeScale(1.f);
+}
+
+} // namespace
