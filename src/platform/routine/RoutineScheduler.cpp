@@ -205,7 +205,10 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
 void RoutineScheduler::StopAll(const Component& host) {
     {
         PassGuard guard(passDepth_);
-        for (std::size_t i = 0; i < active_.size(); ++i) {
+        // Only the routines running when the stop began: a waiter resumed by one of them may start
+        // a new routine on the same host, which keeps running.
+        const std::size_t n = active_.size();
+        for (std::size_t i = 0; i < n && i < active_.size(); ++i) {
             RoutineRecord* r = active_[i];
             if (r->active && r->host == &host) Finish(r);
         }
