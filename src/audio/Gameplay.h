@@ -1,0 +1,17 @@
+#pragma once
+// The saw's sounds, set in the scene.
+#include "library/Audio/AudioSampler.h"
+#include "platform/reflect/Reflect.h"
+
+class Gameplay {
+    ZINTOR_REFLECT_PLAIN(Gameplay)
+public:
+    // The saw dies.
+    PlenkLibrary::Audio::AudioSampler SteelImpact;
+    // The saw cuts a wooden block.
+    PlenkLibrary::Audio::AudioSampler WoodImpact;
+    // A near miss is counted.
+    PlenkLibrary::Audio::AudioSampler NearMiss;
+    // The saw swings.
+    PlenkLibrary::Audio::AudioSampler Swing;
+};

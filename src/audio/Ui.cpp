@@ -1,0 +1,6 @@
+#include "audio/Ui.h"
+
+void Ui::DescribeType(platform::TypeBuilder<Ui>& t)
+{
+    t.Flags(platform::TypeFlag::Serializable).Field("Click", &Ui::Click).Field("Purchase", &Ui::Purchase);
+}

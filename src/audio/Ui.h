@@ -1,0 +1,13 @@
+#pragma once
+// The interface's sounds, set in the scene.
+#include "library/Audio/AudioSampler.h"
+#include "platform/reflect/Reflect.h"
+
+class Ui {
+    ZINTOR_REFLECT_PLAIN(Ui)
+public:
+    // A button press, and each browsing step of the skin selector.
+    PlenkLibrary::Audio::AudioSampler Click;
+    // A skin is unlocked.
+    PlenkLibrary::Audio::AudioSampler Purchase;
+};

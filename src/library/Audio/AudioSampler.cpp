@@ -1,0 +1,72 @@
+#include "library/Audio/AudioSampler.h"
+
+#include "library/Extensions/RandomExt.h"
+#include "platform/core/Object.h"
+#include "platform/core/Random.h"
+
+namespace PlenkLibrary::Audio {
+
+namespace {
+AudioOutput* installedOutput = nullptr;
+
+AudioOutput& RequireOutput()
+{
+    if (installedOutput == nullptr)
+        throw platform::MissingObjectError("no audio manager is playing sounds: there is none in the scene");
+    return *installedOutput;
+}
+} // namespace
+
+void AudioSampler::DescribeType(platform::TypeBuilder<AudioSampler>& t)
+{
+    t.Flags(platform::TypeFlag::Serializable)
+        .PrivateField("volumeMedian", &AudioSampler::volumeMedian)
+        .PrivateField("pitchMedian", &AudioSampler::pitchMedian)
+        .Field("randomVolume", &AudioSampler::randomVolume)
+        .Field("randomPitch", &AudioSampler::randomPitch)
+        .Field("loop", &AudioSampler::loop)
+        .Field("enabled", &AudioSampler::enabled)
+        .Field("audioClips", &AudioSampler::audioClips);
+}
+
+void AudioSampler::SetOutput(AudioOutput* output) { installedOutput = output; }
+
+AudioOutput* AudioSampler::Output() { return installedOutput; }
+
+void AudioSampler::Initialize()
+{
+    volumeMedian = randomVolume * 0.5f;
+    pitchMedian = randomPitch * 0.5f;
+}
+
+platform::AudioSource* AudioSampler::Play()
+{
+    if (!enabled) return nullptr;
+    return Play(RequireOutput().EffectsMixerGroup());
+}
+
+platform::AudioSource* AudioSampler::PlayAmbience()
+{
+    if (!enabled) return nullptr;
+    return Play(RequireOutput().AmbienceMixerGroup());
+}
+
+platform::AudioSource* AudioSampler::Play(const platform::MixerGroup* mixerGroup) { return PlayInlined(mixerGroup); }
+
+platform::AudioSource* AudioSampler::PlayInlined(const platform::MixerGroup* mixerGroup)
+{
+    if (!enabled) return nullptr;
+    AudioOutput& output = RequireOutput();
+    // The clip first: a sampler without clips raises std::out_of_range before it takes a source.
+    const platform::AudioClip* clip = Extensions::RandomExt::RandomElement(audioClips);
+    platform::AudioSource& source = output.TakeSource();
+    source.outputAudioMixerGroup = mixerGroup;
+    source.clip = clip;
+    source.volume = 1.f + platform::Random::Range(-volumeMedian, volumeMedian);
+    source.pitch = 1.f + platform::Random::Range(-pitchMedian, pitchMedian);
+    source.loop = loop;
+    source.Play();
+    return &source;
+}
+
+} // namespace PlenkLibrary::Audio
