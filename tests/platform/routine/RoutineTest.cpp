@@ -173,3 +173,27 @@ TEST_F(RoutineTest, ExceptionsInARoutineReachTheLoop) {
     h.StartRoutine(r());
     EXPECT_THROW(StepFrames(1), std::out_of_range);
 }
+
+TEST_F(RoutineTest, StoppingAHostSparesARoutineAWaiterStartsMeanwhile) {
+    auto& host = MakeHost("Host");
+    auto& other = MakeHost("Other");
+    bool fresh = false;
+    RoutineHandle started;
+    auto endless = []() -> Routine {
+        for (;;) co_await NextFrame{};
+    };
+    RoutineHandle victim = host.StartRoutine(endless());
+    auto waiter = [&]() -> Routine {
+        co_await victim;
+        started = host.StartRoutine([&]() -> Routine {
+            co_await NextFrame{};
+            fresh = true;
+        }());
+    };
+    other.StartRoutine(waiter());
+    host.StopAllRoutines();
+    EXPECT_FALSE(victim.IsRunning());
+    EXPECT_TRUE(started.IsRunning());
+    StepFrames(1);
+    EXPECT_TRUE(fresh);
+}
