@@ -173,8 +173,7 @@ void RoutineScheduler::Finish(RoutineRecord* r) {
     r->predicate = nullptr;
     r->host = nullptr;
     r->wait = WaitKind::None;
-    needsCompact_ = true;
-    free_.push_back(r);
+    needsCompact_ = true; // back to the free list once it is off the active list
     const std::uint32_t finishedGen = r->generation - 1;
     // Waiters resume in the same pass.
     {
@@ -194,8 +193,14 @@ void RoutineScheduler::Finish(RoutineRecord* r) {
 void RoutineScheduler::Compact() {
     if (!needsCompact_) return;
     needsCompact_ = false;
-    active_.erase(std::remove_if(active_.begin(), active_.end(), [](RoutineRecord* r) { return !r->active; }),
-                  active_.end());
+    // A finished record is reused only after it has left the active list, so it is never listed twice.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < active_.size(); ++i) {
+        RoutineRecord* r = active_[i];
+        if (r->active) active_[kept++] = r;
+        else free_.push_back(r);
+    }
+    active_.resize(kept);
 }
 
 void RoutineScheduler::Stop(const RoutineHandle& handle) {
@@ -217,15 +222,20 @@ void RoutineScheduler::StopAll(const Component& host) {
 }
 
 void RoutineScheduler::StopEverything() {
-    for (auto& r : records_) {
-        if (r->active) {
-            r->active = false;
-            if (r->coro) r->coro.destroy();
-            r->coro = nullptr;
-        }
+    for (RoutineRecord* r : active_) {
+        if (!r->active) continue;
+        r->active = false;
+        ++r->generation;
+        if (r->coro) r->coro.destroy();
+        r->coro = nullptr;
+        r->predicate = nullptr;
+        r->host = nullptr;
     }
+    for (RoutineRecord* r : active_) free_.push_back(r);
     active_.clear();
+    needsCompact_ = false;
 }
+
 
 template <class Pred> void RoutineScheduler::ResumeWhere(Pred ready) {
     {

@@ -183,12 +183,13 @@ TEST_F(RoutineTest, StoppingAHostSparesARoutineAWaiterStartsMeanwhile) {
         for (;;) co_await NextFrame{};
     };
     RoutineHandle victim = host.StartRoutine(endless());
+    auto later = [&]() -> Routine {
+        co_await NextFrame{};
+        fresh = true;
+    };
     auto waiter = [&]() -> Routine {
         co_await victim;
-        started = host.StartRoutine([&]() -> Routine {
-            co_await NextFrame{};
-            fresh = true;
-        }());
+        started = host.StartRoutine(later());
     };
     other.StartRoutine(waiter());
     host.StopAllRoutines();
