@@ -1,5 +1,10 @@
 #include "game/GameTypes.h"
 
+#include "game/Game.h"
+#include "game/GameBoundaries2D.h"
+#include "game/GameRect2D.h"
+#include "game/GameScreenArea2D.h"
+#include "game/GameStage.h"
 #include "game/MouseController.h"
 #include "game/ScreenExt.h"
 #include "game/TouchController.h"
@@ -7,6 +12,12 @@
 
 void RegisterGameTypes() {
     PlenkLibrary::Extensions::Vector2Ext::SetScreenBoundsSource(&ScreenExt::GetBounds);
+    Game::InstallAsRoutineHost();
+    platform::TypeOf<GameStage>();
+    platform::TypeOf<Game>();
+    platform::TypeOf<GameRect2D>();
+    platform::TypeOf<GameScreenArea2D>();
+    platform::TypeOf<GameBoundaries2D>();
     platform::TypeOf<MouseController::Button>();
     platform::TypeOf<MouseController>();
     platform::TypeOf<TouchController::Finger>();
