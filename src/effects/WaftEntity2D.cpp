@@ -8,6 +8,15 @@
 
 std::string WaftEntity2D::sortingLayerName = "Default";
 
+namespace {
+// The direction at length 1; a zero (or vanishing) direction gives no movement rather than NaN.
+glm::vec3 Normalized(const glm::vec3& v)
+{
+    const float length = glm::length(v);
+    return length > 1e-5f ? v / length : glm::vec3(0.f);
+}
+} // namespace
+
 void WaftEntity2D::DescribeType(platform::TypeBuilder<WaftEntity2D>& t)
 {
     t.Base<platform::Behaviour>()
@@ -30,7 +39,7 @@ void WaftEntity2D::Jump(const glm::vec3& direction)
         jumpOnCreation = direction;
         return;
     }
-    movementDiminishing = glm::normalize(direction) * meshSize * jumpPerMeshSize;
+    movementDiminishing = Normalized(direction) * meshSize * jumpPerMeshSize;
 }
 
 void WaftEntity2D::Fall(const glm::vec3& direction)
@@ -39,7 +48,7 @@ void WaftEntity2D::Fall(const glm::vec3& direction)
         fallOnCreation = direction;
         return;
     }
-    movement = glm::normalize(direction) * meshSize * fallPerMeshSize;
+    movement = Normalized(direction) * meshSize * fallPerMeshSize;
 }
 
 void WaftEntity2D::Bounce()

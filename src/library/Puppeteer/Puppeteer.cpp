@@ -18,10 +18,12 @@ template <class P, class Start> platform::Routine Play(platform::Ref<platform::S
     puppet->Looping = false;
     start(*puppet);
     const platform::Ref<P> playing(puppet);
-    co_await platform::WaitWhile{[playing] {
+    // A named wait: g++ 12 destroys a lambda temporary inside a co_await expression twice.
+    platform::WaitWhile whilePlaying{[playing] {
         const P* p = playing.tryGet();
         return p != nullptr && p->enabled() && p->gameObject().activeInHierarchy();
     }};
+    co_await whilePlaying;
 }
 } // namespace
 
