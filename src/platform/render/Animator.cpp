@@ -20,7 +20,7 @@ void DescribeType(TypeBuilder<AnimatedProperty>& t) {
 
 void AnimationKey::DescribeType(TypeBuilder<AnimationKey>& t) {
     t.Module(TypeModule::Platform).Flags(TypeFlag::Serializable);
-    t.Field("time", &AnimationKey::time).Field("value", &AnimationKey::value);
+    t.Field("time", &AnimationKey::time).Field("value", &AnimationKey::value).Field("alpha", &AnimationKey::alpha);
 }
 
 void AnimationTrack::DescribeType(TypeBuilder<AnimationTrack>& t) {
@@ -46,10 +46,11 @@ void Animator::DescribeType(TypeBuilder<Animator>& t) {
     t.Method("Stop", &Animator::Stop);
 }
 
-glm::vec3 AnimationTrack::Sample(float t) const {
-    if (keys.empty()) return glm::vec3(0.f);
-    if (t <= keys.front().time) return keys.front().value;
-    if (t >= keys.back().time) return keys.back().value;
+glm::vec4 AnimationTrack::Sample(float t) const {
+    auto of = [](const AnimationKey& k) { return glm::vec4(k.value, k.alpha); };
+    if (keys.empty()) return glm::vec4(0.f, 0.f, 0.f, 1.f);
+    if (t <= keys.front().time) return of(keys.front());
+    if (t >= keys.back().time) return of(keys.back());
     // Few keys per track: a straight walk is the fastest search.
     for (std::size_t i = 1; i < keys.size(); ++i) {
         const AnimationKey& b = keys[i];
@@ -57,10 +58,10 @@ glm::vec3 AnimationTrack::Sample(float t) const {
             const AnimationKey& a = keys[i - 1];
             const float span = b.time - a.time;
             const float f = span > 0.f ? (t - a.time) / span : 1.f;
-            return a.value + (b.value - a.value) * f;
+            return of(a) + (of(b) - of(a)) * f;
         }
     }
-    return keys.back().value;
+    return of(keys.back());
 }
 
 float AnimationTrack::length() const { return keys.empty() ? 0.f : keys.back().time; }
@@ -192,13 +193,14 @@ void Animator::Apply() {
         if (!x.transform || !x.object.alive()) continue;
         const AnimationTrack& tr = s.tracks[i];
         if (tr.keys.empty()) continue;
-        const glm::vec3 v = tr.Sample(time_);
+        const glm::vec4 v = tr.Sample(time_);
+        const glm::vec3 xyz(v);
         switch (tr.property) {
-        case AnimatedProperty::LocalPosition: x.transform->SetLocalPosition(v); break;
-        case AnimatedProperty::LocalScale: x.transform->SetLocalScale(v); break;
-        case AnimatedProperty::LocalRotation: x.transform->SetLocalEulerAngles(v); break;
+        case AnimatedProperty::LocalPosition: x.transform->SetLocalPosition(xyz); break;
+        case AnimatedProperty::LocalScale: x.transform->SetLocalScale(xyz); break;
+        case AnimatedProperty::LocalRotation: x.transform->SetLocalEulerAngles(xyz); break;
         case AnimatedProperty::ColorAlpha:
-            if (x.tint && x.tintComponent.alive()) x.tint->SetColor(x.tint->color().WithAlpha(v.x));
+            if (x.tint && x.tintComponent.alive()) x.tint->SetColor(x.tint->color().WithAlpha(v.w));
             break;
         }
     }

@@ -10,10 +10,14 @@
 //         tracks:
 //           - property: LocalScale
 //             keys: [{time: 0, value: [1, 1, 1]}, {time: 0.1, value: [1.3, 1.3, 1]}, {time: 0.25, value: [1, 1, 1]}]
+//           - path: Label
+//             property: ColorAlpha
+//             keys: [{time: 0, alpha: 1}, {time: 0.25, alpha: 0}]
 //
 // Values between keys are linear; before the first key a track holds the first value, after the
 // last the last. A state lasts until its latest key; a looping state starts over then. Colour
-// alpha tracks use the x of their values and drive the Tintable (sprite, text, image) on the target.
+// alpha tracks read their keys' `alpha` and drive the Tintable (sprite, text, image) on the target;
+// the other tracks read `value`.
 // Play(name) and Play(StateId(name)) start a state from its start at once, on layer 0 (the only
 // layer). The animator advances in its OnUpdate by scaled time (or unscaled, if asked).
 #include <cstdint>
@@ -37,6 +41,7 @@ class AnimationKey {
 public:
     float time = 0.f; // seconds from the state's start
     glm::vec3 value{0.f};
+    float alpha = 1.f;
 };
 
 class AnimationTrack {
@@ -46,8 +51,9 @@ public:
     AnimatedProperty property = AnimatedProperty::LocalPosition;
     std::vector<AnimationKey> keys; // by time
 
-    // The value at a time (keys need not be sorted by the author: they are kept sorted on play).
-    glm::vec3 Sample(float t) const;
+    // The value (x, y, z) and alpha (w) at a time. Keys need not be written in order: they are
+    // sorted when the state is played.
+    glm::vec4 Sample(float t) const;
     float length() const;
 };
 

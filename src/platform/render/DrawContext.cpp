@@ -71,6 +71,19 @@ DrawContext::DrawContext(SDL_Renderer* renderer, std::uint64_t device, int width
     bx_ = (hx - c.x) * ax_;
     ay_ = -static_cast<float>(height) / (2.f * hy);
     by_ = static_cast<float>(height) + (hy - c.y) * ay_;
+    // The software renderer copies unrotated quads as whole-pixel rectangles, rounding each edge
+    // by itself: neighbouring cells of a nine-slice would leave a crack between them. Whole-pixel
+    // corners keep them together.
+    SDL_RendererInfo info;
+    snap_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+void DrawContext::Snap(const float a[6], int vertexCount) {
+    if (!snap_ || a[1] != 0.f || a[3] != 0.f) return;
+    for (int i = 0; i < vertexCount; ++i) {
+        vertices_[i].x = std::nearbyint(vertices_[i].x);
+        vertices_[i].y = std::nearbyint(vertices_[i].y);
+    }
 }
 
 glm::vec2 DrawContext::ToPixels(const glm::vec3& w) const { return {ax_ * w.x + bx_, ay_ * w.y + by_}; }
@@ -114,6 +127,7 @@ void DrawContext::DrawQuad(SDL_Texture* texture, const glm::mat4& localToWorld, 
             v.u = us[col];
             v.v = vs[row];
         }
+    Snap(a, 4);
     Submit(texture, 4, kQuadIndices, 6, blend);
 }
 
@@ -145,6 +159,7 @@ void DrawContext::DrawSliced(SDL_Texture* texture, const glm::mat4& localToWorld
             v.u = us[col];
             v.v = vs[row];
         }
+    Snap(a, 16);
     Submit(texture, 16, kSliceIndices.data(), static_cast<int>(kSliceIndices.size()), blend);
 }
 

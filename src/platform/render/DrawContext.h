@@ -63,12 +63,14 @@ public:
 private:
     void Submit(SDL_Texture* texture, int vertexCount, const int* indices, int indexCount, BlendMode blend);
     void Affine(const glm::mat4& localToWorld, float out[6]) const;
+    void Snap(const float affine[6], int vertexCount);
 
     SDL_Renderer* renderer_;
     std::uint64_t device_;
     int width_, height_;
     // world -> pixels: px = ax * x + bx, py = ay * y + by
     float ax_, bx_, ay_, by_;
+    bool snap_ = false;
     struct Vertex {
         float x, y;
         std::uint8_t r, g, b, a;

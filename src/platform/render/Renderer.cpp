@@ -167,7 +167,7 @@ bool Renderer::Paused() const { return mode_ == RenderMode::Window && (minimized
 
 void Renderer::WaitWhilePaused() {
     // Wakes on the next event without taking it; the input back end reads it next frame.
-    if (mode_ == RenderMode::Window) SDL_WaitEventTimeout(nullptr, 250);
+    if (Paused()) SDL_WaitEventTimeout(nullptr, 250);
 }
 
 Color Renderer::PixelAt(int x, int y) const {

@@ -77,6 +77,9 @@ public:
     const RendererOptions& options() const { return options_; }
     void SetClearColor(Color c) { options_.clearColor = c; }
 
+    // The window (window mode only) and the SDL renderer in use (none when headless).
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* sdlRenderer() const { return renderer_; }
     // Offscreen: the last frame drawn (ARGB8888, width x height); nullptr in the other modes.
     SDL_Surface* frame() const { return surface_; }
     // A pixel of the last offscreen frame, (0, 0) at the top-left; transparent black outside.

@@ -1,0 +1,239 @@
+// The renderer's modes: window (under SDL's dummy video driver), offscreen, headless, screenshots,
+// and what happens without a display.
+#include "RenderFixture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <spdlog/sinks/ostream_sink.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/input/SdlInput.h"
+#include "platform/render/SpriteRenderer.h"
+#include "support/TempDir.h"
+
+using namespace platform;
+using render_test::RenderTest;
+using render_test::SameColor;
+
+namespace {
+
+class RendererTest : public RenderTest {
+protected:
+    void TearDown() override {
+        RenderTest::TearDown();
+        if (restoreDriver_) {
+            if (oldDriver_.empty()) unsetenv("SDL_VIDEODRIVER");
+            else setenv("SDL_VIDEODRIVER", oldDriver_.c_str(), 1);
+        }
+    }
+    void UseVideoDriver(const char* name) {
+        if (!restoreDriver_) {
+            const char* old = std::getenv("SDL_VIDEODRIVER");
+            oldDriver_ = old ? old : "";
+            restoreDriver_ = true;
+        }
+        setenv("SDL_VIDEODRIVER", name, 1);
+    }
+    void RedSquare() { Object("Red").AddComponent<SpriteRenderer>().SetSprite(Solid({1, 0, 0}, {2.f, 2.f})); }
+    static Color PngPixel(const std::filesystem::path& file, int x, int y, int* w = nullptr, int* h = nullptr) {
+        SDL_Surface* s = IMG_Load(file.string().c_str());
+        if (!s) return Color::Clear();
+        SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(s);
+        if (w) *w = c->w;
+        if (h) *h = c->h;
+        Uint8 r, g, b, a;
+        SDL_GetRGBA(reinterpret_cast<Uint32*>(static_cast<Uint8*>(c->pixels) + y * c->pitch)[x], c->format, &r, &g, &b, &a);
+        SDL_FreeSurface(c);
+        return {r / 255.f, g / 255.f, b / 255.f, a / 255.f};
+    }
+    static void PushWindowEvent(SDL_Window* w, Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(w);
+        e.window.event = event;
+        SDL_PushEvent(&e);
+    }
+
+    std::string oldDriver_;
+    bool restoreDriver_ = false;
+};
+
+struct ModeCase {
+    bool headless;
+    const char* screenshot;
+    RenderMode mode;
+};
+
+class CommandLineModeTest : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(CommandLineModeTest, HeadlessAndScreenshotPickTheMode) {
+    const ModeCase c = GetParam();
+    EXPECT_EQ(RendererOptions::FromCommandLine(c.headless, c.screenshot, 0, 0, false).mode, c.mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, CommandLineModeTest,
+                         ::testing::Values(ModeCase{false, "", RenderMode::Window},
+                                           ModeCase{false, "shot.png", RenderMode::Window},
+                                           ModeCase{true, "", RenderMode::Headless},
+                                           ModeCase{true, "shot.png", RenderMode::Offscreen}));
+
+TEST_F(RendererTest, HeadlessDrawsNothingButSetsTheScreen) {
+    auto& r = static_cast<Renderer&>(engine().AddSubsystem(std::make_unique<Renderer>(RendererOptions{})));
+    EXPECT_EQ(r.mode(), RenderMode::Headless);
+    EXPECT_EQ(r.frame(), nullptr);
+    EXPECT_EQ(r.sdlRenderer(), nullptr);
+    EXPECT_EQ(Screen::Width(), 720);
+    EXPECT_EQ(Screen::Height(), 1280);
+    RedSquare();
+    StepFrames(3);
+    EXPECT_FALSE(r.Paused());
+
+    RendererOptions sized;
+    sized.width = 300;
+    sized.height = 500;
+    Renderer other(sized);
+    EXPECT_EQ(Screen::Width(), 300);
+    EXPECT_EQ(Screen::Height(), 500);
+}
+
+class ScreenshotTest : public RendererTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ScreenshotTest, ScreenshotIsTheLastFrameWrittenAtShutdown) {
+    // --headless --screenshot draws offscreen; a window draws the shot offscreen at the end.
+    const bool headless = GetParam();
+    if (!headless) UseVideoDriver("dummy");
+    TempDir dir;
+    const auto file = dir / "shot.png";
+    RendererOptions o = RendererOptions::FromCommandLine(headless, file.string(), 90, 160, false);
+    o.clearColor = {0, 0, 1};
+    auto& r = static_cast<Renderer&>(engine().AddSubsystem(std::make_unique<Renderer>(o)));
+    EXPECT_EQ(r.mode(), headless ? RenderMode::Offscreen : RenderMode::Window);
+    RedSquare();
+    StepFrames(2);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "only at the end";
+    engine().Shutdown();
+    int w = 0, h = 0;
+    EXPECT_TRUE(SameColor(PngPixel(file, 45, 80, &w, &h), {1, 0, 0}));
+    EXPECT_TRUE(SameColor(PngPixel(file, 2, 2), {0, 0, 1}));
+    EXPECT_EQ(w, 90);
+    EXPECT_EQ(h, 160);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeadlessOrWindow, ScreenshotTest, ::testing::Bool());
+
+TEST_F(RendererTest, RenderSceneToPngDrawsOnceAndPutsTheScreenBack) {
+    TempDir dir;
+    Screen::SetSize(720, 1280);
+    RedSquare();
+    ASSERT_TRUE(RenderSceneToPng(scene(), dir / "scene.png", 180, 320, {0, 1, 0}));
+    EXPECT_EQ(Screen::Width(), 720);
+    EXPECT_TRUE(SameColor(PngPixel(dir / "scene.png", 90, 160), {1, 0, 0}));
+    EXPECT_TRUE(SameColor(PngPixel(dir / "scene.png", 5, 5), {0, 1, 0}));
+    EXPECT_FALSE(RenderSceneToPng(scene(), dir / "no/such/folder/x.png", 18, 32));
+    EXPECT_FALSE(RenderSceneToPng(scene(), dir / "zero.png", 0, 32));
+}
+
+TEST_F(RendererTest, WithoutADisplayItSaysSoOnceAndGoesOn) {
+    UseVideoDriver("no-such-video-driver");
+    std::ostringstream log;
+    auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(log);
+    Log::AddSink(sink);
+    Renderer headless(RendererOptions::FromCommandLine(false, "", 0, 0, false));
+    TempDir dir;
+    Renderer offscreen(RendererOptions::FromCommandLine(false, (dir / "shot.png").string(), 0, 0, false));
+    Log::RemoveSink(sink);
+    EXPECT_EQ(headless.mode(), RenderMode::Headless);
+    EXPECT_EQ(offscreen.mode(), RenderMode::Offscreen);
+    EXPECT_EQ(offscreen.width(), 450) << "the window's size, drawn offscreen";
+    const std::string text = log.str();
+    int messages = 0;
+    for (auto at = text.find("No window can be opened"); at != std::string::npos;
+         at = text.find("No window can be opened", at + 1))
+        ++messages;
+    EXPECT_EQ(messages, 2) << "one message per renderer: " << text;
+}
+
+TEST_F(RendererTest, WindowIsLetterboxedToItsStartAspectAndEventsMapOntoTheScreen) {
+    UseVideoDriver("dummy");
+    auto& input = static_cast<SdlInput&>(engine().AddSubsystem(std::make_unique<SdlInput>()));
+    auto& r = static_cast<Renderer&>(engine().AddSubsystem(
+        std::make_unique<Renderer>(RendererOptions::FromCommandLine(false, "", 0, 0, false), &input)));
+    ASSERT_EQ(r.mode(), RenderMode::Window);
+    EXPECT_EQ(Screen::Width(), 450);
+    EXPECT_EQ(Screen::Height(), 800);
+    // Twice as wide: the picture keeps 450 x 800 in the middle, with bars left and right.
+    SDL_SetWindowSize(r.window(), 900, 800);
+    StepFrames(1);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = SDL_GetWindowID(r.window());
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 450 + 100; // 100 window pixels right of the middle
+    e.button.y = 200;
+    SDL_PushEvent(&e);
+    StepFrames(1);
+    EXPECT_TRUE(Input::MouseButton(0));
+    EXPECT_NEAR(Input::MousePosition().x, 225.f + 100.f, 1.f);
+    EXPECT_NEAR(Input::MousePosition().y, 600.f, 1.f);
+    EXPECT_EQ(Screen::Width(), 450) << "the screen is the start-up size";
+}
+
+TEST_F(RendererTest, WindowPausesWhileUnfocusedOrMinimisedAndF11TogglesFullscreen) {
+    UseVideoDriver("dummy");
+    auto& input = static_cast<SdlInput&>(engine().AddSubsystem(std::make_unique<SdlInput>()));
+    auto& r = static_cast<Renderer&>(engine().AddSubsystem(
+        std::make_unique<Renderer>(RendererOptions::FromCommandLine(false, "", 0, 0, false), &input)));
+    ASSERT_EQ(r.mode(), RenderMode::Window);
+    StepFrames(2); // the window's own start-up events
+    EXPECT_FALSE(r.Paused());
+
+    PushWindowEvent(r.window(), SDL_WINDOWEVENT_FOCUS_LOST);
+    StepFrames(1); // the frame that reads the event still runs
+    EXPECT_TRUE(r.Paused());
+    const auto frames = Time::frameCount();
+    const double time = Time::timeD();
+    StepFrames(1);
+    EXPECT_EQ(Time::frameCount(), frames) << "no frame runs while paused";
+    EXPECT_EQ(Time::timeD(), time);
+    // Events come in while paused; SDL may hand one over a frame late.
+    auto stepUntil = [&](bool paused) {
+        for (int i = 0; i < 4 && r.Paused() != paused; ++i) StepFrames(1);
+        return r.Paused() == paused;
+    };
+    PushWindowEvent(r.window(), SDL_WINDOWEVENT_FOCUS_GAINED);
+    ASSERT_TRUE(stepUntil(false));
+    EXPECT_EQ(Time::frameCount(), frames) << "still no game frame";
+    StepFrames(1);
+    EXPECT_EQ(Time::frameCount(), frames + 1);
+    EXPECT_NEAR(Time::timeD(), time + 1.0 / 60.0, 1e-9) << "the time away does not count";
+
+    PushWindowEvent(r.window(), SDL_WINDOWEVENT_MINIMIZED);
+    EXPECT_TRUE(stepUntil(true));
+    PushWindowEvent(r.window(), SDL_WINDOWEVENT_RESTORED);
+    EXPECT_TRUE(stepUntil(false));
+
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = SDL_GetWindowID(r.window());
+    key.key.keysym.sym = SDLK_F11;
+    key.key.keysym.scancode = SDL_SCANCODE_F11;
+    SDL_PushEvent(&key);
+    StepFrames(1);
+    EXPECT_TRUE(r.fullscreen());
+    key.key.repeat = 1;
+    SDL_PushEvent(&key);
+    StepFrames(1);
+    EXPECT_TRUE(r.fullscreen()) << "a held key does not toggle again";
+    key.key.repeat = 0;
+    SDL_PushEvent(&key);
+    StepFrames(1);
+    EXPECT_FALSE(r.fullscreen());
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+// The sprite sheet (assets/sprites/sprites.yaml), fonts as assets, and render components described
+// in template files.
+#include "RenderFixture.h"
+
+#include <SDL_image.h>
+
+#include <fstream>
+
+#include "platform/core/Scene.h"
+#include "platform/render/Animator.h"
+#include "platform/render/ParticleBurst.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextLabel.h"
+#include "platform/scene/SceneLoader.h"
+#include "support/TempDir.h"
+
+using namespace platform;
+using render_test::RenderTest;
+
+namespace {
+
+class SpriteSheetTest : public RenderTest {
+protected:
+    void TearDown() override {
+        AssetDatabase::Get().SetRoot(AssetDatabase::DefaultRoot());
+        RenderTest::TearDown();
+    }
+    // A fresh assets folder with an 8x8 picture "dot.png" and the given sheet.
+    void UseAssets(const std::string& sheet) {
+        dir_ = std::make_unique<TempDir>("zintor-sprites");
+        std::filesystem::create_directories(dir_->path() / "sprites");
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(s, nullptr, 0xFFFFFFFFu);
+        IMG_SavePNG(s, (dir_->path() / "sprites" / "dot.png").string().c_str());
+        SDL_FreeSurface(s);
+        Write("sprites/sprites.yaml", sheet);
+        AssetDatabase::Get().SetRoot(dir_->path());
+    }
+    void Write(const std::string& relative, const std::string& text) {
+        std::filesystem::create_directories((dir_->path() / relative).parent_path());
+        std::ofstream(dir_->path() / relative) << text;
+    }
+    std::string LoadError(const std::string& name) {
+        try {
+            AssetDatabase::Get().Get<Sprite>("sprite", name);
+        } catch (const AssetError& e) {
+            return e.what();
+        }
+        return "(loaded)";
+    }
+    std::unique_ptr<TempDir> dir_;
+};
+
+TEST_F(SpriteSheetTest, TheGameSheetGivesSizesPivotsAndBorders) {
+    const Sprite* coin = Asset("coin");
+    EXPECT_EQ(coin->name(), "coin");
+    EXPECT_EQ(coin->rect().width, 90.f);
+    EXPECT_FLOAT_EQ(coin->size().x, 90.f / 256.f);
+    EXPECT_EQ(coin, Asset("coin")) << "loaded once, shared";
+
+    const Sprite* panel = Asset("panel");
+    EXPECT_EQ(panel->border(), glm::vec4(68, 84, 68, 64));
+    EXPECT_TRUE(panel->hasBorder());
+    EXPECT_EQ(Asset("cut_slash")->pivot(), glm::vec2(0.5f, 0.f));
+    EXPECT_FALSE(Asset("saw_normal")->hasBorder());
+}
+
+struct SheetCase {
+    const char* name;
+    const char* sheet;
+    const char* sprite;
+    const char* message; // part of the error
+};
+
+class SheetErrorTest : public SpriteSheetTest, public ::testing::WithParamInterface<SheetCase> {};
+
+TEST_P(SheetErrorTest, MistakesNameTheSheetTheLineAndTheProblem) {
+    const SheetCase& c = GetParam();
+    UseAssets(c.sheet);
+    const std::string error = LoadError(c.sprite);
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SheetErrorTest,
+    ::testing::Values(
+        SheetCase{"UnknownName", "sprites:\n  dot: {file: dot.png}\n", "coin", "no sprite named 'coin'"},
+        SheetCase{"MissingFile", "sprites:\n  a: {file: gone.png}\n", "a", "sprites/sprites.yaml:2:6"},
+        SheetCase{"NoFile", "sprites:\n  a: {pixelsPerUnit: 8}\n", "a", "needs a 'file'"},
+        SheetCase{"ShortPivot", "sprites:\n  a: {file: dot.png, pivot: [0.5]}\n", "a", "'pivot' must be a list of 2 numbers"},
+        SheetCase{"WordPpu", "sprites:\n  a: {file: dot.png, pixelsPerUnit: many}\n", "a", "'pixelsPerUnit' must be a number"},
+        SheetCase{"ZeroPpu", "sprites:\n  a: {file: dot.png, pixelsPerUnit: 0}\n", "a", "positive pixelsPerUnit"},
+        SheetCase{"WideBorders", "sprites:\n  a: {file: dot.png, border: [5, 0, 5, 0]}\n", "a", "borders wider than itself"},
+        SheetCase{"RectOutside", "sprites:\n  a: {file: dot.png, rect: [4, 0, 8, 8]}\n", "a", "outside its 8x8 texture"},
+        SheetCase{"EscapingPath", "sprites:\n  a: {file: ../../x.png}\n", "a", "leaves the assets folder"},
+        SheetCase{"NotYaml", "sprites: [\n", "a", "sprites/sprites.yaml:2"},
+        SheetCase{"NoSpritesMap", "things: 1\n", "a", "expected a map 'sprites:'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SpriteSheetTest, ARectPicksPartOfTheFile) {
+    UseAssets("sprites:\n  half: {file: dot.png, rect: [0, 0, 4, 8], pixelsPerUnit: 8, pivot: [0, 1]}\n");
+    const Sprite* s = AssetDatabase::Get().Get<Sprite>("sprite", "half");
+    EXPECT_EQ(s->size(), glm::vec2(0.5f, 1.f));
+    EXPECT_EQ(s->uv(), glm::vec4(0.f, 0.f, 0.5f, 1.f));
+    EXPECT_EQ(s->pivot(), glm::vec2(0.f, 1.f));
+}
+
+TEST_F(SpriteSheetTest, RenderComponentsAreDescribedInTemplateFiles) {
+    UseAssets("sprites:\n  dot: {file: dot.png, pixelsPerUnit: 8, border: [2, 2, 2, 2]}\n");
+    std::filesystem::create_directories(dir_->path() / "fonts");
+    std::filesystem::copy_file(std::filesystem::path(ZINTOR_SOURCE_DIR) / "assets/fonts/Mplus1-Black.otf",
+                               dir_->path() / "fonts/Mplus1-Black.otf");
+    Write("templates/Thing.yaml", R"(name: Thing
+components:
+  - type: SpriteRenderer
+    sprite: {sprite: dot}
+    color: [1, 0, 0, 0.5]
+    drawMode: Sliced
+    size: [2, 1]
+    sortingLayerName: Effects
+    sortingOrder: 3
+  - type: Animator
+    defaultState: Pop
+    states:
+      - name: Pop
+        loop: true
+        tracks:
+          - property: LocalScale
+            keys: [{time: 0, value: [1, 1, 1]}, {time: 0.5, value: [2, 2, 1]}]
+          - path: Label
+            property: ColorAlpha
+            keys: [{time: 0, alpha: 0.25}]
+children:
+  - name: Label
+    components:
+      - type: TextLabel
+        text: "3X"
+        font: {font: Mplus1-Black.otf}
+        fontSize: 8
+        alignment: UpperLeft
+  - name: Burst
+    components:
+      - type: ParticleBurst
+        sprites: [{sprite: dot}, {sprite: dot}]
+        count: 5
+        coneAngle: 30
+        gravity: [0, -2]
+)");
+    const ObjectTemplate t = LoadTemplateFile("templates/Thing.yaml");
+    SceneObject& thing = scene().Clone(t, {1.f, 2.f, 0.f}, glm::quat(1, 0, 0, 0));
+
+    auto* sprite = thing.GetComponent<SpriteRenderer>();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->sprite()->name(), "dot");
+    EXPECT_EQ(sprite->color(), Color(1, 0, 0, 0.5f));
+    EXPECT_EQ(sprite->drawMode(), SpriteDrawMode::Sliced);
+    EXPECT_EQ(sprite->size(), glm::vec2(2.f, 1.f));
+    EXPECT_EQ(sprite->sortingLayerName(), "Effects");
+    EXPECT_EQ(sprite->sortingOrder(), 3);
+
+    auto* animator = thing.GetComponent<Animator>();
+    ASSERT_NE(animator, nullptr);
+    ASSERT_EQ(animator->states.size(), 1u);
+    EXPECT_TRUE(animator->isPlaying()) << "the default state plays from creation";
+    EXPECT_EQ(animator->states[0].tracks[0].keys[1].value, glm::vec3(2, 2, 1));
+    StepSeconds(0.25);
+    EXPECT_NEAR(thing.transform().localScale().x, 1.5f, 0.02f);
+
+    auto* label = thing.transform().Find("Label")->gameObject().GetComponent<TextLabel>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "3X");
+    EXPECT_EQ(label->font()->name(), "Mplus1-Black.otf");
+    EXPECT_FLOAT_EQ(label->textSize().y, 0.8f);
+    EXPECT_NEAR(label->bounds().size().y, 0.8f * thing.transform().localScale().y, 1e-5f) << "scaled with its parent";
+    EXPECT_EQ(label->alignment(), TextAlignment::UpperLeft);
+    EXPECT_FLOAT_EQ(label->color().a, 0.25f) << "animated through the child path";
+
+    auto* burst = thing.transform().Find("Burst")->gameObject().GetComponent<ParticleBurst>();
+    ASSERT_NE(burst, nullptr);
+    EXPECT_EQ(burst->sprites.size(), 2u);
+    EXPECT_EQ(burst->particleCount(), 5) << "thrown on creation with the file's values";
+    EXPECT_EQ(burst->gravity, glm::vec2(0.f, -2.f));
+}
+
+TEST_F(SpriteSheetTest, AMissingFontIsAClearError) {
+    EXPECT_THROW(AssetDatabase::Get().Get<Font>("font", "Nope.ttf"), AssetError);
+    UseAssets("sprites: {}\n");
+    Write("fonts/Broken.ttf", "not a font");
+    try {
+        AssetDatabase::Get().Get<Font>("font", "Broken.ttf");
+        FAIL() << "loaded";
+    } catch (const AssetError& e) {
+        EXPECT_NE(std::string(e.what()).find("is not a font"), std::string::npos) << e.what();
+    }
+}
+
+} // namespace
