@@ -1,0 +1,89 @@
+#include "interface/GUISettings.h"
+
+#include "audio/AudioManager.h"
+#include "game/Game.h"
+#include "interface/GUI.h"
+#include "interface/GUIOverlay.h"
+#include "interface/StageSubscription.h"
+#include "library/Audio/AudioGroup.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIToggle.h"
+#include "player/PlayerAccount.h"
+#include "player/PlayerController.h"
+
+namespace Assets::Scripts::User::Interface::Graphics {
+
+namespace {
+
+AudioManager& Audio() {
+    AudioManager* manager = AudioManager::Instance();
+    if (manager == nullptr) throw platform::MissingObjectError("the audio manager does not exist");
+    return *manager;
+}
+
+GUIOverlay& Overlay() {
+    GUI* gui = GUI::Instance();
+    if (gui == nullptr) throw platform::MissingObjectError("the interface root (GUI) does not exist");
+    return *gui->overlay;
+}
+
+} // namespace
+
+void GUISettings::DescribeType(platform::TypeBuilder<GUISettings>& t) {
+    t.Base<platform::Behaviour>()
+        .PrivateField("background", &GUISettings::background, true)
+        .PrivateField("elements", &GUISettings::elements, true)
+        .Field("muteToggle", &GUISettings::muteToggle)
+        .PrivateField("testerRibbonControl", &GUISettings::testerRibbonControl, true)
+        .Field("testerRibbonToggle", &GUISettings::testerRibbonToggle)
+        .Property("Visible", &GUISettings::Visible)
+        .Method("Toggle", &GUISettings::Toggle)
+        .Method("Show", &GUISettings::Show)
+        .Method("Hide", &GUISettings::Hide)
+        .Method("MuteSound", &GUISettings::MuteSound)
+        .Method("SaveMute", &GUISettings::SaveMute)
+        .Method("SaveTesterRibbon", &GUISettings::SaveTesterRibbon)
+        .Method("OnGameStageChange", &GUISettings::OnGameStageChange);
+}
+
+void GUISettings::OnStart() {
+    SubscribeToStages<&GUISettings::OnGameStageChange>(this);
+    muteToggle->SetIsOn(Audio().Master().Muted());
+}
+
+bool GUISettings::Visible() const { return elements->activeSelf() && background->gameObject().activeSelf(); }
+
+void GUISettings::Toggle() {
+    if (Visible()) Hide();
+    else Show();
+}
+
+void GUISettings::Show() {
+    elements->SetActive(true);
+    background->gameObject().SetActive(true);
+    testerRibbonControl->SetActive(true);
+    testerRibbonToggle->SetIsOn(Game::Players()[0].TesterRibbonShown());
+    Overlay().UpdateTesterRibbon();
+}
+
+void GUISettings::Hide() {
+    elements->SetActive(false);
+    background->gameObject().SetActive(false);
+    testerRibbonControl->SetActive(false);
+}
+
+void GUISettings::MuteSound(bool mute) { Audio().Master().SetMuted(mute); }
+
+void GUISettings::SaveMute() { Audio().SaveSettings(); }
+
+void GUISettings::SaveTesterRibbon() {
+    PlenkLibrary::PlayerAccount& account = Game::Players()[0];
+    account.SetTesterRibbonShown(testerRibbonToggle->isOn());
+    Overlay().UpdateTesterRibbon();
+    account.Save();
+}
+
+void GUISettings::OnGameStageChange(GameStage /*stage*/) { Hide(); }
+
+} // namespace Assets::Scripts::User::Interface::Graphics

@@ -1,0 +1,284 @@
+// The interface root and the stage panels: what each shows in each stage, the score label, the
+// multiplier, the dialogs and the settings.
+#include <gtest/gtest.h>
+
+#include "game/Game.h"
+#include "interface/InterfaceTypes.h"
+#include "interface/InterfaceWorld.h"
+#include "library/Audio/AudioGroup.h"
+
+namespace {
+
+using namespace interface_world;
+
+class PanelsTest : public InterfaceWorld {
+protected:
+    void SetUp() override {
+        InterfaceWorld::SetUp();
+        MakeSkinCatalogue();
+        MakeAudio();
+        Account().Load();
+        u = MakeInterface();
+    }
+    static bool On(const platform::SceneObject* o) { return o->activeSelf(); }
+    bool Popped() {
+        const bool popped = u.scoreAnimator->isPlaying() && u.scoreAnimator->currentState()->name == "ScalePop";
+        u.scoreAnimator->Stop();
+        return popped;
+    }
+
+    Ui u;
+};
+
+TEST_F(PanelsTest, MainMenuStage) {
+    Account().SetBestScore(7);
+    Account().SetTesterRibbonShown(true);
+    u.back->SetActive(true);
+    Game::ChangeStage(GameStage::MainMenu);
+
+    EXPECT_TRUE(On(u.ribbon));
+    EXPECT_TRUE(On(u.settingsButton));
+    EXPECT_FALSE(On(u.back));
+    EXPECT_FALSE(On(u.scoreObject));
+    EXPECT_TRUE(On(&u.mainMenu->gameObject()));
+    EXPECT_EQ(u.menuBest->text(), "7");
+    EXPECT_TRUE(On(&u.info->gameObject()));
+    EXPECT_FALSE(u.end->Visible());
+    EXPECT_FALSE(On(u.endingDialog));
+    EXPECT_FALSE(u.quit->Visible());
+    EXPECT_FALSE(u.settings->Visible());
+    EXPECT_FALSE(On(u.ribbonControl));
+    EXPECT_FALSE(On(&u.tutorial->gameObject()));
+    EXPECT_FALSE(On(u.hint));
+    EXPECT_FALSE(On(u.controlElements));
+}
+
+TEST_F(PanelsTest, InGameStage) {
+    Game::ChangeStage(GameStage::InGame);
+
+    EXPECT_FALSE(On(u.ribbon));
+    EXPECT_FALSE(On(u.settingsButton));
+    EXPECT_TRUE(On(u.back));
+    EXPECT_TRUE(On(u.scoreObject));
+    EXPECT_FALSE(On(&u.mainMenu->gameObject()));
+    EXPECT_FALSE(On(&u.info->gameObject()));
+    EXPECT_FALSE(u.end->Visible());
+    EXPECT_FALSE(On(u.endingDialog));
+    EXPECT_FALSE(u.quit->Visible());
+    EXPECT_FALSE(u.settings->Visible());
+    EXPECT_TRUE(On(&u.tutorial->gameObject()));
+    EXPECT_FALSE(On(u.hint));
+    EXPECT_TRUE(On(u.controlElements));
+}
+
+TEST_F(PanelsTest, LevelEndStageShowsTheRunAndKeepsTheButtons) {
+    Game::ChangeStage(GameStage::InGame);
+    Account().SetBestScore(12);
+    Account().SetScore(9);
+    Account().SetSelectedSkin(&PlayerItems::SawSkins()[1]);
+    u.endingDialog->transform().SetLocalScale(glm::vec3(0.2f));
+    Game::ChangeStage(GameStage::LevelEnd);
+
+    EXPECT_FALSE(On(u.scoreObject));
+    EXPECT_TRUE(On(u.back)) << "the back button stays unless the controller hides it";
+    EXPECT_FALSE(On(u.settingsButton));
+    EXPECT_FALSE(On(&u.mainMenu->gameObject())) << "the main menu is left as it was";
+    EXPECT_FALSE(On(&u.info->gameObject()));
+    EXPECT_TRUE(u.end->Visible());
+    EXPECT_EQ(u.endScore->text(), "9");
+    EXPECT_EQ(u.endBest->text(), "12");
+    EXPECT_EQ(u.sawImage->sprite(), SpriteOf(1));
+    EXPECT_TRUE(On(u.endingDialog));
+    EXPECT_EQ(u.endingDialog->transform().localScale(), glm::vec3(1.f));
+    EXPECT_EQ(u.levelScore->text(), "9");
+    EXPECT_EQ(u.levelBest->text(), "12");
+    EXPECT_FALSE(u.quit->Visible());
+    EXPECT_FALSE(u.settings->Visible());
+    EXPECT_FALSE(On(&u.tutorial->gameObject()));
+    EXPECT_FALSE(On(u.controlElements));
+
+    u.overlay->HideBackButton();
+    EXPECT_FALSE(On(u.back));
+}
+
+TEST_F(PanelsTest, TheMainMenuStageLeavesTheMainMenuAsItWasAtLevelEnd) {
+    u.mainMenu->gameObject().SetActive(true);
+    Game::ChangeStage(GameStage::LevelEnd);
+    EXPECT_TRUE(On(&u.mainMenu->gameObject()));
+}
+
+TEST_F(PanelsTest, TheQuitDialogIsHiddenByEveryStageChange) {
+    u.gui->ShowQuitMenu();
+    EXPECT_TRUE(u.gui->QuitMenuIsVisible());
+    Game::ChangeStage(GameStage::MainMenu);
+    EXPECT_FALSE(u.gui->QuitMenuIsVisible());
+    // So the controller changes the stage first and opens the dialog after.
+    u.gui->ShowQuitMenu();
+    EXPECT_TRUE(u.gui->QuitMenuIsVisible());
+    u.gui->ToggleQuitMenu();
+    EXPECT_FALSE(u.gui->QuitMenuIsVisible());
+    EXPECT_FALSE(On(u.quitElements));
+    EXPECT_FALSE(On(&u.quitBackground->gameObject()));
+}
+
+TEST_F(PanelsTest, ShowingTheQuitDialogOverActiveElementsActivatesOnlyTheBackground) {
+    u.quit->Hide();
+    u.quitElements->SetActive(true);
+    EXPECT_FALSE(u.quit->Visible()) << "both parts make it visible";
+    u.quit->Show();
+    EXPECT_TRUE(On(u.quitElements));
+    EXPECT_TRUE(On(&u.quitBackground->gameObject()));
+    EXPECT_TRUE(u.quit->Visible());
+}
+
+TEST_F(PanelsTest, TheScorePopsOncePerRunAtTheFirstPointAboveTheBest) {
+    Account().SetBestScore(5);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const int best = Account().BestScore();
+        Account().SetScore(0); // a run begins
+        EXPECT_EQ(u.scoreLabel->text(), "0");
+        EXPECT_FALSE(Popped());
+        for (int points = 1; points <= best + 3; ++points) {
+            Account().SetScore(points);
+            EXPECT_EQ(u.scoreLabel->text(), std::to_string(points));
+            EXPECT_EQ(Popped(), points == best + 1) << "at " << points;
+        }
+    }
+}
+
+TEST_F(PanelsTest, TheMultiplierShowsOnlyAboveOne) {
+    struct Case {
+        int value;
+        const char* text;
+        bool glowing;
+    };
+    for (const Case c : {Case{2, "2X", true}, Case{1, "", false}, Case{3, "3X", true}, Case{0, "", false},
+                         Case{-4, "", false}}) {
+        Account().SetMultiplier(c.value);
+        EXPECT_EQ(Account().Multiplier(), c.value);
+        EXPECT_EQ(u.multiplier->text(), c.text) << c.value;
+        EXPECT_EQ(u.glow->Playing(), c.glowing) << c.value;
+    }
+}
+
+TEST_F(PanelsTest, ADeactivatedPanelBringsBackEveryChildWhenActivatedAgain) {
+    platform::SceneObject& menu = u.mainMenu->gameObject();
+    u.menuBest->gameObject().SetActive(false);
+    menu.SetActive(false);
+    EXPECT_FALSE(u.menuBest->gameObject().activeSelf());
+    menu.SetActive(true);
+    EXPECT_TRUE(u.menuBest->gameObject().activeSelf()) << "hidden one by one, shown with its panel";
+
+    u.info->SetEnabled(false);
+    EXPECT_FALSE(On(u.infoDialog)) << "a disabled panel switches its children off";
+    u.info->SetEnabled(true);
+    EXPECT_TRUE(On(u.infoDialog));
+}
+
+TEST_F(PanelsTest, TheInfoButtonOpensTheDialogOnlyWhenItIsClosed) {
+    u.infoDialog->SetActive(false);
+    u.infoDialog->transform().SetLocalScale(glm::vec3(0.f));
+    u.info->ToggleDialog();
+    EXPECT_TRUE(On(u.infoDialog));
+    EXPECT_EQ(u.infoDialog->transform().localScale(), glm::vec3(1.f));
+
+    u.infoDialog->transform().SetLocalScale(glm::vec3(0.5f)); // mid-animation
+    u.info->ToggleDialog();
+    EXPECT_TRUE(On(u.infoDialog));
+    EXPECT_EQ(u.infoDialog->transform().localScale(), glm::vec3(0.5f)) << "pressing it while open changes nothing";
+}
+
+TEST_F(PanelsTest, TheInputBlockerFollowsDisableInput) {
+    u.gui->SetDisableInput(true);
+    EXPECT_TRUE(u.gui->DisableInput());
+    EXPECT_TRUE(On(u.blocker));
+    u.gui->SetDisableInput(false);
+    EXPECT_FALSE(u.gui->DisableInput());
+    EXPECT_FALSE(On(u.blocker));
+}
+
+TEST_F(PanelsTest, SwitchingTheRibbonOnShowsItAtOnceAndSavesTheAccount) {
+    u.settings->Show();
+    EXPECT_TRUE(u.settings->Visible());
+    EXPECT_TRUE(On(u.ribbonControl));
+    EXPECT_FALSE(u.ribbonToggle->isOn());
+    EXPECT_FALSE(On(u.ribbon));
+
+    u.ribbonToggle->SetIsOn(true);
+    u.settings->SaveTesterRibbon();
+    EXPECT_TRUE(Account().TesterRibbonShown());
+    EXPECT_TRUE(On(u.ribbon));
+    EXPECT_EQ(store().GetInt("TesterRibbonShown", -9), 1);
+
+    u.settings->Hide();
+    EXPECT_FALSE(On(u.ribbonControl));
+    u.settings->Show();
+    EXPECT_TRUE(u.ribbonToggle->isOn()) << "the toggle shows the account's setting";
+}
+
+TEST_F(PanelsTest, TheSettingsToggleFollowsTheOverlayButton) {
+    Game::ChangeStage(GameStage::MainMenu);
+    u.overlay->ToggleSettings();
+    EXPECT_TRUE(u.settings->Visible());
+    u.overlay->ToggleSettings();
+    EXPECT_FALSE(u.settings->Visible());
+    u.overlay->ToggleEndMenu();
+    EXPECT_TRUE(u.end->Visible());
+    u.overlay->ToggleEndMenu();
+    EXPECT_FALSE(u.end->Visible());
+}
+
+TEST_F(PanelsTest, MutingTheSoundAndSavingIt) {
+    AudioManager& audio = *AudioManager::Instance();
+    u.settings->MuteSound(true);
+    EXPECT_TRUE(audio.Master().Muted());
+    EXPECT_FALSE(store().HasKey("AudioGroup.Master.Mute")) << "muting alone saves nothing";
+    u.settings->SaveMute();
+    EXPECT_EQ(store().GetInt("AudioGroup.Master.Mute", -9), 1);
+    u.settings->MuteSound(false);
+    EXPECT_FALSE(audio.Master().Muted());
+}
+
+TEST_F(PanelsTest, TheClickButtonPlaysTheClick) {
+    StopSounds();
+    u.gui->PlayClickSound();
+    EXPECT_EQ(Clicks(), 1);
+}
+
+TEST_F(PanelsTest, SceneFilesFindThePanels) {
+    RegisterInterfaceTypes();
+    for (const char* name : {"GUI", "GUIOverlay", "GUIScore", "GUIEnd", "GUILevelEnd", "GUIMainMenu", "GUIQuit",
+                             "GUISettings", "GUIInfo", "GUITutorial", "GUIControls", "GUIBackground", "GUICloud",
+                             "SawSkinSelect", "GraphicalUserInterface"})
+        EXPECT_NE(platform::TypeRegistry::Get().Find(name), nullptr) << name;
+    // The operations the scene binds to controls.
+    struct Bound {
+        const platform::TypeInfo* type;
+        const char* method;
+        std::size_t args;
+    };
+    for (const Bound& b : {Bound{&platform::TypeOf<gfx::GUI>(), "PlayClickSound", 0},
+                           Bound{&platform::TypeOf<gfx::GUI>(), "ToggleQuitMenu", 0},
+                           Bound{&platform::TypeOf<gfx::GUIOverlay>(), "ToggleEndMenu", 0},
+                           Bound{&platform::TypeOf<gfx::GUIOverlay>(), "ToggleSettings", 0},
+                           Bound{&platform::TypeOf<gfx::GUIControls>(), "Toggle", 0},
+                           Bound{&platform::TypeOf<gfx::GUIInfo>(), "ToggleDialog", 0},
+                           Bound{&platform::TypeOf<gfx::GUISettings>(), "MuteSound", 1},
+                           Bound{&platform::TypeOf<gfx::GUISettings>(), "SaveMute", 0},
+                           Bound{&platform::TypeOf<gfx::GUISettings>(), "SaveTesterRibbon", 0}})
+        EXPECT_NE(b.type->FindMethod(b.method, b.args), nullptr) << b.type->name << "." << b.method;
+}
+
+// The mute toggle takes the master group's state when the settings panel starts.
+class SettingsStartTest : public InterfaceWorld {};
+
+TEST_F(SettingsStartTest, TheMuteToggleStartsWithTheMasterGroup) {
+    MakeSkinCatalogue();
+    store().SetInt("AudioGroup.Master.Mute", 1); // loaded by the manager before the panel starts
+    MakeAudio();
+    Ui u = MakeInterface();
+    EXPECT_TRUE(u.muteToggle->isOn());
+}
+
+} // namespace
