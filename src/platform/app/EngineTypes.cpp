@@ -19,6 +19,7 @@ void RegisterEngineTypes() {
     TypeOf<Behaviour>();
     TypeOf<EventBase>();
     TypeOf<ObjectTemplate>();
+    TypeOf<Space>();
     // The engine's facilities, with their asset kinds.
     RegisterPhysicsTypes();
     RegisterAudioTypes();

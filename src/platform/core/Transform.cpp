@@ -6,6 +6,7 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include "platform/core/SceneObject.h"
+#include "platform/reflect/Reflect.h"
 
 namespace platform {
 namespace {
@@ -17,6 +18,8 @@ float Wrap360(float d) {
     return d;
 }
 } // namespace
+
+void DescribeType(TypeBuilder<Space>& t) { t.Module(TypeModule::Platform).Value("World", Space::World).Value("Self", Space::Self); }
 
 glm::quat Transform::Euler(const glm::vec3& deg) {
     const glm::quat qx = glm::angleAxis(deg.x / kDeg, glm::vec3(1, 0, 0));

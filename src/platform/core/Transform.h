@@ -9,8 +9,10 @@
 namespace platform {
 
 class SceneObject;
+template <class T> class TypeBuilder;
 
 enum class Space { World, Self };
+void DescribeType(TypeBuilder<Space>& t);
 
 class Transform {
 public:
