@@ -1,5 +1,7 @@
 #include "effects/WaftSpriteEntity2D.h"
 
+#include "platform/core/SceneObject.h"
+
 void WaftSpriteEntity2D::DescribeType(platform::TypeBuilder<WaftSpriteEntity2D>& t)
 {
     t.Base<WaftEntity2D>();

@@ -1,5 +1,7 @@
 #include "effects/WaftTextEntity2D.h"
 
+#include "platform/core/SceneObject.h"
+
 void WaftTextEntity2D::DescribeType(platform::TypeBuilder<WaftTextEntity2D>& t)
 {
     t.Base<WaftEntity2D>();
