@@ -15,11 +15,10 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "platform/render/Sprite.h" // whole, for code that reflects its own `const Sprite*` fields
 #include "platform/render/WorldRenderer.h"
 
 namespace platform {
-
-class Sprite;
 
 class ParticleBurst : public WorldRenderer {
     ZINTOR_REFLECT(ParticleBurst)

@@ -141,8 +141,13 @@ void Renderer::PumpEvents(Scene&) {
 
 void Renderer::DrawScene(Scene& scene, SDL_Renderer* renderer, std::uint64_t device, int width, int height,
                          Color clear) {
-    SDL_SetRenderDrawColor(renderer, Byte(clear.r), Byte(clear.g), Byte(clear.b), Byte(clear.a));
+    // Black bars around a letterboxed picture, the clear colour inside it.
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, Byte(clear.r), Byte(clear.g), Byte(clear.b), Byte(clear.a));
+    const SDL_Rect screen{0, 0, width, height};
+    SDL_RenderFillRect(renderer, &screen);
     DrawContext ctx(renderer, device, width, height, Camera::Main());
     scene.Service<RenderService>().Draw(ctx);
 }

@@ -14,11 +14,10 @@
 #include <glm/vec2.hpp>
 
 #include "platform/render/Tintable.h"
+#include "platform/render/Sprite.h" // whole, for code that reflects its own `const Sprite*` fields
 #include "platform/render/WorldRenderer.h"
 
 namespace platform {
-
-class Sprite;
 
 enum class SpriteDrawMode : std::uint8_t { Simple, Sliced };
 void DescribeType(TypeBuilder<SpriteDrawMode>& t);

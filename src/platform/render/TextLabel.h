@@ -6,13 +6,12 @@
 // again only when the text, the font or the size changes.
 #include <string>
 
+#include "platform/render/Font.h" // whole, for code that reflects its own `const Font*` fields
 #include "platform/render/TextBlock.h"
 #include "platform/render/Tintable.h"
 #include "platform/render/WorldRenderer.h"
 
 namespace platform {
-
-class Font;
 
 class TextLabel : public WorldRenderer, public Tintable {
     ZINTOR_REFLECT(TextLabel)

@@ -11,7 +11,7 @@
 namespace platform {
 
 void UIImage::DescribeType(TypeBuilder<UIImage>& t) {
-    t.Base<UIGraphic>().Module(TypeModule::Platform);
+    t.Base<UIGraphic>().Module(TypeModule::Platform).Requires<UIRect>();
     t.Property("sprite", &UIImage::sprite, &UIImage::SetSprite);
     t.Property("sliced", &UIImage::sliced, &UIImage::SetSliced);
     t.Property("preserveAspect", &UIImage::preserveAspect, &UIImage::SetPreserveAspect);

@@ -3,11 +3,10 @@
 // its corners at the sprite's own size), or, without a sprite, a flat rectangle of its colour.
 // One sprite pixel is (pixelsPerUnit / 256) x half a canvas unit, so art drawn for a 2560-tall
 // canvas shows at its natural size.
+#include "platform/render/Sprite.h" // whole, for code that reflects its own `const Sprite*` fields
 #include "platform/ui/UIGraphic.h"
 
 namespace platform {
-
-class Sprite;
 
 class UIImage : public UIGraphic {
     ZINTOR_REFLECT(UIImage)

@@ -9,7 +9,7 @@
 namespace platform {
 
 void UIText::DescribeType(TypeBuilder<UIText>& t) {
-    t.Base<UIGraphic>().Module(TypeModule::Platform);
+    t.Base<UIGraphic>().Module(TypeModule::Platform).Requires<UIRect>();
     t.Property("text", &UIText::text, &UIText::SetText);
     t.Property("font", &UIText::font, &UIText::SetFont);
     t.Property("fontSize", &UIText::fontSize, &UIText::SetFontSize);

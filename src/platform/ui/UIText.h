@@ -4,12 +4,11 @@
 // unless asked. The picture is rendered again only when the text, font or size changes.
 #include <string>
 
+#include "platform/render/Font.h" // whole, for code that reflects its own `const Font*` fields
 #include "platform/render/TextBlock.h"
 #include "platform/ui/UIGraphic.h"
 
 namespace platform {
-
-class Font;
 
 class UIText : public UIGraphic {
     ZINTOR_REFLECT(UIText)

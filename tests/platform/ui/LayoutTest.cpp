@@ -115,6 +115,16 @@ TEST_F(LayoutTest, ElementsMadeInactiveLayOutWhenTheyFirstAppear) {
     EXPECT_NEAR(hidden.transform().position().y, (-640.f + 60.f) * kUnit, 1e-4f);
 }
 
+TEST_F(LayoutTest, GraphicsBringTheirRectangle) {
+    auto& image = scene().CreateObject("Image", canvas_);
+    image.AddComponent<UIImage>();
+    auto& text = scene().CreateObject("Text", canvas_);
+    text.AddComponent<UIText>();
+    EXPECT_NE(image.GetComponent<UIRect>(), nullptr);
+    EXPECT_NE(text.GetComponent<UIRect>(), nullptr);
+    EXPECT_EQ(image.components().size(), 2u);
+}
+
 TEST_F(LayoutTest, ImagesKnowTheirSpritesNaturalSizeInCanvasUnits) {
     const Sprite* coin = AssetDatabase::Get().Get<Sprite>("sprite", "coin"); // 90 pixels at 256 per unit
     UIRect& r = Element("Coin", {0.f, 0.f}, {10.f, 10.f});
