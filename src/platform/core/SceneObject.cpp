@@ -15,6 +15,7 @@ void SceneObject::DescribeType(TypeBuilder<SceneObject>& t) {
     t.Base<Object>().Module(TypeModule::Platform);
     t.Property<const std::string&>("name", &SceneObject::name, nullptr);
     t.Property<bool>("activeSelf", &SceneObject::activeSelf, &SceneObject::SetActive);
+    t.Method("SetActive", &SceneObject::SetActive);
 }
 
 std::string SceneObject::Path() const {
