@@ -1,10 +1,12 @@
 #include "audio/AudioManager.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "library/Extensions/MemberFilter.h"
 #include "library/Extensions/ObjectExt.h"
 #include "library/Singleton.h"
+#include "platform/core/SceneObject.h"
 #include "platform/store/PreferenceStore.h"
 
 using PlenkLibrary::Audio::AudioGroup;
@@ -70,6 +72,16 @@ void AudioManager::OnCreate()
 
 void AudioManager::Initialize()
 {
+    // Scene data the manager cannot do without, named so that a broken scene says what is missing.
+    const auto require = [this](const void* field, const char* name) {
+        if (field == nullptr)
+            throw std::invalid_argument("the AudioManager on " + gameObject().Path() + " needs its " + name + " set");
+    };
+    require(MasterMixer, "MasterMixer");
+    require(masterMixerGroup, "masterMixerGroup");
+    require(ambienceMixerGroup, "ambienceMixerGroup");
+    require(effectsMixerGroup, "effectsMixerGroup");
+    require(templateObject, "templateObject");
     sources = std::make_unique<PlenkLibrary::TemplatePool<platform::AudioSource>>(
         gameObject(), templateObject, kPreloadedSources,
         [](platform::AudioSource& source) { return !source.IsPlaying(); });

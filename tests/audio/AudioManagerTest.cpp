@@ -118,6 +118,24 @@ TEST_F(AudioManagerTest, OnCreationItBuildsItsPoolOfTwentySourcesAndItsThreeGrou
     EXPECT_EQ(&AudioManager::Ui(), &manager.ui);
 }
 
+TEST_F(AudioManagerTest, AManagerMissingItsSceneDataSaysWhichField)
+{
+    platform::ObjectTemplate t;
+    t.name = "Audio";
+    t.root.name = "Audio";
+    t.root.Add<AudioManager>()
+        .Set("MasterMixer", mixer.get())
+        .Set("masterMixerGroup", mixer->FindGroup("Master"))
+        .Set("ambienceMixerGroup", mixer->FindGroup("Ambience"))
+        .Set("templateObject", static_cast<const platform::ObjectTemplate*>(&sourceTemplate));
+    try {
+        scene().Clone(t);
+        FAIL() << "accepted a manager without its effects group";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("effectsMixerGroup"), std::string::npos) << e.what();
+    }
+}
+
 TEST_F(AudioManagerTest, MuteDrivesTheParameterToMinus80AndUnmuteBringsTheVolumeBack)
 {
     AudioGroup master(mixer.get(), mixer->FindGroup("Master"));
