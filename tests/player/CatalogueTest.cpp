@@ -3,8 +3,14 @@
 
 #include <string>
 
+#include <fstream>
+
+#include "platform/core/Scene.h"
+#include "platform/scene/AssetDatabase.h"
+#include "platform/scene/SceneLoader.h"
 #include "player/PlayerTypes.h"
 #include "player/PlayerWorld.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -137,6 +143,61 @@ TEST_F(CatalogueTest, SceneFilesFindTheCatalogueTypes) {
     const platform::TypeInfo& catalogue = platform::TypeOf<PlayerItems>();
     EXPECT_TRUE(catalogue.FindMember("sawSkins")->serialized);
     EXPECT_TRUE(catalogue.FindMember("misc")->serialized);
+}
+
+// The catalogue as the scene authors it: a template file with the two lists.
+class CatalogueFileTest : public CatalogueTest {
+protected:
+    void SetUp() override {
+        CatalogueTest::SetUp();
+        RegisterPlayerTypes();
+        platform::AssetDatabase::Get().SetRoot(assets_.path());
+        platform::RegisterSceneAssetKinds();
+    }
+    void TearDown() override {
+        CatalogueTest::TearDown();
+        platform::AssetDatabase::Get().Clear();
+        platform::AssetDatabase::Get().SetRoot(platform::AssetDatabase::DefaultRoot());
+    }
+    void Write(const std::string& relative, const std::string& text) {
+        std::filesystem::create_directories((assets_.path() / relative).parent_path());
+        std::ofstream(assets_.path() / relative) << text;
+    }
+    TempDir assets_{"zintor-catalogue"};
+};
+
+TEST_F(CatalogueFileTest, TheSceneAuthorsTheSkinsAndTheMiscItems) {
+    Write("templates/SawGolden.yaml", "name: SawGolden\n");
+    Write("templates/Catalogue.yaml", R"(components:
+  - type: PlayerItems
+    sawSkins:
+      - {id: 0, name: Normal, cost: 0, currency: Score, type: Normal}
+      - id: 4
+        name: Golden
+        cost: 12.5
+        currency: ConsecutiveNearMisses
+        type: Golden
+        templateObject: {template: SawGolden}
+        sprite: ~
+        secret: true
+    misc:
+      - {id: 100, name: Tester ribbon}
+)");
+    scene().Clone(platform::LoadTemplate("Catalogue"));
+    const auto& skins = PlayerItems::SawSkins();
+    ASSERT_EQ(skins.size(), 2u);
+    EXPECT_EQ(skins[1].id, 4);
+    EXPECT_EQ(skins[1].name, "Golden");
+    EXPECT_EQ(skins[1].cost, 12.5);
+    EXPECT_EQ(skins[1].currency, Currency::ConsecutiveNearMisses);
+    EXPECT_EQ(skins[1].type, SawSkin::Golden);
+    ASSERT_NE(skins[1].templateObject, nullptr);
+    EXPECT_EQ(skins[1].templateObject->name, "SawGolden");
+    EXPECT_EQ(skins[1].sprite, nullptr);
+    EXPECT_TRUE(skins[1].secret);
+    ASSERT_EQ(PlayerItems::Misc().size(), 1u);
+    EXPECT_EQ(PlayerItems::Misc()[0].name, "Tester ribbon");
+    EXPECT_TRUE(Account().ItemIsUnlocked(PlayerItems::Misc()[0]));
 }
 
 } // namespace
