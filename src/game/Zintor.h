@@ -57,4 +57,6 @@ private:
     void BoundaryEnter(platform::Collider2D& other);
 
     static platform::Ref<Zintor> instance;
+    // The current run has been counted as a game played.
+    bool runCounted = false;
 };

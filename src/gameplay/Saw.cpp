@@ -1,0 +1,231 @@
+#include "gameplay/Saw.h"
+
+#include <array>
+#include <stdexcept>
+#include <string>
+
+#include "audio/AudioManager.h"
+#include "effects/WaftText2D.h"
+#include "game/Game.h"
+#include "game/Zintor.h"
+#include "gameplay/CoinParent.h"
+#include "gameplay/SawMoveAndRotate.h"
+#include "gameplay/StickBlock.h"
+#include "gameplay/StickSpawner.h"
+#include "interface/GUI.h"
+#include "library/Extensions/BehaviourExt.h"
+#include "library/Extensions/RoutineExt.h"
+#include "library/Extensions/Vector2Ext.h"
+#include "library/Extensions/Vector3Ext.h"
+#include "platform/core/Color.h"
+#include "platform/core/ObjectTemplate.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/render/SpriteRenderer.h"
+#include "player/PlayerAccount.h"
+#include "player/PlayerController.h"
+#include "player/PlayerItems.h"
+
+using Assets::Scripts::User::Interface::Graphics::GUI;
+using PlenkLibrary::Extensions::BehaviourExt;
+using PlenkLibrary::Extensions::RoutineExt;
+
+namespace {
+// The inner circle, relative to the main one.
+constexpr float kInnerCircleScale = 0.8f;
+// The coin sits a little below the cut block's centre.
+constexpr glm::vec3 kCoinOffset{0.f, -0.5f, 0.f};
+// Faces that jump out of the saw at a near miss, each as likely.
+constexpr std::array<const char*, 4> kNearMissFaces{":O", "X:", "D:", ":D"};
+constexpr float kNearMissFontSize = 5.f;
+constexpr float kDeathFontSize = 8.f;
+// The catalogue entry that the near-miss record unlocks, and the popups that celebrate reaching it.
+constexpr std::size_t kNearMissSkinIndex = 5;
+constexpr int kCelebrationPopups = 10;
+
+GUI& RequireGui() {
+    GUI* gui = GUI::Instance();
+    if (gui == nullptr) throw platform::MissingObjectError("the saw needs the interface root (GUI), and there is none");
+    return *gui;
+}
+
+Zintor& RequireController() {
+    Zintor* controller = Zintor::Instance();
+    if (controller == nullptr) throw platform::MissingObjectError("the saw needs the game controller (Zintor), and there is none");
+    return *controller;
+}
+} // namespace
+
+void Saw::DescribeType(platform::TypeBuilder<Saw>& t) {
+    t.Base<platform::Behaviour>()
+        .PrivateField("lastSign", &Saw::lastSign)
+        .Field("DeathTemplate", &Saw::DeathTemplate)
+        .Field("SpriteObject", &Saw::SpriteObject)
+        .PrivateField("collider", &Saw::collider)
+        .PrivateField("borderCollider", &Saw::borderCollider)
+        .PrivateField("sawAmr", &Saw::sawAmr)
+        .PrivateField("spriteRenderer", &Saw::spriteRenderer)
+        .Field("RewardObject", &Saw::RewardObject)
+        .Field("MainCollider", &Saw::MainCollider)
+        .PrivateField("nearMissFlag", &Saw::nearMissFlag)
+        .PrivateField("didNearMiss", &Saw::didNearMiss)
+        .Property("ConsecutiveNearMisses", &Saw::ConsecutiveNearMisses)
+        .Property("ConsecutiveCoins", &Saw::ConsecutiveCoins)
+        .Property("LastSwingTime", &Saw::LastSwingTime)
+        .Property("Dead", &Saw::Dead)
+        .Property("HorizontalSpeedPerSecond", &Saw::HorizontalSpeedPerSecond, &Saw::SetHorizontalSpeedPerSecond)
+        .Property("VerticalSpeedPerSecond", &Saw::VerticalSpeedPerSecond, &Saw::SetVerticalSpeedPerSecond)
+        .Method("Swing", &Saw::Swing)
+        .Method("Kill", &Saw::Kill);
+}
+
+Saw::Saw() : horizontalSpeedPerSecond(1.f), verticalSpeedPerSecond(3.f) {
+    // Two coins between swings are the common case; a few more keep their room.
+    consecutiveCoins.reserve(8);
+}
+
+void Saw::OnCreate() {
+    sawAmr = GetComponent<SawMoveAndRotate>();
+    collider = GetComponent<platform::CircleCollider2D>();
+    platform::CircleCollider2D& main = *collider;
+    platform::CircleCollider2D& inner = gameObject().AddComponent<platform::CircleCollider2D>();
+    inner.SetIsTrigger(true);
+    inner.SetOffset(main.offset());
+    inner.SetRadius(main.radius() * kInnerCircleScale);
+    borderCollider = &inner;
+    spriteRenderer = SpriteObject->GetComponent<platform::SpriteRenderer>();
+    // The saw stands still until its first swing.
+    if (SawMoveAndRotate* amr = sawAmr.tryGet()) amr->SetEnabled(false);
+}
+
+void Saw::OnEnable() {
+    lastSwingTime = 0.f;
+    nearMissFlag = false;
+    dead = false;
+    consecutiveCoins.clear();
+    consecutiveNearMisses = 0;
+}
+
+float Saw::GetMaximumRadius() const {
+    return 0.5f * PlenkLibrary::Extensions::Vector2Ext::MaximumLength(spriteRenderer->size()) *
+           PlenkLibrary::Extensions::Vector3Ext::MaximumLength(transform().localScale());
+}
+
+void Saw::Swing() {
+    SawMoveAndRotate* amr = sawAmr.tryGet();
+    // While the saw climbs towards the middle of the screen a tap does nothing at all.
+    if (amr == nullptr || amr->CurrentMovePerSecond().y > 0.f) return;
+    AudioManager::Gameplay().Swing.Play();
+    consecutiveCoins.clear();
+    lastSwingTime = platform::Time::physicsTime();
+    amr->SetEnabled(true);
+    lastSign = -lastSign;
+    const float sign = static_cast<float>(lastSign);
+    amr->movePerSecond = glm::vec2(horizontalSpeedPerSecond * sign, verticalSpeedPerSecond * sign);
+    if (!didNearMiss) {
+        // No near miss since the last swing: the streak is broken.
+        consecutiveNearMisses = 0;
+        nearMissFlag = false;
+    }
+    didNearMiss = false;
+}
+
+void Saw::OnTriggerEnter(platform::Collider2D& other) {
+    if (dead) return;
+    StickBlock* block = other.gameObject().GetComponent<StickBlock>();
+    if (block == nullptr) return;
+
+    if (block->material != StickMaterial::Wooden) {
+        if (other.IsTouching(*borderCollider)) {
+            nearMissFlag = false;
+            Kill();
+        } else {
+            nearMissFlag = true;
+        }
+        return;
+    }
+
+    // Both circles report the same block; only the first report counts.
+    if (block->IsHit()) return;
+    if (RewardObject == nullptr)
+        throw std::logic_error("the saw '" + gameObject().Path() + "' has no coin reward (RewardObject) to clone");
+    PlenkLibrary::PlayerAccount& account = Game::Players()[0];
+    account.SetScore(account.Score() + 1);
+
+    platform::SceneObject& reward = scene().Clone(*RewardObject, block->transform().position() + kCoinOffset,
+                                                  glm::quat(1.f, 0.f, 0.f, 0.f), &block->gameObject());
+    CoinParent* coin = reward.GetComponent<CoinParent>();
+    if (coin == nullptr)
+        throw std::logic_error("the coin reward " + RewardObject->name + " of the saw carries no CoinParent");
+    consecutiveCoins.emplace_back(coin);
+
+    block->OnHit(sawAmr->movePerSecond);
+
+    if (consecutiveCoins.size() == 2) {
+        // A coin that went with its block in the meantime has nothing left to animate.
+        CoinParent* first = consecutiveCoins[0].tryGet();
+        CoinParent* second = consecutiveCoins[1].tryGet();
+        if (first != nullptr && second != nullptr && first->coin.alive() && second->coin.alive())
+            CoinParent::DoubleHit(*first, *second);
+    }
+    AudioManager::Gameplay().WoodImpact.Play();
+}
+
+void Saw::OnTriggerExit(platform::Collider2D& other) {
+    if (dead || !nearMissFlag) return;
+    StickBlock* block = other.gameObject().GetComponent<StickBlock>();
+    if (block == nullptr || block->material != StickMaterial::Steel) return;
+
+    AudioManager::Gameplay().NearMiss.Play();
+    const char* face = kNearMissFaces[static_cast<std::size_t>(platform::Random::Range(0, static_cast<int>(kNearMissFaces.size())))];
+    ++consecutiveNearMisses;
+    const glm::vec3 centre = collider->bounds().center;
+    WaftText2D::JumpAndFall(face, platform::Color::Black(), centre, kNearMissFontSize);
+    nearMissFlag = false;
+
+    PlenkLibrary::PlayerAccount& account = Game::Players()[0];
+    if (consecutiveNearMisses > account.ConsecutiveNearMisses()) {
+        account.SetConsecutiveNearMisses(consecutiveNearMisses);
+        const auto& skins = PlenkLibrary::Player::PlayerItems::SawSkins();
+        if (skins.at(kNearMissSkinIndex).cost == static_cast<double>(consecutiveNearMisses)) {
+            for (int i = 0; i < kCelebrationPopups; ++i)
+                WaftText2D::JumpAndFall(":O", platform::Color::Red(), centre, kNearMissFontSize);
+        }
+    }
+    didNearMiss = true;
+}
+
+void Saw::Kill() {
+    if (dead) return;
+    if (DeathTemplate == nullptr)
+        throw std::logic_error("the saw '" + gameObject().Path() + "' has no death template (DeathTemplate) to clone");
+    GUI& gui = RequireGui();
+    Zintor& controller = RequireController();
+
+    gui.SetDisableInput(true);
+    dead = true;
+    consecutiveNearMisses = 0;
+    nearMissFlag = false;
+    consecutiveCoins.clear();
+    controller.spawner->SetPaused(true);
+
+    platform::Transform& tr = transform();
+    platform::SceneObject& remains = scene().Clone(*DeathTemplate, tr.position(), glm::quat(1.f, 0.f, 0.f, 0.f));
+    remains.transform().SetLocalScale(tr.localScale());
+    WaftText2D::Bounce("X", platform::Color::Red(), collider->bounds().center, kDeathFontSize);
+
+    scene().Destroy(gameObject());
+    // The saw is gone from here on: the rest runs on Game's component. The controller ends the
+    // run at once (it finds the saw gone); the input comes back one frame later.
+    BehaviourExt::ChainRoutines(*Game::Instance(), RoutineExt::Do([] {
+                                    if (Zintor* z = Zintor::Instance()) z->CheckEndConditions();
+                                }),
+                                RoutineExt::Do([] {
+                                    if (GUI* g = GUI::Instance()) g->SetDisableInput(false);
+                                }));
+    AudioManager::Gameplay().SteelImpact.Play();
+}

@@ -1,0 +1,290 @@
+// The game controller: start-up, beginning, ending and abandoning runs, the two kill zones, the
+// back key on the main menu, and taps.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gameplay/PlayWorld.h"
+
+namespace {
+
+using play_test::PlayWorld;
+
+// Records every stage change it is told about.
+struct StageLog {
+    std::vector<GameStage> seen;
+    void OnStage(GameStage s) { seen.push_back(s); }
+};
+
+class ZintorTest : public PlayWorld {
+protected:
+    void SetUp() override {
+        PlayWorld::SetUp();
+        Game::StageEvents().push_back(Game::StageHandler::Bind<&StageLog::OnStage>(&log));
+    }
+    // The controller, started (one frame).
+    Zintor& Started(glm::vec3 start = {-2.f, 0.f, 0.f}) {
+        BuildController(start);
+        StepFrames(1);
+        log.seen.clear();
+        return *controller;
+    }
+    int Told(GameStage s) const { return static_cast<int>(std::count(log.seen.begin(), log.seen.end(), s)); }
+    // The saw's circles, by role.
+    platform::CircleCollider2D& MainCircle(Saw& s) { return *s.GetComponent<platform::CircleCollider2D>(); }
+
+    StageLog log;
+};
+
+TEST_F(ZintorTest, StartUpLoadsTheAccountBeforeAnnouncingTheMainMenu) {
+    store->SetInt("BestScore", 42);
+    std::vector<int> bestSeen;
+    struct Peek {
+        std::vector<int>* out;
+        void OnStage(GameStage) { out->push_back(Game::Players()[0].BestScore()); }
+    } peek{&bestSeen};
+    Game::StageEvents().push_back(Game::StageHandler::Bind<&Peek::OnStage>(&peek));
+    BuildController();
+    EXPECT_EQ(Zintor::Instance(), controller);
+    EXPECT_EQ(WaftEntity2D::sortingLayerName, "Effects");
+    StepFrames(1);
+    ASSERT_EQ(bestSeen.size(), 1u);
+    EXPECT_EQ(bestSeen[0], 42);
+    EXPECT_EQ(log.seen, std::vector<GameStage>{GameStage::MainMenu});
+    EXPECT_EQ(Game::Borders2D()->OnEnter.size(), 1u);
+    EXPECT_EQ(Game::Boundaries2D()->OnEnter.size(), 1u);
+    Game::StageEvents().pop_back();
+}
+
+TEST_F(ZintorTest, ASecondControllerIsRefused) {
+    Zintor& first = Started();
+    auto& other = scene().CreateObject("Other controller").AddComponent<Zintor>();
+    EXPECT_FALSE(other.IsAlive());
+    EXPECT_EQ(Zintor::Instance(), &first);
+}
+
+TEST_F(ZintorTest, BeginPutsANewSawAtTheStartAndFillsTheScreen) {
+    Zintor& z = Started({-2.f, 0.f, 0.f});
+    Account().SetScore(7);
+    z.Begin();
+    EXPECT_EQ(log.seen, std::vector<GameStage>{GameStage::InGame});
+    EXPECT_EQ(Game::Stage(), GameStage::InGame);
+    ASSERT_TRUE(z.saw.alive());
+    Saw& s = *z.saw;
+    EXPECT_TRUE(s.enabled());
+    EXPECT_FLOAT_EQ(s.transform().position().x, -2.f);
+    EXPECT_FALSE(s.Dead());
+    EXPECT_EQ(s.LastSwingTime(), 0.f);
+    EXPECT_EQ(Account().Score(), 0);
+    EXPECT_EQ(scoreValue->GetComponent<platform::UIText>()->text(), "0");
+    EXPECT_EQ(spawner->Pool().HandedOutCount(), 1u) << "the spawner has begun";
+    EXPECT_TRUE(spawner->SpeedOverriden());
+    EXPECT_EQ(spawner->SpeedOverride(), 20.f);
+    EXPECT_EQ(Game::ScreenArea2D()->OnExit.size(), 1u) << "the fill waits for the first block to leave";
+    EXPECT_TRUE(back->activeSelf()) << "the overlay shows the back button during a run";
+}
+
+TEST_F(ZintorTest, BeginDuringARunEndsItFirst) {
+    Zintor& z = Started();
+    z.Begin();
+    const platform::Ref<Saw> first = z.saw;
+    Account().SetScore(5);
+    first->transform().Translate({1.f, 0.f, 0.f}, platform::Space::World);
+    log.seen.clear();
+
+    z.Begin();
+    EXPECT_FALSE(first.alive()) << "the running saw is destroyed";
+    EXPECT_EQ(Account().GamesPlayed(), 1);
+    EXPECT_EQ(store->GetInt("GamesPlayed", 0), 1) << "and the account saved";
+    EXPECT_EQ((std::vector<GameStage>{GameStage::LevelEnd, GameStage::InGame}), log.seen);
+    ASSERT_TRUE(z.saw.alive());
+    EXPECT_FLOAT_EQ(z.saw->transform().position().x, -2.f);
+    EXPECT_EQ(Account().Score(), 0);
+    EXPECT_EQ(spawner->Pool().HandedOutCount(), 1u) << "a fresh column";
+}
+
+TEST_F(ZintorTest, MainMenuDuringARunCountsTheAbandonedGame) {
+    Zintor& z = Started();
+    z.Begin();
+    const platform::Ref<Saw> s = z.saw;
+    log.seen.clear();
+    z.MainMenu();
+    EXPECT_FALSE(s.alive());
+    EXPECT_EQ((std::vector<GameStage>{GameStage::LevelEnd, GameStage::MainMenu}), log.seen);
+    EXPECT_EQ(Account().GamesPlayed(), 1);
+    EXPECT_EQ(spawner->Pool().HandedOutCount(), 0u);
+}
+
+TEST_F(ZintorTest, TheEndOfRunPanelComesHalfASecondAfterTheDeath) {
+    Zintor& z = Started();
+    z.Begin();
+    log.seen.clear();
+    z.saw->Kill();
+    EXPECT_FALSE(z.saw.alive());
+    EXPECT_FALSE(back->activeSelf()) << "the back button goes at once";
+    EXPECT_EQ(Account().GamesPlayed(), 1);
+    EXPECT_EQ(store->GetInt("GamesPlayed", 0), 1);
+    StepSeconds(0.45);
+    EXPECT_TRUE(log.seen.empty());
+    StepSeconds(0.1);
+    EXPECT_EQ(log.seen, std::vector<GameStage>{GameStage::LevelEnd});
+    EXPECT_EQ(Game::Stage(), GameStage::LevelEnd);
+
+    // From the end-of-run panel back to the menu: the column goes, no further game is counted.
+    log.seen.clear();
+    z.MainMenu();
+    EXPECT_EQ(log.seen, std::vector<GameStage>{GameStage::MainMenu});
+    EXPECT_EQ(spawner->Pool().HandedOutCount(), 0u);
+    EXPECT_EQ(Account().GamesPlayed(), 1);
+}
+
+TEST_F(ZintorTest, TheNearMissRecordIsSavedWhenTheRunEnds) {
+    Zintor& z = Started();
+    z.Begin();
+    Account().SetConsecutiveNearMisses(4);
+    EXPECT_EQ(store->GetInt("ConsecutiveNearMisses", 0), 0);
+    z.saw->Kill();
+    EXPECT_EQ(store->GetInt("ConsecutiveNearMisses", 0), 4);
+}
+
+// Leaving or restarting within the half second after the death ends the run a second time: the
+// stage passes through LevelEnd at once, the delayed one never comes, and the run stays one game.
+TEST_F(ZintorTest, LeavingRightAfterTheDeathCancelsTheDelayedEndAndCountsOneGame) {
+    struct Case {
+        const char* name;
+        void (Zintor::*leave)();
+        GameStage last;
+    } cases[] = {{"MainMenu", &Zintor::MainMenu, GameStage::MainMenu}, {"Begin", &Zintor::Begin, GameStage::InGame}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Zintor& z = controller ? *controller : Started();
+        if (Game::Stage() != GameStage::MainMenu) z.MainMenu();
+        z.Begin();
+        const int games = Account().GamesPlayed();
+        z.saw->Kill();
+        StepSeconds(0.2);
+        log.seen.clear();
+        (z.*c.leave)();
+        EXPECT_EQ((std::vector<GameStage>{GameStage::LevelEnd, c.last}), log.seen);
+        StepSeconds(1.0);
+        EXPECT_EQ((std::vector<GameStage>{GameStage::LevelEnd, c.last}), log.seen) << "no LevelEnd afterwards";
+        EXPECT_EQ(Account().GamesPlayed(), games + 1);
+    }
+}
+
+TEST_F(ZintorTest, TheInnerCircleOnTheBordersKillsTheMainCircleDoesNot) {
+    Zintor& z = Started();
+    z.Begin();
+    Saw& s = *z.saw;
+    const platform::Ref<Saw> ref = z.saw;
+    ASSERT_EQ(s.MainCollider.raw(), &MainCircle(s));
+    // The left border box starts at x = -3: the main circle (0.5) reaches it, the inner one (0.4)
+    // does not.
+    s.transform().SetPosition({-2.55f, 0.f, 0.f});
+    StepPhysics(3);
+    EXPECT_TRUE(ref.alive());
+    s.transform().SetPosition({-2.7f, 0.f, 0.f});
+    StepPhysics(1);
+    EXPECT_FALSE(ref.alive());
+    StepPhysics(3);
+    EXPECT_EQ(AliveNamed("SawDeath"), 1) << "killed once";
+    EXPECT_EQ(Account().GamesPlayed(), 1);
+}
+
+TEST_F(ZintorTest, TheBoundariesDestroyWhateverEntersThem) {
+    Started();
+    auto& stray = scene().CreateObject("Stray");
+    stray.transform().SetPosition({0.f, -4.f, 0.f});
+    auto& c = stray.AddComponent<platform::CircleCollider2D>();
+    c.SetIsTrigger(true);
+    c.SetRadius(0.2f);
+    const platform::Ref<platform::SceneObject> ref = &stray;
+    StepPhysics(2);
+    EXPECT_TRUE(ref.alive()) << "inside the screen";
+    stray.transform().SetPosition({0.f, -16.f, 0.f}); // in the bottom box of the outer ring
+    StepPhysics(1);
+    EXPECT_FALSE(ref.alive());
+}
+
+TEST_F(ZintorTest, ThePiecesOfADeadSawLeaveAndTheirRootFollows) {
+    Zintor& z = Started();
+    z.Begin();
+    z.saw->Kill();
+    ASSERT_EQ(AliveNamed("SawDeath"), 1);
+    StepSeconds(6.0); // falling under gravity, the pieces reach the outer ring
+    EXPECT_EQ(AliveNamed("PieceLeft") + AliveNamed("PieceRight"), 0);
+    EXPECT_EQ(AliveNamed("SawDeath"), 0);
+}
+
+TEST_F(ZintorTest, EscapeOnTheMainMenuOpensTheQuitDialogOnce) {
+    Started();
+    ASSERT_FALSE(gui->QuitMenuIsVisible());
+    input->KeyDown("escape");
+    StepPhysics(1);
+    EXPECT_EQ(log.seen, std::vector<GameStage>{GameStage::MainMenu}) << "the menu is announced again first";
+    EXPECT_TRUE(gui->QuitMenuIsVisible());
+    StepPhysics(10);
+    EXPECT_EQ(Told(GameStage::MainMenu), 1) << "held further, nothing more happens";
+    EXPECT_TRUE(gui->QuitMenuIsVisible());
+
+    input->KeyUp("escape");
+    StepPhysics(1);
+    gui->ToggleQuitMenu();
+    ASSERT_FALSE(gui->QuitMenuIsVisible());
+    input->KeyDown("escape");
+    StepPhysics(1);
+    EXPECT_EQ(Told(GameStage::MainMenu), 2) << "once the dialog is closed it opens again";
+    EXPECT_TRUE(gui->QuitMenuIsVisible());
+}
+
+TEST_F(ZintorTest, EscapeDuringARunDoesNothing) {
+    Zintor& z = Started();
+    z.Begin();
+    log.seen.clear();
+    input->KeyDown("escape");
+    StepPhysics(3);
+    EXPECT_TRUE(log.seen.empty());
+    EXPECT_FALSE(gui->QuitMenuIsVisible());
+    EXPECT_TRUE(z.saw.alive());
+}
+
+TEST_F(ZintorTest, ATapWithoutALiveSawDoesNothing) {
+    Zintor& z = Started();
+    EXPECT_NO_THROW(z.Swing()) << "before the first run";
+    z.Begin();
+    z.saw->Kill();
+    EXPECT_NO_THROW(z.Swing()) << "after the saw's death, in the same step";
+    StepFrames(1);
+    EXPECT_NO_THROW(z.Swing());
+    EXPECT_EQ(Playing(art().swing.get()), 0);
+}
+
+TEST_F(ZintorTest, ATapSwingsTheSaw) {
+    Zintor& z = Started();
+    z.Begin();
+    z.Swing();
+    EXPECT_EQ(z.saw->GetComponent<SawMoveAndRotate>()->movePerSecond, glm::vec2(1.f, 3.f));
+    EXPECT_EQ(Playing(art().swing.get()), 1);
+}
+
+TEST_F(ZintorTest, ActionsRunEveryPhysicsStepInOrderAndStay) {
+    Zintor& z = Started();
+    std::string ran;
+    z.actions.push_back(Zintor::Action::From([&] { ran += 'a'; }));
+    z.actions.push_back(Zintor::Action::From([&] {
+        ran += 'b';
+        if (ran.size() == 2) z.actions.push_back(Zintor::Action::From([&] { ran += 'c'; }));
+    }));
+    StepPhysics(2);
+    EXPECT_EQ(ran, "abcabc") << "an action added during the walk runs in the same walk";
+    EXPECT_EQ(z.actions.size(), 3u);
+}
+
+TEST_F(ZintorTest, QuitAsksTheApplicationToEnd) {
+    Zintor& z = Started();
+    z.Quit();
+    EXPECT_TRUE(platform::Application::IsQuitting());
+}
+
+} // namespace

@@ -1,0 +1,305 @@
+// The saw: swings, cuts, coins and double hits, near misses and the record, and its death.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "gameplay/PlayWorld.h"
+#include "platform/core/Time.h"
+
+namespace {
+
+using play_test::PlayWorld;
+
+// A run begun by the controller with the saw at the top of its track, (0, 0.5); the column is
+// cleared at once, so the blocks a test places are the only ones.
+class SawTest : public PlayWorld {
+protected:
+    void SetUp() override {
+        PlayWorld::SetUp();
+        BuildController({0.f, 0.f, 0.f});
+        StepFrames(1);
+        controller->Begin();
+        spawner->End();
+        saw = controller->saw.get();
+    }
+
+    SawMoveAndRotate& Motion() { return *saw->GetComponent<SawMoveAndRotate>(); }
+    platform::Collider2D& ColliderOf(StickBlock& b) { return *b.GetComponent<platform::BoxCollider2D>(); }
+    // A block that falls at `speed` on its own setting.
+    void Fall(StickBlock& b, float speed) {
+        auto setting = std::make_shared<PlenkLibrary::Movement::Vector3andSpace>();
+        setting->value = {0.f, -speed, 0.f};
+        setting->space = platform::Space::World;
+        b.AutoMove()->moveUnitsPerSecond = setting;
+    }
+    // A steel block that passes the saw's outer circle, reported as the physics would report it
+    // when it never reaches the inner circle.
+    void NearMiss() {
+        StickBlock& steel = LoneBlock(StickMaterial::Steel, {2.f, 3.f, 0.f});
+        saw->OnTriggerEnter(ColliderOf(steel));
+        saw->OnTriggerExit(ColliderOf(steel));
+        scene().Destroy(steel.gameObject());
+    }
+    // Popups with this text and colour (the fade changes only the alpha).
+    int PopupsLike(const char* text, platform::Color color) {
+        const auto all = Popups();
+        return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const Popup& p) {
+            return p.text == text && p.color.r == color.r && p.color.g == color.g && p.color.b == color.b;
+        }));
+    }
+    int Faces() {
+        int n = 0;
+        for (const char* f : {":O", "X:", "D:", ":D"}) n += PopupsLike(f, platform::Color::Black());
+        return n;
+    }
+    void PlaceSaw(float x) {
+        saw->transform().SetPosition({x, 0.f, 0.f});
+        // Puts it back on its track without moving it along (a zero step).
+        const glm::vec2 keep = Motion().movePerSecond;
+        Motion().movePerSecond = {0.f, 0.f};
+        Motion().OnUpdate();
+        Motion().movePerSecond = keep;
+    }
+
+    Saw* saw = nullptr;
+};
+
+TEST_F(SawTest, StandsStillUntilTheFirstSwing) {
+    EXPECT_FALSE(Motion().enabled());
+    EXPECT_EQ(saw->LastSwingTime(), 0.f);
+    const glm::vec3 at = saw->transform().position();
+    StepFrames(10);
+    EXPECT_EQ(saw->transform().position(), at);
+    ASSERT_TRUE(saw->BorderCollider().alive());
+    EXPECT_TRUE(saw->BorderCollider()->isTrigger());
+    EXPECT_FLOAT_EQ(saw->BorderCollider()->radius(), 0.4f) << "0.8 of the main circle";
+}
+
+TEST_F(SawTest, EachSwingReversesTheDirectionAtTheSameSpeed) {
+    StepFrames(3);
+    controller->Swing();
+    EXPECT_TRUE(Motion().enabled());
+    EXPECT_EQ(Motion().movePerSecond, glm::vec2(1.f, 3.f));
+    EXPECT_EQ(saw->LastSwingTime(), platform::Time::physicsTime());
+    EXPECT_GT(saw->LastSwingTime(), 0.f);
+    EXPECT_EQ(Playing(art().swing.get()), 1);
+    StepFrames(1);
+    EXPECT_GT(saw->transform().position().x, 0.f) << "towards +x";
+
+    PlaceSaw(0.f);
+    controller->Swing();
+    EXPECT_EQ(Motion().movePerSecond, glm::vec2(-1.f, -3.f));
+    PlaceSaw(0.f);
+    controller->Swing();
+    EXPECT_EQ(Motion().movePerSecond, glm::vec2(1.f, 3.f));
+    EXPECT_EQ(Playing(art().swing.get()), 3);
+}
+
+TEST_F(SawTest, ASwingWhileClimbingIsIgnoredEntirely) {
+    controller->Swing(); // +x
+    NearMiss();
+    controller->Swing(); // -x; the near miss keeps the streak
+    ASSERT_EQ(saw->ConsecutiveNearMisses(), 1);
+    StepFrames(2);
+    PlaceSaw(2.f); // moving -x from the right: up towards the middle
+    ASSERT_GT(Motion().CurrentMovePerSecond().y, 0.f);
+    const float lastSwing = saw->LastSwingTime();
+    const int swings = Playing(art().swing.get());
+
+    controller->Swing();
+    EXPECT_EQ(Motion().movePerSecond, glm::vec2(-1.f, -3.f)) << "no reversal";
+    EXPECT_EQ(saw->ConsecutiveNearMisses(), 1) << "no streak reset, though no near miss came since the last swing";
+    EXPECT_EQ(saw->LastSwingTime(), lastSwing);
+    EXPECT_EQ(Playing(art().swing.get()), swings) << "no sound";
+}
+
+TEST_F(SawTest, ANearMissRaisesTheStreakWhichSurvivesOneSwing) {
+    // A steel block falls past the saw, overlapping the outer circle (to x = 0.5) but not the
+    // inner one (to x = 0.4).
+    StickBlock& steel = LoneBlock(StickMaterial::Steel, {0.65f, 3.f, 0.f});
+    Fall(steel, 5.f);
+    for (int frame = 0; frame < 100 && saw->ConsecutiveNearMisses() == 0; ++frame) StepFrames(1);
+    ASSERT_FALSE(saw->Dead());
+    ASSERT_EQ(saw->ConsecutiveNearMisses(), 1);
+    EXPECT_LT(steel.transform().position().y, 0.5f) << "counted when the block has passed";
+    EXPECT_EQ(Account().ConsecutiveNearMisses(), 1) << "a new record";
+    EXPECT_EQ(Playing(art().nearMiss.get()), 1);
+    const auto popups = Popups();
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(Faces(), 1) << popups[0].text;
+    EXPECT_EQ(popups[0].fontSize, 5.f);
+
+    controller->Swing();
+    EXPECT_EQ(saw->ConsecutiveNearMisses(), 1) << "a near miss came since the last swing";
+    PlaceSaw(0.f);
+    controller->Swing();
+    EXPECT_EQ(saw->ConsecutiveNearMisses(), 0) << "two swings with no near miss between them";
+    EXPECT_EQ(Account().ConsecutiveNearMisses(), 1) << "the record stays";
+}
+
+TEST_F(SawTest, TheEndOfAContactWithoutTheFlagCountsNothing) {
+    StickBlock& steel = LoneBlock(StickMaterial::Steel, {2.f, 3.f, 0.f});
+    StickBlock& wood = LoneBlock(StickMaterial::Wooden, {-2.f, 3.f, 0.f});
+    saw->OnTriggerExit(ColliderOf(steel)); // no flag yet
+    saw->OnTriggerEnter(ColliderOf(steel));
+    saw->OnTriggerExit(ColliderOf(wood)); // not steel: the flag stays
+    EXPECT_EQ(saw->ConsecutiveNearMisses(), 0);
+    saw->OnTriggerExit(ColliderOf(steel));
+    saw->OnTriggerExit(ColliderOf(steel)); // the first end cleared the flag
+    EXPECT_EQ(saw->ConsecutiveNearMisses(), 1);
+}
+
+TEST_F(SawTest, SteelOnTheInnerCircleAtTheFirstReportKillsAtOnce) {
+    const glm::vec3 at = saw->transform().position();
+    saw->transform().SetLocalScale({2.f, 2.f, 1.f});
+    const platform::Ref<Saw> ref = controller->saw;
+    LoneBlock(StickMaterial::Steel, at);
+    StepPhysics(1);
+    EXPECT_FALSE(ref.alive()) << "the saw is destroyed";
+    EXPECT_EQ(Playing(art().nearMiss.get()), 0) << "no near miss";
+    EXPECT_EQ(Faces(), 0);
+    EXPECT_EQ(Playing(art().steelImpact.get()), 1);
+    EXPECT_TRUE(spawner->Paused());
+
+    ASSERT_EQ(AliveNamed("SawDeath"), 1);
+    const platform::SceneObject& remains = *scene().Find("SawDeath");
+    EXPECT_EQ(remains.transform().position(), at);
+    EXPECT_EQ(remains.transform().localScale(), glm::vec3(2.f, 2.f, 1.f)) << "the saw's scale";
+    EXPECT_EQ(PopupsLike("X", platform::Color::Red()), 1);
+    const auto popups = Popups();
+    EXPECT_NEAR(popups[0].position.x, at.x, 1e-4f);
+    EXPECT_NEAR(popups[0].position.y, at.y, 1e-4f);
+    EXPECT_EQ(popups[0].fontSize, 8.f);
+
+    EXPECT_TRUE(gui->DisableInput());
+    EXPECT_TRUE(blocker->activeSelf());
+    StepFrames(1);
+    EXPECT_FALSE(gui->DisableInput()) << "the input comes back one frame after the death";
+}
+
+TEST_F(SawTest, KillTwiceCountsOnce) {
+    Saw& s = *saw;
+    s.Kill();
+    s.Kill();
+    EXPECT_EQ(AliveNamed("SawDeath"), 1);
+    EXPECT_EQ(PopupsLike("X", platform::Color::Red()), 1);
+    EXPECT_EQ(Playing(art().steelImpact.get()), 1);
+    EXPECT_EQ(Account().GamesPlayed(), 1);
+}
+
+TEST_F(SawTest, AWoodenBlockReportedByBothCirclesScoresOnceWithOneCoin) {
+    StickBlock& wood = LoneBlock(StickMaterial::Wooden, saw->transform().position() + glm::vec3(0.f, 0.1f, 0.f));
+    StepPhysics(1);
+    EXPECT_EQ(Account().Score(), 1);
+    EXPECT_EQ(saw->ConsecutiveCoins().size(), 1u);
+    EXPECT_EQ(AliveNamed("Coin"), 2) << "one reward: its root and its visible coin";
+    EXPECT_TRUE(wood.IsHit());
+    EXPECT_EQ(Playing(art().woodImpact.get()), 1);
+    EXPECT_EQ(scoreValue->GetComponent<platform::UIText>()->text(), "1");
+
+    const CoinParent& coin = *saw->ConsecutiveCoins()[0];
+    EXPECT_EQ(&coin.transform().parent()->gameObject(), &wood.gameObject()) << "it moves and goes with the block";
+    const glm::vec3 c = coin.transform().position();
+    const glm::vec3 w = wood.transform().position();
+    EXPECT_FLOAT_EQ(c.y, w.y - 0.5f);
+    EXPECT_EQ(coin.transform().rotation(), glm::quat(1.f, 0.f, 0.f, 0.f));
+}
+
+TEST_F(SawTest, TwoCutsBetweenSwingsMakeOneDoubleHitInTheOrderEarned) {
+    controller->Swing();
+    auto state = [](const CoinParent& c) {
+        const auto* s = c.coin->GetComponent<platform::Animator>()->currentState();
+        return s ? s->name : std::string("none");
+    };
+    // Level coins: the first one earned moves up.
+    StickBlock& a = LoneBlock(StickMaterial::Wooden, {-2.f, 2.f, 0.f});
+    StickBlock& b = LoneBlock(StickMaterial::Wooden, {2.f, 2.f, 0.f});
+    StickBlock& c = LoneBlock(StickMaterial::Wooden, {2.f, -2.f, 0.f});
+    saw->OnTriggerEnter(ColliderOf(a));
+    ASSERT_EQ(saw->ConsecutiveCoins().size(), 1u);
+    EXPECT_EQ(state(*saw->ConsecutiveCoins()[0]), "none");
+    saw->OnTriggerEnter(ColliderOf(b));
+    ASSERT_EQ(saw->ConsecutiveCoins().size(), 2u);
+    const CoinParent& first = *saw->ConsecutiveCoins()[0];
+    const CoinParent& second = *saw->ConsecutiveCoins()[1];
+    EXPECT_EQ(state(first), "CoinMoveUpStart");
+    EXPECT_EQ(state(second), "CoinMoveDownStart");
+    StepFrames(3);
+    const float firstTime = first.coin->GetComponent<platform::Animator>()->currentTime();
+
+    saw->OnTriggerEnter(ColliderOf(c));
+    ASSERT_EQ(saw->ConsecutiveCoins().size(), 3u) << "a third coin";
+    EXPECT_EQ(state(*saw->ConsecutiveCoins()[2]), "none") << "but no further double hit";
+    EXPECT_EQ(first.coin->GetComponent<platform::Animator>()->currentTime(), firstTime) << "nor a restart";
+    EXPECT_EQ(Account().Score(), 3);
+
+    PlaceSaw(0.f);
+    controller->Swing();
+    EXPECT_TRUE(saw->ConsecutiveCoins().empty()) << "a swing starts the count again";
+}
+
+TEST_F(SawTest, ANewRecordAtTheSixthSkinsCostIsCelebratedOnce) {
+    // The sixth skin costs a record of 3.
+    NearMiss();
+    NearMiss();
+    EXPECT_EQ(PopupsLike(":O", platform::Color::Red()), 0);
+    NearMiss();
+    EXPECT_EQ(Account().ConsecutiveNearMisses(), 3);
+    EXPECT_EQ(PopupsLike(":O", platform::Color::Red()), 10);
+    EXPECT_EQ(Faces(), 3) << "each near miss keeps its own face";
+    NearMiss();
+    EXPECT_EQ(PopupsLike(":O", platform::Color::Red()), 10) << "4 is a record, but not the cost";
+
+    // The next run reaches 3 again without beating the record of 4.
+    controller->Begin();
+    spawner->End();
+    saw = controller->saw.get();
+    StepSeconds(1.5); // the popups of the first run are gone
+    ASSERT_EQ(Popups().size(), 0u);
+    for (int i = 0; i < 3; ++i) NearMiss();
+    EXPECT_EQ(saw->ConsecutiveNearMisses(), 3);
+    EXPECT_EQ(PopupsLike(":O", platform::Color::Red()), 0);
+    EXPECT_EQ(Account().ConsecutiveNearMisses(), 4);
+}
+
+TEST_F(SawTest, ACatalogueWithoutASixthSkinFailsAtTheFirstRecord) {
+    auto* skins = platform::TypeOf<PlenkLibrary::Player::PlayerItems>()
+                      .FindMember("sawSkins")
+                      ->getter(static_cast<void*>(catalogue))
+                      .AsPtr<std::vector<PlenkLibrary::SawSkinItem>>();
+    skins->resize(5);
+    EXPECT_THROW(NearMiss(), std::out_of_range);
+}
+
+TEST_F(SawTest, LargestExtentIsHalfThePictureTimesTheScale) {
+    EXPECT_FLOAT_EQ(saw->GetMaximumRadius(), 0.5f);
+    saw->transform().SetLocalScale({1.f, 3.f, 1.f});
+    EXPECT_FLOAT_EQ(saw->GetMaximumRadius(), 1.5f);
+}
+
+// The remains of a dead saw: pieces pushed towards the middle, the root gone with its last piece.
+TEST_F(SawTest, ThePiecesFlyTowardsTheMiddleAndTheRootFollowsTheLastOne) {
+    PlaceSaw(-2.f);
+    saw->transform().SetPosition({-2.f, -1.f, 0.f});
+    saw->Kill();
+    const platform::Ref<platform::SceneObject> remains = scene().Find("SawDeath");
+    StepPhysics(2);
+    auto* left = remains->transform().Find("PieceLeft");
+    auto* right = remains->transform().Find("PieceRight");
+    ASSERT_TRUE(left && right);
+    // Both pieces are left of the middle and below it: pushed right and up.
+    for (auto* p : {left, right}) {
+        const glm::vec2 v = p->gameObject().GetComponent<platform::RigidBody2D>()->velocity();
+        EXPECT_GE(v.x, 0.f) << p->gameObject().name();
+        EXPECT_GT(v.y, 0.f) << p->gameObject().name();
+    }
+    left->gameObject().GetComponent<SawPart>()->Kill();
+    StepPhysics(1);
+    EXPECT_TRUE(remains.alive());
+    right->gameObject().GetComponent<SawPart>()->Kill();
+    StepPhysics(1);
+    EXPECT_FALSE(remains.alive());
+}
+
+} // namespace
