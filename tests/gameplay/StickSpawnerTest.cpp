@@ -73,6 +73,20 @@ TEST_F(StickSpawnerTest, BlocksStackOnTheLargestExtentOfTheOneBelow) {
     EXPECT_EQ(&Last(), &second);
 }
 
+TEST_F(StickSpawnerTest, ADisabledSpawnerSpawnsNothing) {
+    BuildSpawner();
+    StepFrames(1);
+    BeginRun();
+    StickBlock& first = Last();
+    spawner->SetEnabled(false);
+    Enter(first);
+    EXPECT_EQ(&Last(), &first);
+    EXPECT_EQ(spawner->Pool().HandedOutCount(), 1u);
+    spawner->SetEnabled(true);
+    Enter(first);
+    EXPECT_NE(&Last(), &first);
+}
+
 TEST_F(StickSpawnerTest, EveryBlockIsWoodenUntilTheFirstCut) {
     BuildSpawner();
     StepFrames(1);
