@@ -32,12 +32,7 @@ Component& SceneObject::AddComponent(const TypeInfo& type) {
 
 Component& SceneObject::Attach(std::unique_ptr<Component> c, const TypeInfo& type) {
     if (destroyed_) throw MissingObjectError("cannot add a component to the destroyed object " + name_);
-    for (const TypeInfo* req : type.requiredComponents) {
-        bool present = false;
-        for (Component* have : componentPtrs_)
-            if (!have->destroyed_ && req->IsAssignableFrom(have->GetType())) present = true;
-        if (!present) AddComponent(*req);
-    }
+    AddRequired(type);
     Component* raw = c.get();
     raw->object_ = this;
     raw->bornSerial_ = scene_->phaseSerial_;
@@ -45,6 +40,17 @@ Component& SceneObject::Attach(std::unique_ptr<Component> c, const TypeInfo& typ
     componentPtrs_.push_back(raw);
     if (!constructing_ && activeInHierarchy_) scene_->CreateComponent(*raw);
     return *raw;
+}
+
+void SceneObject::AddRequired(const TypeInfo& type) {
+    // A type requires what it declares and what its bases declare, bases first.
+    for (const TypeInfo::BaseLink& b : type.bases) AddRequired(*b.type);
+    for (const TypeInfo* req : type.requiredComponents) {
+        bool present = false;
+        for (Component* have : componentPtrs_)
+            if (!have->destroyed_ && req->IsAssignableFrom(have->GetType())) present = true;
+        if (!present) AddComponent(*req);
+    }
 }
 
 void SceneObject::SetActive(bool active) {

@@ -86,6 +86,7 @@ private:
     friend class Component;
 
     Component& Attach(std::unique_ptr<Component> c, const TypeInfo& type);
+    void AddRequired(const TypeInfo& type);
     void OnParentChanged();
     void RefreshActive(); // recomputes activeInHierarchy here and below, running hooks
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {

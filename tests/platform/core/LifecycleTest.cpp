@@ -41,6 +41,10 @@ class Needed : public Behaviour {
     ZINTOR_REFLECT(Needed)
 };
 void Needy::DescribeType(TypeBuilder<Needy>& t) { t.Base<Behaviour>().Requires<Needed>(); }
+class NeedyChild : public Needy {
+    ZINTOR_REFLECT(NeedyChild)
+};
+void NeedyChild::DescribeType(TypeBuilder<NeedyChild>& t) { t.Base<Needy>(); }
 void Needed::DescribeType(TypeBuilder<Needed>& t) { t.Base<Behaviour>(); }
 
 class LifecycleTest : public testing_support::EngineTest {
@@ -164,6 +168,9 @@ TEST_F(LifecycleTest, RequiredComponentsComeFirstAndLookupsFindThem) {
     EXPECT_NE(dynamic_cast<Needed*>(a.components()[0]), nullptr);
     EXPECT_EQ(a.components()[1], &needy);
     EXPECT_EQ(a.GetComponent<Behaviour>(), a.components()[0]);
+    auto& b = scene().CreateObject("B");
+    b.AddComponent<NeedyChild>(); // what a base requires comes too
+    EXPECT_NE(b.GetComponent<Needed>(), nullptr);
     EXPECT_EQ(a.GetComponents<Behaviour>().size(), 2u);
     auto& child = scene().CreateObject("C", &a);
     auto& inChild = child.AddComponent<Recorder>();
