@@ -19,22 +19,14 @@
 #include "platform/physics/RigidBody2D.h"
 #include "platform/render/Screen.h"
 #include "support/EngineFixture.h"
+#include "support/AllocationCounter.h"
+
+using testing_support::g_allocations;
+using testing_support::g_counting;
 
 // The replacement below pairs malloc with free on purpose.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-namespace {
-std::atomic<long> g_allocations{0};
-std::atomic<bool> g_counting{false};
-} // namespace
-
-void* operator new(std::size_t n) {
-    if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); } // NOLINT
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -127,7 +119,7 @@ TEST_F(SteadyPlayTest, ThousandFramesOfPlayAllocateNothing) {
     g_counting = true;
     play(1000);
     g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(g_allocations, 0);
     EXPECT_GT(counter.contacts, contactsBefore) << "contacts were reported meanwhile";
     EXPECT_GT(downs, 10);
 }

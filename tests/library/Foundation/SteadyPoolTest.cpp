@@ -11,23 +11,14 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/ObjectTemplate.h"
 #include "support/EngineFixture.h"
+#include "support/AllocationCounter.h"
+
+using testing_support::g_allocations;
+using testing_support::g_counting;
 
 // The replacement pair below is matched; GCC cannot see that through the inlined calls.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-namespace {
-std::atomic<long> g_allocations{0};
-std::atomic<bool> g_counting{false};
-} // namespace
-
-void* operator new(std::size_t n)
-{
-    if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); } // NOLINT
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace platform;
 using PlenkLibrary::TemplatePool;
@@ -76,7 +67,7 @@ TEST_F(SteadyPoolTest, PoolWorkAllocatesNothingOnceWarm)
     g_counting = true;
     StepFrames(2000);
     g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(g_allocations, 0);
     EXPECT_EQ(pool.allObjects.size(), made) << "objects were reused, not cloned";
 }
 

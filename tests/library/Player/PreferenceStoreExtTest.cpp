@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "library/Player/Base64.h"
 #include "platform/store/PreferenceStore.h"
 #include "support/TempDir.h"
 
 using platform::Color;
 using platform::PreferenceStore;
-using player_test::LogCapture;
+using testing_support::LogCapture;
 
 namespace {
 
@@ -324,7 +324,7 @@ TEST_F(PreferenceStoreExtTest, RefusedReadsLogAndReturnNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        player_test::LogCapture log;
+        testing_support::LogCapture log;
         if (c.stored) {
             Store().SetString("k", c.stored);
         } else {
@@ -381,7 +381,7 @@ TEST_F(PreferenceStoreExtTest, StringLengthsAreCountedInUtf16Units) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        player_test::LogCapture log;
+        testing_support::LogCapture log;
         Store().SetString("k", "before");
         const std::vector<std::string> values = {"first", c.value};
         EXPECT_EQ(PreferenceStoreExt::SetStringArray("k", values), c.stored);
@@ -399,7 +399,7 @@ TEST_F(PreferenceStoreExtTest, StringLengthsAreCountedInUtf16Units) {
 TEST_F(PreferenceStoreExtTest, StringsThatAreNotUtf8AreRefused) {
     for (const char* bad : {"\xFF", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
         SCOPED_TRACE(testing::PrintToString(std::string(bad)));
-        player_test::LogCapture log;
+        testing_support::LogCapture log;
         EXPECT_FALSE(PreferenceStoreExt::SetStringArray("k", std::vector<std::string>{"ok", bad}));
         EXPECT_FALSE(Store().HasKey("k"));
         EXPECT_EQ(log.Errors(), std::vector<std::string>{"Strings must be valid UTF-8 when setting k"});

@@ -7,19 +7,11 @@
 
 #include "platform/core/Behaviour.h"
 #include "support/EngineFixture.h"
+#include "support/AllocationCounter.h"
 
-namespace {
-std::atomic<long> g_allocations{0};
-std::atomic<bool> g_counting{false};
-} // namespace
+using testing_support::g_allocations;
+using testing_support::g_counting;
 
-void* operator new(std::size_t n) {
-    if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); } // NOLINT
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace platform;
 
@@ -58,5 +50,5 @@ TEST_F(SteadyFrameTest, ThousandFramesAfterWarmUpAllocateNothing) {
     g_counting = true;
     StepFrames(1000);
     g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(g_allocations, 0);
 }

@@ -6,19 +6,11 @@
 #include <new>
 
 #include "AudioTestSupport.h"
+#include "support/AllocationCounter.h"
 
-namespace {
-std::atomic<long> g_allocations{0};
-std::atomic<bool> g_counting{false};
-} // namespace
+using testing_support::g_allocations;
+using testing_support::g_counting;
 
-void* operator new(std::size_t n) {
-    if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); } // NOLINT
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace platform;
 
@@ -49,7 +41,7 @@ TEST_P(SteadyAudioTest, FramesThatPlayStopAndMixAllocateNothing) {
     g_counting = true;
     for (int i = 200; i < 1200; ++i) frame(i);
     g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(g_allocations, 0);
     EXPECT_GT(audio_->playingCount(), 1u);
 }
 

@@ -9,22 +9,14 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/input/SdlInput.h"
 #include "support/EngineFixture.h"
+#include "support/AllocationCounter.h"
+
+using testing_support::g_allocations;
+using testing_support::g_counting;
 
 // The replacement below pairs malloc with free on purpose.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-namespace {
-bool g_counting = false;
-long g_allocations = 0;
-} // namespace
-
-void* operator new(std::size_t n) {
-    if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace platform;
 

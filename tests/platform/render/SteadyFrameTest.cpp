@@ -19,21 +19,13 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UIText.h"
+#include "support/AllocationCounter.h"
 
-namespace {
-std::atomic<long> g_allocations{0};
-std::atomic<bool> g_counting{false};
-} // namespace
+using testing_support::g_allocations;
+using testing_support::g_counting;
 
 // The counting allocator hands out malloc'ed blocks; GCC cannot see that new and delete match.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); } // NOLINT
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace platform;
 using render_test::RenderTest;
@@ -136,7 +128,7 @@ TEST_F(SteadyFrameTest, FramesAfterWarmUpAllocateNothing) {
     }
     g_counting = false;
     Input::Reset();
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(g_allocations, 0);
     EXPECT_EQ(clicks - clicksBefore, 20) << "the taps went through";
     EXPECT_EQ(scene().Service<RenderService>().sortCount(), sorts);
 }

@@ -18,9 +18,9 @@
 #include <string>
 #include <thread>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
-using store_test::LogCapture;
+using testing_support::LogCapture;
 #include "support/TempDir.h"
 
 using platform::PreferenceStore;

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
-using store_test::LogCapture;
+using testing_support::LogCapture;
 #include "support/TempDir.h"
 
 using platform::PreferenceStore;

@@ -8,7 +8,7 @@
 
 #include "platform/core/Log.h"
 
-namespace player_test {
+namespace testing_support {
 
 class LogCapture {
 public:
@@ -52,4 +52,4 @@ private:
     std::shared_ptr<Sink> sink_;
 };
 
-} // namespace player_test
+} // namespace testing_support
