@@ -8,6 +8,7 @@
 #include "game/MouseController.h"
 #include "game/ScreenExt.h"
 #include "game/TouchController.h"
+#include "game/Zintor.h"
 #include "library/Extensions/Vector2Ext.h"
 
 void RegisterGameTypes() {
@@ -22,4 +23,5 @@ void RegisterGameTypes() {
     platform::TypeOf<MouseController>();
     platform::TypeOf<TouchController::Finger>();
     platform::TypeOf<TouchController>();
+    platform::TypeOf<Zintor>();
 }
