@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "game/ZintorTypes.h"
 #include "platform/scene/AssetDatabase.h"
 #include "platform/scene/SceneLoader.h"
-#include "platform/app/EngineTypes.h"
 
 using namespace platform;
 
@@ -29,7 +29,7 @@ std::vector<std::string> FilesUnder(const std::filesystem::path& assets, const s
 
 TEST(ProjectAssets, EverySceneAndTemplateLoads) {
     const std::filesystem::path assets = std::filesystem::path(ZINTOR_SOURCE_DIR) / "assets";
-    RegisterEngineTypes();
+    RegisterZintorTypes();
     AssetDatabase::Get().SetRoot(assets);
     const std::vector<std::string> templates = FilesUnder(assets, "templates");
     const std::vector<std::string> scenes = FilesUnder(assets, "scenes");
