@@ -204,9 +204,17 @@ std::filesystem::path ResolveAsset(std::string_view relative, const SourceLocati
     }
 }
 
-YamlFile ReadYaml(std::string_view relative) {
+// `userFile`: a file the player named on the command line (--scene) may live anywhere; what the
+// files themselves name stays inside the assets folder.
+YamlFile ReadYaml(std::string_view relative, bool userFile = false) {
     const SourceLocation named{std::string(relative), 0, 0};
-    const std::filesystem::path full = ResolveAsset(relative, named);
+    std::filesystem::path full;
+    std::error_code existsError;
+    const std::filesystem::path given(relative);
+    if (userFile && !relative.empty() && (given.is_absolute() || std::filesystem::exists(given, existsError)))
+        full = std::filesystem::absolute(given, existsError);
+    else
+        full = ResolveAsset(relative, named);
     YamlFile f;
     f.display = full.string();
     std::error_code ec;
@@ -1058,7 +1066,7 @@ void ParseTemplateInto(ObjectTemplate& t, std::string_view path, Transaction& tx
 }
 
 SceneFile ParseSceneFile(std::string_view path, Transaction& txn, const Scene* scene) {
-    YamlFile f = ReadYaml(path);
+    YamlFile f = ReadYaml(path, true);
     FileParser p(txn, f.display);
     SceneFile out;
     out.file = f.display;

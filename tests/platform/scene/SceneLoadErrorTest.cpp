@@ -225,8 +225,7 @@ TEST_F(SceneLoadErrorTest, FilesOutsideTheAssetsFolderOrMissingAreRefused) {
         const char* path;
         const char* phrase;
     };
-    for (const Case& c : {Case{"../outside.yaml", "leaves the assets folder"}, Case{"/etc/hostname", "must be relative"},
-                          Case{"scenes/Missing.yaml", "the file does not exist"}}) {
+    for (const Case& c : {Case{"../outside.yaml", "leaves the assets folder"}, Case{"scenes/Missing.yaml", "the file does not exist"}}) {
         SCOPED_TRACE(c.path);
         try {
             LoadSceneFile(c.path);
@@ -237,6 +236,28 @@ TEST_F(SceneLoadErrorTest, FilesOutsideTheAssetsFolderOrMissingAreRefused) {
         }
         EXPECT_THROW(LoadTemplateFile(c.path), SceneLoadError);
     }
+    // What the files name stays inside the folder...
+    try {
+        LoadTemplateFile("/etc/hostname");
+        ADD_FAILURE() << "loaded";
+    } catch (const SceneLoadError& e) {
+        EXPECT_NE(e.message().find("must be relative"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(SceneLoadErrorTest, ASceneFileThePlayerNamesMayLiveAnywhere) {
+    // ...but a scene file given on the command line is opened where it is, and its mistakes name it.
+    const std::filesystem::path outside = std::filesystem::temp_directory_path() / "zintor-scene-outside-assets.yaml";
+    scene_test::WriteFile(outside, "objects:\n  - name: A\n    components:\n      - type: Nope\n");
+    try {
+        LoadSceneFile(outside.string());
+        ADD_FAILURE() << "loaded";
+    } catch (const SceneLoadError& e) {
+        EXPECT_EQ(e.where().line, 4);
+        EXPECT_EQ(e.where().column, 15);
+        EXPECT_NE(std::string(e.what()).find(outside.string()), std::string::npos) << e.what();
+    }
+    std::filesystem::remove(outside);
 }
 
 TEST_F(SceneLoadErrorTest, SiblingsMayShareANameWhenNoPathPassesThroughThem) {
