@@ -44,15 +44,18 @@ void SawMoveAndRotate::MotionStep() {
 }
 
 float SawMoveAndRotate::GetXSpeed() const {
+    return XSpeedAt(transform().position().x, movePerSecond.x, deltaTime, boostCharge);
+}
+
+float SawMoveAndRotate::XSpeedAt(float x, float moveX, float dt, float boost) const {
     const float bx = ScreenExt::GetBounds().x;
-    const float x = transform().position().x;
     // 1 in the middle of the screen, 0 at the edges, negative beyond them.
     const float t = (bx - std::fabs(x)) / bx;
     const double p = std::pow(static_cast<double>(t), 3.0);
-    const float mx = movePerSecond.x;
+    const float mx = moveX;
     const float mx10 = mx * 10.f;
     const float v = static_cast<float>(p * static_cast<double>(mx10) + static_cast<double>(mx));
-    return (boostCharge + 1.f) * (deltaTime * v);
+    return (boost + 1.f) * (dt * v);
 }
 
 float SawMoveAndRotate::GetYPosition(float x) const {
@@ -64,4 +67,9 @@ glm::vec2 SawMoveAndRotate::CurrentMovePerSecond() const {
     const float dx = GetXSpeed();
     const float dy = GetYPosition(x + dx) - GetYPosition(x);
     return {dx, dy};
+}
+
+glm::vec2 SawMoveAndRotate::PredictStep(float x, float moveX, float dt, float boost) const {
+    const float next = x + XSpeedAt(x, moveX, dt, boost);
+    return {next, GetYPosition(next)};
 }

@@ -23,6 +23,10 @@ public:
     float GetXSpeed() const;
     // The displacement of one motion step (not a rate): (GetXSpeed(), the height change it causes).
     glm::vec2 CurrentMovePerSecond() const;
+    // Where one motion step of `dt` seconds would take a saw standing at world x `x` with base
+    // speed `moveX` and boost `boost`, computed exactly as the motion step does: (new x, the track
+    // height there). Moves nothing; for looking ahead.
+    glm::vec2 PredictStep(float x, float moveX, float dt, float boost = 0.f) const;
 
     // Extra speed factor: the speed is multiplied by 1 + BoostCharge, which decays to three
     // quarters every motion step.
@@ -35,6 +39,7 @@ public:
 private:
     void MotionStep();
     float GetYPosition(float x) const;
+    float XSpeedAt(float x, float moveX, float dt, float boost) const;
 
     float deltaTime = 0.f;
     float xHalf = 0.f;
