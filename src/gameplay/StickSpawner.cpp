@@ -66,6 +66,7 @@ void StickSpawner::OnStart() {
 }
 
 void StickSpawner::OnPhysicsStep() {
+    TakeBackFallenCutBlocks();
     if (speedOverriden) return;
     float v = speed;
     if (speedOverride > speed) {
@@ -73,6 +74,21 @@ void StickSpawner::OnPhysicsStep() {
         v = speedOverride;
     }
     autoMoveSync->value.y = v;
+}
+
+// A cut block has switched its collider off, so the deactivator below the screen never meets it:
+// it would fall for the rest of the run with its coin and hit effect, and the pool would keep
+// making new blocks. It is switched off here instead, and so goes back to the pool, once it is out
+// of sight: two of its extents below the bottom edge, which also hides a coin that moved up by one
+// block.
+void StickSpawner::TakeBackFallenCutBlocks() {
+    if (!spawner) return;
+    const float bottom = -ScreenExt::GetBounds().y;
+    for (std::size_t i = 0; i < spawner->allObjects.size(); ++i) {
+        StickBlock* block = spawner->allObjects[i].tryGet();
+        if (block == nullptr || !block->IsHit() || !block->gameObject().activeSelf()) continue;
+        if (block->transform().position().y + 2.f * block->GetMaximumRadius() < bottom) block->gameObject().SetActive(false);
+    }
 }
 
 void StickSpawner::Begin() {

@@ -61,6 +61,7 @@ private:
     void Spawn();
     void SpawnTrigger(platform::Collider2D& collider);
     void FillStopTrigger(platform::Collider2D& collider);
+    void TakeBackFallenCutBlocks();
 
     int steelBlocksCount = 0;
     int woodBlockCount = 0;
