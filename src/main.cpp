@@ -1,6 +1,8 @@
 // Zintor: parses the options and runs the engine with the game's types and random sources.
 #include <cstdint>
+#include <memory>
 
+#include "game/AutoplayBot.h"
 #include "game/ZintorTypes.h"
 #include "library/Extensions/RandomExt.h"
 #include "platform/app/Program.h"
@@ -13,5 +15,6 @@ int main(int argc, char** argv)
     hooks.seed = [](std::uint64_t seed) {
         PlenkLibrary::Extensions::RandomExt::Seed(static_cast<int>(static_cast<std::uint32_t>(seed)));
     };
+    hooks.makeAutoplay = [](platform::ScriptedInput& input) { return std::make_unique<AutoplayBot>(input); };
     return platform::RunMain(argc, argv, hooks);
 }
