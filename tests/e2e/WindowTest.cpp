@@ -1,0 +1,231 @@
+// The real program in a window on an X display (./test provides one with Xvfb): xdotool finds the
+// window, ImageMagick's import takes pictures of it. The first shows the main menu (the sky, the
+// play button in its colour at its place); after a click on play and a few taps the second shows
+// the saw, the column and the score. Places are taken from the scene itself, laid out headless.
+// The two pictures are kept next to the program as window-test-menu.png and window-test-run.png.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "e2e/GameSession.h"
+#include "e2e/ProgramProcess.h"
+#include "gameplay/SawMoveAndRotate.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using e2e::GameSession;
+using namespace std::chrono_literals;
+
+// A place on the screen as fractions of its width and height, from the top-left corner (as in a
+// picture).
+struct Place {
+    float x = 0.f, y = 0.f;
+};
+struct Box {
+    Place min, max;
+};
+
+// Where the test looks, found in the scene laid out on the headless screen.
+struct Layout {
+    Place play;            // the play button's centre
+    float playRadius = 0;  // its half-width, as a fraction of the screen's width
+    Box score;             // the run's score label
+    Place field;           // a tap on the play field
+    Box sawBand;           // the rows the saw's track runs through, with the saw's size
+    float columnX = 0.5f;  // the column's middle
+};
+
+Place ToPlace(glm::vec3 world) {
+    const glm::vec3 s = platform::Camera::Main().WorldToScreenPoint(world);
+    return {s.x / static_cast<float>(platform::Screen::Width()), 1.f - s.y / static_cast<float>(platform::Screen::Height())};
+}
+
+Layout FindLayout() {
+    TempDir dir;
+    GameSession g(dir.path());
+    g.Frames(2);
+    Layout l;
+    const platform::UIButton* play = g.Button("Begin", "/UI/MainMenu");
+    if (play == nullptr) throw std::logic_error("no play button on the main menu");
+    const platform::Bounds b = play->GetComponent<platform::UIRect>()->bounds();
+    l.play = ToPlace(b.center);
+    l.playRadius = ToPlace(b.max()).x - l.play.x;
+    const platform::Bounds s = g.Object("/UI/Overlay/Score").GetComponent<platform::UIRect>()->bounds();
+    l.score = {ToPlace({s.min().x, s.max().y, 0.f}), ToPlace({s.max().x, s.min().y, 0.f})};
+    const glm::vec2 f = GameSession::FieldPoint();
+    l.field = {f.x / static_cast<float>(platform::Screen::Width()), 1.f - f.y / static_cast<float>(platform::Screen::Height())};
+    // The saw's track, from the skin's template as a run clones it.
+    g.PressButton("Begin", "/UI/MainMenu");
+    Saw* saw = GameSession::CurrentSaw();
+    if (saw == nullptr) throw std::logic_error("no saw after play");
+    const float r = saw->GetComponent<platform::CircleCollider2D>()->bounds().extents.y;
+    const auto& track = *saw->GetComponent<SawMoveAndRotate>();
+    const float top = track.yAddition + std::fabs(track.curveMultiplier) + r;
+    const float bottom = track.yAddition - std::fabs(track.curveMultiplier) - r;
+    l.sawBand = {ToPlace({0.f, top, 0.f}), ToPlace({0.f, bottom, 0.f})};
+    l.sawBand.min.x = 0.f;
+    l.sawBand.max.x = 1.f;
+    l.columnX = ToPlace(GameSession::Spawner().transform().position()).x;
+    return l;
+}
+
+// A picture read back into memory.
+class Picture {
+public:
+    explicit Picture(const std::filesystem::path& file) {
+        SDL_Surface* loaded = IMG_Load(file.c_str());
+        if (loaded == nullptr) throw std::runtime_error("cannot read " + file.string() + ": " + IMG_GetError());
+        surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        if (surface_ == nullptr) throw std::runtime_error("cannot convert " + file.string());
+    }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    ~Picture() { SDL_FreeSurface(surface_); }
+
+    int width() const { return surface_->w; }
+    int height() const { return surface_->h; }
+    struct Rgb {
+        int r, g, b;
+    };
+    Rgb At(int x, int y) const {
+        const auto* p = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch + x * 4;
+        return {p[0], p[1], p[2]};
+    }
+    Rgb At(Place p) const {
+        return At(std::clamp(static_cast<int>(p.x * width()), 0, width() - 1),
+                  std::clamp(static_cast<int>(p.y * height()), 0, height() - 1));
+    }
+    // How many pixels of the box pass the test.
+    template <class Test> int Count(Box box, Test test, float skipColumnX = -1.f, float columnHalf = 0.f) const {
+        int n = 0;
+        const int x0 = static_cast<int>(box.min.x * width()), x1 = static_cast<int>(box.max.x * width());
+        const int y0 = static_cast<int>(box.min.y * height()), y1 = static_cast<int>(box.max.y * height());
+        for (int y = std::max(y0, 0); y < std::min(y1, height()); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, width()); ++x) {
+                if (skipColumnX >= 0.f && std::abs(static_cast<float>(x) / width() - skipColumnX) <= columnHalf) continue;
+                n += test(At(x, y)) ? 1 : 0;
+            }
+        return n;
+    }
+
+private:
+    SDL_Surface* surface_ = nullptr;
+};
+
+bool Sky(Picture::Rgb c) { return c.b >= 170 && c.b > c.r + 40 && c.g > c.r && c.g <= c.b + 5; }
+bool Green(Picture::Rgb c) { return c.g > c.r + 50 && c.g > c.b + 40; }
+bool White(Picture::Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; }
+bool DarkPill(Picture::Rgb c) { return c.r < 100 && c.g < 120 && c.b < 170 && c.b > c.r; }
+// The saw's steel: grey without a tint, neither white nor black.
+bool SawSteel(Picture::Rgb c) {
+    const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+    const int mean = (c.r + c.g + c.b) / 3;
+    return hi - lo <= 25 && mean >= 60 && mean <= 225;
+}
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (./test runs the tests under xvfb-run)";
+        if (std::system("command -v xdotool >/dev/null 2>&1 && command -v import >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "xdotool and ImageMagick's import are needed";
+        if (!e2e::SceneExists()) GTEST_SKIP() << "assets/scenes/main.yaml is not there yet";
+    }
+
+    // Presses and lets go at a place of the window, holding long enough for the game's pointer
+    // tracker, which looks at physics steps (50 a second), to see it.
+    void Click(const std::string& window, Place p, int width, int height) {
+        const std::string at = std::to_string(static_cast<int>(p.x * width)) + " " + std::to_string(static_cast<int>(p.y * height));
+        std::system(("xdotool mousemove --window " + window + " " + at + " mousedown 1").c_str());
+        std::this_thread::sleep_for(80ms);
+        std::system("xdotool mouseup 1");
+    }
+    void Screenshot(const std::string& window, const std::filesystem::path& file) {
+        ASSERT_EQ(std::system(("import -window " + window + " " + file.string()).c_str()), 0);
+        std::error_code ec;
+        std::filesystem::copy_file(file, std::filesystem::path(ZINTOR_BINARY).parent_path() / ("window-test-" + file.filename().string()),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+    }
+};
+
+TEST_F(WindowTest, TheProgramShowsTheMainMenuAndThenARunInItsWindow) {
+    const Layout layout = FindLayout();
+    TempDir dir;
+    e2e::ProgramProcess program({"--data-dir", dir.path().string(), "--seed", "1", "--audio", "none"}, dir / "log.txt",
+                                {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
+    std::string window = Output("timeout 20 xdotool search --sync --onlyvisible --name '^Zintor$' 2>/dev/null | head -n 1");
+    while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
+    ASSERT_FALSE(window.empty()) << "no window named Zintor appeared\n" << e2e::ReadLog(dir / "log.txt");
+    std::this_thread::sleep_for(1500ms);
+
+    // The main menu.
+    Screenshot(window, dir / "menu.png");
+    Picture menu(dir / "menu.png");
+    const int w = menu.width(), h = menu.height();
+    EXPECT_NEAR(static_cast<double>(w) / h, 720.0 / 1280.0, 0.02) << "a portrait window";
+    EXPECT_TRUE(Sky(menu.At(Place{0.01f, 0.01f}))) << "the sky in the top-left corner";
+    const int sky = menu.Count(Box{{0.f, 0.f}, {1.f, 1.f}}, Sky);
+    EXPECT_GT(sky, w * h / 2) << "the sky fills most of the menu";
+    const float r = layout.playRadius * 0.5f;
+    for (const Place p : {Place{layout.play.x - r, layout.play.y}, Place{layout.play.x, layout.play.y - r * w / h},
+                          Place{layout.play.x, layout.play.y + r * w / h}}) {
+        const auto c = menu.At(p);
+        EXPECT_TRUE(Green(c)) << "the play button at (" << p.x << ", " << p.y << ") is " << c.r << "," << c.g << "," << c.b;
+    }
+    EXPECT_LT(menu.Count(layout.sawBand, SawSteel, layout.columnX, 0.03f), 200) << "no saw on the field yet";
+
+    // Play, then taps that keep the saw going back and forth through the column. The column
+    // first fills the screen; the saw waits for the first tap.
+    Click(window, layout.play, w, h);
+    std::this_thread::sleep_for(2500ms);
+    for (int i = 0; i < 4; ++i) {
+        Click(window, layout.field, w, h);
+        std::this_thread::sleep_for(300ms);
+    }
+    Screenshot(window, dir / "run.png");
+    Picture run(dir / "run.png");
+
+    // The saw on its track (left of, right of or over the column).
+    EXPECT_GT(run.Count(layout.sawBand, SawSteel, layout.columnX, 0.03f), 400) << "the saw is on the field";
+    // The column: the sticks above the saw, not yet cut, cover the middle of the screen.
+    int stick = 0, rows = 0;
+    for (float y = 0.15f; y < 0.45f; y += 0.01f, ++rows) stick += Sky(run.At(Place{layout.columnX, y})) ? 0 : 1;
+    EXPECT_GE(stick, rows * 8 / 10) << "the column runs down the middle";
+    EXPECT_GT(run.Count(Box{{0.f, 0.15f}, {0.4f, 0.45f}}, Sky), 0) << "with sky beside it";
+    // The score: white digits on the dark pill.
+    EXPECT_GT(run.Count(layout.score, White), 30) << "the score's digits";
+    EXPECT_GT(run.Count(layout.score, DarkPill), 200) << "the score's pill";
+    EXPECT_EQ(menu.Count(layout.score, DarkPill), 0) << "no score on the main menu";
+
+    std::printf("[ window   ] %dx%d; menu: %d%% sky, %d steel pixels on the track; run: %d steel pixels on the track, "
+                "%d of %d column rows stick, score %d white and %d pill pixels\n",
+                w, h, sky * 100 / (w * h), menu.Count(layout.sawBand, SawSteel, layout.columnX, 0.03f),
+                run.Count(layout.sawBand, SawSteel, layout.columnX, 0.03f), stick, rows, run.Count(layout.score, White),
+                run.Count(layout.score, DarkPill));
+    EXPECT_EQ(program.Stop(10s), 0) << "closing the window ends the program cleanly\n" << e2e::ReadLog(dir / "log.txt");
+}
+
+} // namespace
