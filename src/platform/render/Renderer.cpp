@@ -32,7 +32,9 @@ const char* ModeName(RenderMode m) {
 RendererOptions RendererOptions::FromCommandLine(bool headless, const std::string& screenshot, int width, int height,
                                                  bool fullscreen) {
     RendererOptions o;
-    o.mode = !headless ? RenderMode::Window : screenshot.empty() ? RenderMode::Headless : RenderMode::Offscreen;
+    // Headless runs draw nothing while they play; a screenshot file gets the last frame, drawn once
+    // offscreen at shutdown, so long bot runs stay as fast as the CPU allows.
+    o.mode = headless ? RenderMode::Headless : RenderMode::Window;
     o.width = width;
     o.height = height;
     o.fullscreen = fullscreen;

@@ -49,8 +49,8 @@ struct RendererOptions {
     static constexpr int kWindowWidth = 450, kWindowHeight = 800;
     static constexpr int kOffscreenWidth = 720, kOffscreenHeight = 1280;
 
-    // From the command line: --headless without --screenshot draws nothing, --headless with it
-    // draws offscreen, otherwise a window.
+    // From the command line: --headless draws nothing while it runs (with --screenshot the last
+    // frame is drawn once, offscreen, at shutdown), otherwise a window.
     static RendererOptions FromCommandLine(bool headless, const std::string& screenshot, int width, int height,
                                            bool fullscreen);
 };

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(All, CommandLineModeTest,
                          ::testing::Values(ModeCase{false, "", RenderMode::Window},
                                            ModeCase{false, "shot.png", RenderMode::Window},
                                            ModeCase{true, "", RenderMode::Headless},
-                                           ModeCase{true, "shot.png", RenderMode::Offscreen}));
+                                           ModeCase{true, "shot.png", RenderMode::Headless}));
 
 TEST_F(RendererTest, HeadlessDrawsNothingButSetsTheScreen) {
     auto& r = static_cast<Renderer&>(engine().AddSubsystem(std::make_unique<Renderer>(RendererOptions{})));
@@ -105,7 +105,8 @@ TEST_F(RendererTest, HeadlessDrawsNothingButSetsTheScreen) {
 class ScreenshotTest : public RendererTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ScreenshotTest, ScreenshotIsTheLastFrameWrittenAtShutdown) {
-    // --headless --screenshot draws offscreen; a window draws the shot offscreen at the end.
+    // --headless --screenshot draws nothing while it runs; both it and a window draw the last frame
+    // once offscreen at the end.
     const bool headless = GetParam();
     if (!headless) UseVideoDriver("dummy");
     TempDir dir;
@@ -113,7 +114,7 @@ TEST_P(ScreenshotTest, ScreenshotIsTheLastFrameWrittenAtShutdown) {
     RendererOptions o = RendererOptions::FromCommandLine(headless, file.string(), 90, 160, false);
     o.clearColor = {0, 0, 1};
     auto& r = static_cast<Renderer&>(engine().AddSubsystem(std::make_unique<Renderer>(o)));
-    EXPECT_EQ(r.mode(), headless ? RenderMode::Offscreen : RenderMode::Window);
+    EXPECT_EQ(r.mode(), headless ? RenderMode::Headless : RenderMode::Window);
     RedSquare();
     StepFrames(2);
     EXPECT_FALSE(std::filesystem::exists(file)) << "only at the end";
