@@ -142,14 +142,23 @@ bool AutoplayBot::PressButton(platform::Scene& scene, const std::vector<platform
     return false;
 }
 
-// Every other run lets the saw run into the edge; the others go home with the back button.
-void AutoplayBot::EndRun(platform::Scene& scene) {
+// Every other run lets the saw run into the edge (a saw that still stands is started first); the
+// others go home with the back button.
+void AutoplayBot::EndRun(platform::Scene& scene, bool standing) {
     if (!ending_) {
         ending_ = true;
         planned_ = false;
         ++stats_.runsEnded;
     }
-    if (runsSeen_ % 2 == 1 || buttonCooldown_ > 0) return;
+    if (runsSeen_ % 2 == 1) {
+        if (standing) {
+            input_->PressAt(FieldTapPoint(scene));
+            holding_ = true;
+            heldFrames_ = 0;
+        }
+        return;
+    }
+    if (buttonCooldown_ > 0) return;
     FindButtons(scene);
     if (PressButton(scene, homeButtons_)) buttonCooldown_ = kButtonCooldown;
 }
@@ -174,15 +183,15 @@ void AutoplayBot::PlayRun(platform::Scene& scene, Saw& saw) {
         runStart_ = platform::Time::timeD();
         ++runsSeen_;
     }
-    if (ending_ || (runLength_ > 0.f && platform::Time::timeD() - runStart_ >= runLength_)) {
-        EndRun(scene);
-        return;
-    }
     SawMoveAndRotate* motion = saw.GetComponent<SawMoveAndRotate>();
     StickSpawner* spawner = Zintor::Instance()->spawner.tryGet();
     if (motion == nullptr || spawner == nullptr) return;
-
     const bool standing = !motion->enabled();
+
+    if (ending_ || (runLength_ > 0.f && platform::Time::timeD() - runStart_ >= runLength_)) {
+        EndRun(scene, standing);
+        return;
+    }
     if (standing) {
         ++standingFrames_;
         // The first pass waits until the column has filled the screen and slowed down.

@@ -82,7 +82,7 @@ private:
     void FindButtons(platform::Scene& scene);
     // Presses the first of these buttons that a finger could press now.
     bool PressButton(platform::Scene& scene, const std::vector<platform::Ref<platform::UIButton>>& buttons);
-    void EndRun(platform::Scene& scene);
+    void EndRun(platform::Scene& scene, bool standing);
     glm::vec2 FieldTapPoint(platform::Scene& scene);
 
     // Reads the column and the clocks and fills the frame tables; false when there is no column.
