@@ -59,6 +59,12 @@ void Zintor::OnCreate() {
     if (PlenkLibrary::Singleton<Zintor>::AssignOnAwake(this, instance)) WaftEntity2D::sortingLayerName = "Effects";
 }
 
+void Zintor::OnApplicationQuit() {
+    // Leaving in the middle of a run (or right after choosing a skin) keeps the best score, the
+    // near-miss record and the selection reached so far; the unfinished run is not counted.
+    if (started()) Game::Players()[0].Save();
+}
+
 void Zintor::OnStart() {
     Game::Players()[0].Load();
     Game::ChangeStage(GameStage::MainMenu);

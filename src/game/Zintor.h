@@ -51,6 +51,7 @@ public:
     void OnCreate() override;
     void OnStart() override;
     void OnPhysicsStep() override;
+    void OnApplicationQuit() override;
 
 private:
     void BorderEnter(platform::Collider2D& other);

@@ -173,3 +173,18 @@ TEST_F(SavedProgressTest, MutedSoundStaysMuted) {
 }
 
 } // namespace
+
+TEST_F(SavedProgressTest, QuittingInTheMiddleOfARunKeepsTheBestScoreReached) {
+    int best = 0, games = 0;
+    {
+        auto g = Start(true);
+        ASSERT_TRUE(g->Until([] { return Game::Stage() == GameStage::InGame && GameSession::Account().Score() >= 5; }, 60 * 120));
+        best = GameSession::Account().BestScore();
+        games = GameSession::Account().GamesPlayed();
+        EXPECT_GE(best, 5);
+    } // the program ends here, in the middle of the run
+    auto g = Start();
+    EXPECT_EQ(GameSession::Account().BestScore(), best);
+    EXPECT_EQ(GameSession::Account().GamesPlayed(), games) << "the unfinished run is not counted";
+    EXPECT_EQ(g->Text("/UI/MainMenu/Best/Value"), std::to_string(best));
+}

@@ -128,6 +128,8 @@ long Engine::Run(long maxFrames) {
 void Engine::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
+    // Behaviours save first, while every facility (the store above all) is still open.
+    scene_->RunApplicationQuit();
     // In reverse order of adding, so facilities added first (saved data) close last.
     for (auto it = subsystems_.rbegin(); it != subsystems_.rend(); ++it) (*it)->Shutdown(*scene_);
 }

@@ -19,6 +19,9 @@ public:
     virtual void OnTriggerEnter(Collider2D& /*other*/) {}
     virtual void OnTriggerStay(Collider2D& /*other*/) {}
     virtual void OnTriggerExit(Collider2D& /*other*/) {}
+    // The program is about to end (window closed, Quit): the last moment to save, before the
+    // engine's facilities shut down.
+    virtual void OnApplicationQuit() {}
 
     // Runs the routine's first step inside this call; it then resumes on its waits until it ends,
     // this component is destroyed or its object deactivated.

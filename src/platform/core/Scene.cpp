@@ -393,6 +393,10 @@ void Scene::RunLateUpdate() {
     });
 }
 
+void Scene::RunApplicationQuit() {
+    ForEachLiveBehaviour([](Behaviour& b) { b.OnApplicationQuit(); });
+}
+
 void Scene::ReleaseDestroyed() {
     if (!pendingRelease_) return;
     pendingRelease_ = false;

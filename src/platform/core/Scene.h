@@ -73,6 +73,7 @@ public:
     void RunPhysicsStep();
     void RunUpdate();
     void RunLateUpdate();
+    void RunApplicationQuit();
     void ReleaseDestroyed();
     // Calls fn on every effectively enabled behaviour of the object, in the order added.
     template <class Fn> static void ForEachBehaviour(SceneObject& o, Fn&& fn);
