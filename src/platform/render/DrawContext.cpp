@@ -107,17 +107,12 @@ void DrawContext::Submit(SDL_Texture* texture, int vertexCount, const int* indic
                        indexCount);
 }
 
-void DrawContext::DrawQuad(SDL_Texture* texture, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max,
-                           glm::vec4 uv, Color color, BlendMode blend) {
-    if (color.a <= 0.f) return;
-    float a[6];
-    Affine(localToWorld, a);
+void DrawContext::FillGrid(const float a[6], int n, const float* xs, const float* ys, const float* us, const float* vs,
+                           Color color) {
     const std::uint8_t r = ToByte(color.r), g = ToByte(color.g), b = ToByte(color.b), al = ToByte(color.a);
-    const float xs[2] = {min.x, max.x}, ys[2] = {max.y, min.y}; // top row first
-    const float us[2] = {uv.x, uv.z}, vs[2] = {uv.y, uv.w};
-    for (int row = 0; row < 2; ++row)
-        for (int col = 0; col < 2; ++col) {
-            Vertex& v = vertices_[row * 2 + col];
+    for (int row = 0; row < n; ++row)
+        for (int col = 0; col < n; ++col) {
+            Vertex& v = vertices_[row * n + col];
             v.x = a[0] * xs[col] + a[1] * ys[row] + a[2];
             v.y = a[3] * xs[col] + a[4] * ys[row] + a[5];
             v.r = r;
@@ -127,6 +122,16 @@ void DrawContext::DrawQuad(SDL_Texture* texture, const glm::mat4& localToWorld, 
             v.u = us[col];
             v.v = vs[row];
         }
+}
+
+void DrawContext::DrawQuad(SDL_Texture* texture, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max,
+                           glm::vec4 uv, Color color, BlendMode blend) {
+    if (color.a <= 0.f) return;
+    float a[6];
+    Affine(localToWorld, a);
+    const float xs[2] = {min.x, max.x}, ys[2] = {max.y, min.y}; // top row first
+    const float us[2] = {uv.x, uv.z}, vs[2] = {uv.y, uv.w};
+    FillGrid(a, 2, xs, ys, us, vs, color);
     Snap(a, 4);
     Submit(texture, 4, kQuadIndices, 6, blend);
 }
@@ -141,24 +146,12 @@ void DrawContext::DrawSliced(SDL_Texture* texture, const glm::mat4& localToWorld
     const float fy = bh > h && bh > 0.f ? h / bh : 1.f;
     float a[6];
     Affine(localToWorld, a);
-    const std::uint8_t r = ToByte(color.r), g = ToByte(color.g), b = ToByte(color.b), al = ToByte(color.a);
     // Rows top to bottom, columns left to right.
     const float xs[4] = {min.x, min.x + border.x * fx, max.x - border.z * fx, max.x};
     const float ys[4] = {max.y, max.y - border.w * fy, min.y + border.y * fy, min.y};
     const float us[4] = {uv.x, uv.x + uvBorder.x, uv.z - uvBorder.z, uv.z};
     const float vs[4] = {uv.y, uv.y + uvBorder.w, uv.w - uvBorder.y, uv.w};
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col) {
-            Vertex& v = vertices_[row * 4 + col];
-            v.x = a[0] * xs[col] + a[1] * ys[row] + a[2];
-            v.y = a[3] * xs[col] + a[4] * ys[row] + a[5];
-            v.r = r;
-            v.g = g;
-            v.b = b;
-            v.a = al;
-            v.u = us[col];
-            v.v = vs[row];
-        }
+    FillGrid(a, 4, xs, ys, us, vs, color);
     Snap(a, 16);
     Submit(texture, 16, kSliceIndices.data(), static_cast<int>(kSliceIndices.size()), blend);
 }

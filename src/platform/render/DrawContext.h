@@ -64,6 +64,9 @@ private:
     void Submit(SDL_Texture* texture, int vertexCount, const int* indices, int indexCount, BlendMode blend);
     void Affine(const glm::mat4& localToWorld, float out[6]) const;
     void Snap(const float affine[6], int vertexCount);
+    // The n x n vertices of a grid (rows top to bottom, columns left to right), transformed by `affine`.
+    void FillGrid(const float affine[6], int n, const float* xs, const float* ys, const float* us, const float* vs,
+                  Color color);
 
     SDL_Renderer* renderer_;
     std::uint64_t device_;
