@@ -9,6 +9,17 @@ namespace platform {
 namespace {
 using K = InputAction::Kind;
 constexpr std::int64_t kScriptDevice = 1;
+
+// A finger's action on the script's touch device; without a position it happens where the finger is.
+InputAction TouchAction(K kind, int id, const glm::vec2* position) {
+    InputAction a;
+    a.kind = kind;
+    a.device = kScriptDevice;
+    a.finger = id;
+    if (position) a.position = *position;
+    else a.hasPosition = false;
+    return a;
+}
 } // namespace
 
 ScriptedInput::ScriptedInput() {
@@ -71,41 +82,16 @@ void ScriptedInput::Tap(glm::vec2 p) {
 
 void ScriptedInput::TouchBegin(int id, glm::vec2 p) {
     CheckPosition(p);
-    InputAction a;
-    a.kind = K::TouchDown;
-    a.device = kScriptDevice;
-    a.finger = id;
-    a.position = p;
-    Queue(a);
+    Queue(TouchAction(K::TouchDown, id, &p));
 }
 
 void ScriptedInput::TouchMove(int id, glm::vec2 p) {
     CheckPosition(p);
-    InputAction a;
-    a.kind = K::TouchMove;
-    a.device = kScriptDevice;
-    a.finger = id;
-    a.position = p;
-    Queue(a);
+    Queue(TouchAction(K::TouchMove, id, &p));
 }
 
-void ScriptedInput::TouchEnd(int id) {
-    InputAction a;
-    a.kind = K::TouchUp;
-    a.device = kScriptDevice;
-    a.finger = id;
-    a.hasPosition = false;
-    Queue(a);
-}
-
-void ScriptedInput::TouchCancel(int id) {
-    InputAction a;
-    a.kind = K::TouchCancel;
-    a.device = kScriptDevice;
-    a.finger = id;
-    a.hasPosition = false;
-    Queue(a);
-}
+void ScriptedInput::TouchEnd(int id) { Queue(TouchAction(K::TouchUp, id, nullptr)); }
+void ScriptedInput::TouchCancel(int id) { Queue(TouchAction(K::TouchCancel, id, nullptr)); }
 
 void ScriptedInput::KeyDown(std::string_view name) { Queue(KeyAction(K::KeyDown, name)); }
 void ScriptedInput::KeyUp(std::string_view name) { Queue(KeyAction(K::KeyUp, name)); }
