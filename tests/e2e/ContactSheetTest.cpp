@@ -10,7 +10,7 @@
 
 #include <yaml-cpp/yaml.h>
 
-#include "game/ZintorTypes.h"
+#include "app/ZintorTypes.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"

@@ -20,18 +20,18 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "game/AutoplayBot.h"
+#include "app/AutoplayBot.h"
 #include "game/Game.h"
 #include "game/MouseController.h"
 #include "game/Zintor.h"
-#include "game/ZintorTypes.h"
+#include "app/ZintorTypes.h"
 #include "gameplay/Saw.h"
 #include "gameplay/StickBlock.h"
 #include "gameplay/StickSpawner.h"
 #include "library/TemplatePool.h"
 #include "interface/GUI.h"
 #include "library/Extensions/RandomExt.h"
-#include "platform/app/Engine.h"
+#include "platform/loop/Engine.h"
 #include "platform/audio/AudioSubsystem.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/ZintorTypes.h"
+#include "app/ZintorTypes.h"
 #include "platform/scene/AssetDatabase.h"
 #include "platform/scene/SceneLoader.h"
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/app/Engine.h"
+#include "platform/loop/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"

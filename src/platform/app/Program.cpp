@@ -5,7 +5,7 @@
 #include <exception>
 #include <filesystem>
 
-#include "platform/app/Engine.h"
+#include "platform/loop/Engine.h"
 #include "platform/app/EngineTypes.h"
 #include "platform/audio/AudioSubsystem.h"
 #include "platform/core/Application.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/app/Options.h"
-#include "platform/app/Subsystem.h"
+#include "platform/loop/Subsystem.h"
 
 namespace platform {
 

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/app/Subsystem.h"
+#include "platform/loop/Subsystem.h"
 
 namespace platform {
 

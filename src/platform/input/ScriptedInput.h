@@ -12,7 +12,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/app/Subsystem.h"
+#include "platform/loop/Subsystem.h"
 #include "platform/input/InputFeed.h"
 
 namespace platform {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/app/Subsystem.h"
+#include "platform/loop/Subsystem.h"
 #include "platform/input/InputFeed.h"
 
 union SDL_Event;

@@ -1,7 +1,7 @@
 #pragma once
 // Joins the scene's 2D physics to the frame loop: one Physics2D step inside every physics step,
 // after the behaviours' OnPhysicsStep and the routines waiting for the step.
-#include "platform/app/Subsystem.h"
+#include "platform/loop/Subsystem.h"
 
 namespace platform {
 

@@ -22,7 +22,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/app/Subsystem.h"
+#include "platform/loop/Subsystem.h"
 #include "platform/core/Color.h"
 
 struct SDL_Window;

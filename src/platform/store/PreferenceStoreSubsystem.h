@@ -3,7 +3,7 @@
 // the end of the frame; at the end of the program the store is flushed and closed.
 #include <memory>
 
-#include "platform/app/Subsystem.h"
+#include "platform/loop/Subsystem.h"
 #include "platform/store/PreferenceStore.h"
 
 namespace platform {

@@ -6,7 +6,7 @@
 // belongs to no selectable (a blocker laid over a button) swallows the press.
 #include <glm/vec2.hpp>
 
-#include "platform/app/Subsystem.h"
+#include "platform/loop/Subsystem.h"
 #include "platform/core/Object.h"
 
 namespace platform {

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "AudioTestSupport.h"
-#include "platform/app/Engine.h"
+#include "platform/loop/Engine.h"
 
 using namespace platform;
 

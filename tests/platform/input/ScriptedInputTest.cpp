@@ -8,7 +8,7 @@
 #include <string>
 
 #include "InputFixture.h"
-#include "platform/app/Engine.h"
+#include "platform/loop/Engine.h"
 #include "platform/input/SdlInput.h"
 #include "support/EngineFixture.h"
 

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/AutoplayBot.h"
-#include "game/ZintorTypes.h"
+#include "app/AutoplayBot.h"
+#include "app/ZintorTypes.h"
 #include "library/Extensions/RandomExt.h"
 #include "platform/app/Program.h"
 

@@ -1,4 +1,4 @@
-#include "game/AutoplayBot.h"
+#include "app/AutoplayBot.h"
 
 #include <algorithm>
 #include <bit>

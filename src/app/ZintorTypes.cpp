@@ -1,4 +1,4 @@
-#include "game/ZintorTypes.h"
+#include "app/ZintorTypes.h"
 
 #include "audio/AudioManagerTypes.h"
 #include "effects/EffectsTypes.h"

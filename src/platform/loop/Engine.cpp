@@ -1,4 +1,4 @@
-#include "platform/app/Engine.h"
+#include "platform/loop/Engine.h"
 
 #include <algorithm>
 #include <stdexcept>

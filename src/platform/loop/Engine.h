@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/app/Subsystem.h"
+#include "platform/loop/Subsystem.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 

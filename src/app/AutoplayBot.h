@@ -21,7 +21,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/app/Subsystem.h"
+#include "platform/loop/Subsystem.h"
 #include "platform/core/Object.h"
 
 namespace platform {
