@@ -12,7 +12,7 @@
 using PlenkLibrary::Audio::AudioGroup;
 using PlenkLibrary::Audio::AudioSampler;
 
-platform::Ref<AudioManager> AudioManager::instance;
+platform::Ref<AudioManager>& AudioManager::instance() { return PlenkLibrary::Singleton<AudioManager>::Slot(); }
 
 void AudioManager::DescribeType(platform::TypeBuilder<AudioManager>& t)
 {
@@ -66,7 +66,7 @@ PlenkLibrary::TemplatePool<platform::AudioSource>& AudioManager::Sources()
 
 void AudioManager::OnCreate()
 {
-    if (!PlenkLibrary::Singleton<AudioManager>::AssignOnAwake(this, instance)) return;
+    if (!PlenkLibrary::Singleton<AudioManager>::AssignOnAwake(this, instance())) return;
     Initialize();
 }
 
@@ -100,7 +100,7 @@ void AudioManager::Initialize()
 
 void AudioManager::OnStart()
 {
-    if (instance.raw() != this) return;
+    if (instance().raw() != this) return;
     UpdateSamplers();
     LoadSettings();
 }

@@ -38,7 +38,7 @@ public:
     const platform::ObjectTemplate* templateObject = nullptr;
 
     // The manager, or nullptr when there is none.
-    static AudioManager* Instance() { return instance.tryGet(); }
+    static AudioManager* Instance() { return instance().tryGet(); }
     // The manager's samplers (platform::MissingObjectError when there is no manager).
     static ::Gameplay& Gameplay();
     static ::Ui& Ui();
@@ -82,5 +82,5 @@ private:
     const platform::MixerGroup* effectsMixerGroup = nullptr;
     std::vector<PlenkLibrary::Audio::AudioGroup*> audioGroups;
 
-    static platform::Ref<AudioManager> instance;
+    static platform::Ref<AudioManager>& instance(); // this engine run's
 };

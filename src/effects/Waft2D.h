@@ -28,11 +28,11 @@ public:
     std::unique_ptr<PlenkLibrary::TemplatePool<TEntity>> wafts;
 
     // The manager of this kind, or nullptr when there is none.
-    static Waft2D* Instance() { return instance.tryGet(); }
+    static Waft2D* Instance() { return instance().tryGet(); }
 
     void OnCreate() override
     {
-        if (!PlenkLibrary::Singleton<Waft2D>::AssignOnAwake(this, instance)) return;
+        if (!PlenkLibrary::Singleton<Waft2D>::AssignOnAwake(this, instance())) return;
         wafts = std::make_unique<PlenkLibrary::TemplatePool<TEntity>>(gameObject(), templateObject, expectedCount);
     }
 
@@ -51,7 +51,7 @@ protected:
     // scene this is a caller error (platform::MissingObjectError).
     static TEntity& Take(const glm::vec3& position)
     {
-        Waft2D& manager = *instance;
+        Waft2D& manager = *instance();
         if (!manager.wafts) throw platform::MissingObjectError("the popup manager has no pool of popups");
         TEntity& waft = manager.wafts->Get();
         waft.transform().SetPosition(position);
@@ -59,10 +59,9 @@ protected:
     }
 
 private:
-    static platform::Ref<Waft2D> instance;
+    static platform::Ref<Waft2D>& instance() { return PlenkLibrary::Singleton<Waft2D>::Slot(); }
 };
 
-template <class TEntity> platform::Ref<Waft2D<TEntity>> Waft2D<TEntity>::instance;
 
 template <class TEntity> void Waft2D<TEntity>::DescribeType(platform::TypeBuilder<Waft2D>& t)
 {

@@ -3,10 +3,17 @@
 #include <glm/geometric.hpp>
 
 #include "library/Extensions/MathExt.h"
+#include "platform/core/EngineContext.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 
-std::string WaftEntity2D::sortingLayerName = "Default";
+namespace {
+struct SortingLayer {
+    std::string name = "Default";
+};
+} // namespace
+
+std::string& WaftEntity2D::sortingLayerName() { return platform::EngineContext::Current().Get<SortingLayer>().name; }
 
 namespace {
 // The direction at length 1; a zero (or vanishing) direction gives no movement rather than NaN.
@@ -28,7 +35,7 @@ void WaftEntity2D::DescribeType(platform::TypeBuilder<WaftEntity2D>& t)
 void WaftEntity2D::OnCreate()
 {
     visual = GetComponent<platform::WorldRenderer>();
-    if (platform::WorldRenderer* renderer = visual.tryGet()) renderer->SetSortingLayerName(sortingLayerName);
+    if (platform::WorldRenderer* renderer = visual.tryGet()) renderer->SetSortingLayerName(sortingLayerName());
 }
 
 void WaftEntity2D::OnDisable() { Reset(); }

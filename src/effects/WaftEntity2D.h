@@ -17,9 +17,9 @@
 class WaftEntity2D : public platform::Behaviour {
     ZINTOR_REFLECT(WaftEntity2D)
 public:
-    // The sorting layer popups are put on when they are created ("Default" at start). Popups made
-    // before a change keep their layer.
-    static std::string sortingLayerName;
+    // The sorting layer popups are put on when they are created ("Default" at the start of each
+    // engine run). Popups made before a change keep their layer.
+    static std::string& sortingLayerName();
 
     static constexpr float movementDiminishingFactor = 0.9f;
     static constexpr float jumpPerMeshSize = 0.125f;

@@ -11,6 +11,7 @@
 #include "library/Extensions/Vector2Ext.h"
 #include "library/RoutineHost.h"
 #include "library/Singleton.h"
+#include "platform/core/EngineContext.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -40,10 +41,8 @@ struct Game::ClassState {
     std::size_t walkDepth = 0;
 };
 
-Game::ClassState& Game::Class() {
-    static ClassState state;
-    return state;
-}
+// One per engine run: the next engine starts at the main menu with no handlers.
+Game::ClassState& Game::Class() { return platform::EngineContext::Current().Get<ClassState>(); }
 
 void Game::DescribeType(platform::TypeBuilder<Game>& t) {
     t.Base<platform::Behaviour>()
@@ -71,7 +70,7 @@ Game* Game::Instance() {
 GameStage Game::Stage() { return Class().stage; }
 
 PlenkLibrary::PlayerController& Game::Players() {
-    static PlenkLibrary::PlayerController players;
+    static PlenkLibrary::PlayerController players; // holds nothing: the accounts are the engine run's
     return players;
 }
 

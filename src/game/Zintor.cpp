@@ -24,7 +24,7 @@
 
 using Assets::Scripts::User::Interface::Graphics::GUI;
 
-platform::Ref<Zintor> Zintor::instance;
+platform::Ref<Zintor>& Zintor::instance() { return PlenkLibrary::Singleton<Zintor>::Slot(); }
 
 namespace {
 // The column fills the screen at this speed when a run begins.
@@ -56,7 +56,7 @@ void Zintor::DescribeType(platform::TypeBuilder<Zintor>& t) {
 Zintor::Zintor() = default;
 
 void Zintor::OnCreate() {
-    if (PlenkLibrary::Singleton<Zintor>::AssignOnAwake(this, instance)) WaftEntity2D::sortingLayerName = "Effects";
+    if (PlenkLibrary::Singleton<Zintor>::AssignOnAwake(this, instance())) WaftEntity2D::sortingLayerName() = "Effects";
 }
 
 void Zintor::OnApplicationQuit() {

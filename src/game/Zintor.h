@@ -32,7 +32,7 @@ public:
     platform::Ref<Saw> saw;
 
     // The controller; nullptr until it has been created.
-    static Zintor* Instance() { return instance.tryGet(); }
+    static Zintor* Instance() { return instance().tryGet(); }
 
     // Starts a new run (ending one still on).
     void Begin();
@@ -57,7 +57,7 @@ private:
     void BorderEnter(platform::Collider2D& other);
     void BoundaryEnter(platform::Collider2D& other);
 
-    static platform::Ref<Zintor> instance;
+    static platform::Ref<Zintor>& instance(); // this engine run's
     // The current run has been counted as a game played.
     bool runCounted = false;
 };

@@ -14,7 +14,7 @@
 
 namespace Assets::Scripts::User::Interface::Graphics {
 
-platform::Ref<GUI> GUI::instance;
+platform::Ref<GUI>& GUI::instance() { return PlenkLibrary::Singleton<GUI>::Slot(); }
 
 void GUI::DescribeType(platform::TypeBuilder<GUI>& t) {
     t.Base<GraphicalUserInterface>()
@@ -39,9 +39,9 @@ void GUI::DescribeType(platform::TypeBuilder<GUI>& t) {
         .Method("ToggleQuitMenu", &GUI::ToggleQuitMenu);
 }
 
-GUI* GUI::Instance() { return instance.tryGet(); }
+GUI* GUI::Instance() { return instance().tryGet(); }
 
-void GUI::OnCreate() { PlenkLibrary::Singleton<GUI>::AssignOnAwake(this, instance); }
+void GUI::OnCreate() { PlenkLibrary::Singleton<GUI>::AssignOnAwake(this, instance()); }
 
 void GUI::PlayClickSound() { AudioManager::Ui().Click.Play(); }
 

@@ -57,7 +57,7 @@ public:
     void OnCreate() override;
 
 private:
-    static platform::Ref<GUI> instance;
+    static platform::Ref<GUI>& instance(); // this engine run's
     bool disableInput = false;
 };
 

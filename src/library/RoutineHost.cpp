@@ -6,7 +6,7 @@
 
 namespace PlenkLibrary {
 
-platform::Ref<RoutineHost> RoutineHost::instance;
+platform::Ref<RoutineHost>& RoutineHost::instance() { return Singleton<RoutineHost>::Slot(); }
 
 namespace {
 // Function-local, so a provider installed during static initialisation of another file finds it.
@@ -30,10 +30,10 @@ platform::Behaviour& RoutineHost::Get()
 
 RoutineHost& RoutineHost::Default()
 {
-    Singleton<RoutineHost>::AssignOnCall(instance);
-    return *instance;
+    Singleton<RoutineHost>::AssignOnCall(instance());
+    return *instance();
 }
 
-void RoutineHost::OnCreate() { Singleton<RoutineHost>::AssignOnAwake(this, instance); }
+void RoutineHost::OnCreate() { Singleton<RoutineHost>::AssignOnAwake(this, instance()); }
 
 } // namespace PlenkLibrary

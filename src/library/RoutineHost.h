@@ -35,7 +35,7 @@ public:
     void OnCreate() override;
 
 private:
-    static platform::Ref<RoutineHost> instance;
+    static platform::Ref<RoutineHost>& instance(); // this engine run's
 };
 
 } // namespace PlenkLibrary

@@ -1,16 +1,18 @@
 #pragma once
 // Fills the class-wide instance slot of a singleton component class exactly once.
 //
-// A singleton class keeps `static platform::Ref<T> instance;` and claims it from its creation hook:
+// A singleton class reaches its slot through `static platform::Ref<T>& instance()` (returning
+// Singleton<T>::Slot(), which belongs to the engine run: the next engine finds it empty) and
+// claims it from its creation hook:
 //
 //   void AudioManager::OnCreate() {
-//       if (!PlenkLibrary::Singleton<AudioManager>::AssignOnAwake(this, instance)) return;
+//       if (!PlenkLibrary::Singleton<AudioManager>::AssignOnAwake(this, instance())) return;
 //       ... own set-up, only for the component that took the slot ...
 //   }
 //
 // A class whose accessor must never come back empty calls AssignOnCall first:
 //
-//   Game& Game::Instance() { PlenkLibrary::Singleton<Game>::AssignOnCall(instance); return *instance; }
+//   Game& Game::Instance() { PlenkLibrary::Singleton<Game>::AssignOnCall(instance()); return *instance(); }
 //
 // "Empty" is the platform's liveness test: a slot that was never filled, or whose component has
 // been destroyed since.
@@ -20,6 +22,7 @@
 #include <typeinfo>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/EngineContext.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -39,6 +42,9 @@ template <class T> class Singleton {
 
 public:
     Singleton() = delete;
+
+    // The class's instance slot in the current engine run.
+    static platform::Ref<T>& Slot() { return platform::EngineContext::Current().Get<InstanceSlot>().ref; }
 
     // Called by the component `obj` itself from its creation hook. True when `obj` took the slot;
     // a second component of the class is reported, destroyed (the component only, its scene object
@@ -76,6 +82,11 @@ public:
         object.SetSurvivesSceneChanges(true);
         return true;
     }
+
+private:
+    struct InstanceSlot {
+        platform::Ref<T> ref;
+    };
 };
 
 } // namespace PlenkLibrary

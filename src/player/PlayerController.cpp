@@ -3,11 +3,19 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/core/EngineContext.h"
+
 namespace PlenkLibrary {
 
+namespace {
+// The accounts of one engine run; the next engine starts with none.
+struct Accounts {
+    std::vector<std::unique_ptr<PlayerAccount>> players;
+};
+} // namespace
+
 std::vector<std::unique_ptr<PlayerAccount>>& PlayerController::Players() {
-    static std::vector<std::unique_ptr<PlayerAccount>> players;
-    return players;
+    return platform::EngineContext::Current().Get<Accounts>().players;
 }
 
 PlayerAccount& PlayerController::operator[](int i) const {

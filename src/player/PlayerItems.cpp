@@ -5,7 +5,7 @@
 
 namespace PlenkLibrary::Player {
 
-platform::Ref<PlayerItems> PlayerItems::instance;
+platform::Ref<PlayerItems>& PlayerItems::instance() { return Singleton<PlayerItems>::Slot(); }
 
 void PlayerItems::DescribeType(platform::TypeBuilder<PlayerItems>& t) {
     t.Base<platform::Behaviour>()
@@ -15,9 +15,9 @@ void PlayerItems::DescribeType(platform::TypeBuilder<PlayerItems>& t) {
         .Method("UpdateItems", &PlayerItems::UpdateItems);
 }
 
-PlayerItems* PlayerItems::Instance() { return instance.tryGet(); }
+PlayerItems* PlayerItems::Instance() { return instance().tryGet(); }
 
-PlayerItems& PlayerItems::Require() { return *instance; }
+PlayerItems& PlayerItems::Require() { return *instance(); }
 
 const std::vector<PlayerItem>& PlayerItems::Items() { return Require().items; }
 const std::vector<SawSkinItem>& PlayerItems::SawSkins() { return Require().sawSkins; }
@@ -36,7 +36,7 @@ const SawSkinItem* PlayerItems::GetSawSkinItemById(std::int32_t id) {
 }
 
 void PlayerItems::OnCreate() {
-    if (!Singleton<PlayerItems>::AssignOnAwake(this, instance)) return;
+    if (!Singleton<PlayerItems>::AssignOnAwake(this, instance())) return;
     UpdateItems();
 }
 

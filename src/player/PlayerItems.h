@@ -40,7 +40,7 @@ private:
     static PlayerItems& Require();
 
     std::vector<PlayerItem> items;
-    static platform::Ref<PlayerItems> instance;
+    static platform::Ref<PlayerItems>& instance(); // this engine run's
     std::vector<SawSkinItem> sawSkins;
     std::vector<PlayerItem> misc;
 };

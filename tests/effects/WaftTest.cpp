@@ -37,12 +37,6 @@ protected:
         platform::RegisterRenderTypes();
         RegisterEffectsTypes();
     }
-    void TearDown() override
-    {
-        WaftEntity2D::sortingLayerName = "Default";
-        EngineTest::TearDown();
-    }
-
     // A sprite popup drawn nine-sliced at `size`: its bounds are exactly that size.
     const ObjectTemplate& SpriteTemplate(glm::vec2 size)
     {
@@ -241,7 +235,7 @@ TEST_F(WaftTest, AlphaFallsOverTheLastFifthOfASecondAndAnExpiredPopupIsResetUnto
 TEST_F(WaftTest, PopupsKeepTheSortingLayerTheyWereCreatedWith)
 {
     auto& manager = Manager<WaftText2D>(TextTemplate(), 2);
-    WaftEntity2D::sortingLayerName = "Effects";
+    WaftEntity2D::sortingLayerName() = "Effects";
     std::vector<WaftTextEntity2D*> wafts;
     for (int i = 0; i < 3; ++i) wafts.push_back(&WaftText2D::JumpAndFall(":O", Color::Black(), glm::vec3(0.f), 5.f));
     EXPECT_EQ(wafts[0]->TextVisual()->sortingLayerName(), "Default");

@@ -50,15 +50,6 @@ protected:
     void SetUp() override {
         platform::Screen::SetSize(600, 1000);
         EngineTest::SetUp();
-        Game::StageEvents().clear();
-        Game::ChangeStage(GameStage::MainMenu);
-    }
-    void TearDown() override {
-        Game::StageEvents().clear();
-        Game::ChangeStage(GameStage::MainMenu);
-        EngineTest::TearDown();
-        platform::Screen::SetSize(720, 1280);
-        platform::Log::SetEnabled(true);
     }
     Follower& Follow(char who) {
         auto& f = scene().CreateObject(std::string("Follower ") + who).AddComponent<Follower>();

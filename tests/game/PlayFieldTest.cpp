@@ -53,10 +53,6 @@ protected:
         EngineTest::SetUp();
         engine().AddSubsystem(std::make_unique<platform::Physics2DSubsystem>());
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        platform::Screen::SetSize(720, 1280);
-    }
     template <class T> T& Ring(const char* name, float width, float distance) {
         auto& r = scene().CreateObject(name).AddComponent<T>();
         r.Setup(width, distance);

@@ -17,13 +17,7 @@ protected:
     PointerInputTest() : EngineTest(0.02) {}
     void SetUp() override {
         platform::Screen::SetSize(600, 1000);
-        platform::Input::Reset();
         EngineTest::SetUp();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        platform::Input::Reset();
-        platform::Screen::SetSize(720, 1280);
     }
     static void Pointer(glm::vec2 world, bool held) {
         auto& s = platform::Input::MutableState();

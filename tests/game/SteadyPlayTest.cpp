@@ -63,14 +63,8 @@ protected:
     SteadyPlayTest() : EngineTest(1.0 / 60.0) {}
     void SetUp() override {
         platform::Screen::SetSize(600, 1000);
-        platform::Input::Reset();
         EngineTest::SetUp();
         engine().AddSubsystem(std::make_unique<platform::Physics2DSubsystem>());
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        platform::Input::Reset();
-        platform::Screen::SetSize(720, 1280);
     }
 };
 

@@ -47,7 +47,7 @@ TEST_F(ZintorTest, StartUpLoadsTheAccountBeforeAnnouncingTheMainMenu) {
     Game::StageEvents().push_back(Game::StageHandler::Bind<&Peek::OnStage>(&peek));
     BuildController();
     EXPECT_EQ(Zintor::Instance(), controller);
-    EXPECT_EQ(WaftEntity2D::sortingLayerName, "Effects");
+    EXPECT_EQ(WaftEntity2D::sortingLayerName(), "Effects");
     StepFrames(1);
     ASSERT_EQ(bestSeen.size(), 1u);
     EXPECT_EQ(bestSeen[0], 42);

@@ -36,10 +36,6 @@ protected:
         EngineTest::SetUp();
         carousel = &scene().CreateObject("Carousel").AddComponent<TestCarousel>();
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        platform::Screen::SetSize(720, 1280);
-    }
     Drifter& Add(glm::vec3 at, float radius = 0.5f) {
         auto& o = scene().CreateObject("Drifter");
         o.transform().SetPosition(at);

@@ -203,9 +203,6 @@ protected:
         auto in = std::make_unique<platform::ScriptedInput>();
         input = in.get();
         engine().AddSubsystem(std::move(in));
-        Game::StageEvents().clear();
-        Game::ChangeStage(GameStage::MainMenu);
-        PlenkLibrary::PlayerController::Players().clear();
         PlenkLibrary::Extensions::RandomExt::Seed(7);
 
         game = Game::Instance();
@@ -213,18 +210,6 @@ protected:
         BuildInterface();
         BuildAudio();
         BuildPopups();
-    }
-
-    void TearDown() override {
-        Game::StageEvents().clear();
-        Game::ChangeStage(GameStage::MainMenu);
-        EngineTest::TearDown();
-        PlenkLibrary::PlayerController::Players().clear();
-        platform::PreferenceStore::SetCurrent(nullptr);
-        platform::Screen::SetSize(720, 1280);
-        platform::Log::SetEnabled(true);
-        platform::Application::ResetQuit();
-        WaftEntity2D::sortingLayerName = "Default";
     }
 
     static Art& art() { return Art::Get(); }

@@ -18,10 +18,6 @@ protected:
         platform::Screen::SetSize(600, 1000);
         EngineTest::SetUp();
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        platform::Screen::SetSize(720, 1280);
-    }
     // A saw placed at x, measured and stood on its track on creation, then set moving.
     SawMoveAndRotate& Saw(float x, float mx) {
         auto& o = scene().CreateObject("Saw");

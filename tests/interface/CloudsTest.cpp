@@ -26,10 +26,6 @@ protected:
         backgroundObject->SetActive(false);
         background = &backgroundObject->AddComponent<gfx::GUIBackground>();
     }
-    void TearDown() override {
-        InterfaceWorld::TearDown();
-        platform::Screen::SetSize(720, 1280);
-    }
     // A cloud of 200 x 100 canvas units at scale 0.01: radius 1.
     gfx::GUICloud& Cloud(const std::string& name, platform::SceneObject* parent) {
         platform::SceneObject& o = Object(name, parent);

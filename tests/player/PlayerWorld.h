@@ -81,14 +81,9 @@ protected:
         EngineTest::SetUp();
         store_ = platform::PreferenceStore::InMemory();
         platform::PreferenceStore::SetCurrent(store_.get());
-        PlayerController::Players().clear();
-        Game::StageEvents().clear();
     }
     void TearDown() override {
         EngineTest::TearDown();
-        PlayerController::Players().clear();
-        Game::StageEvents().clear();
-        platform::PreferenceStore::SetCurrent(nullptr);
         store_.reset();
     }
 

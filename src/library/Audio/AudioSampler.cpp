@@ -1,16 +1,22 @@
 #include "library/Audio/AudioSampler.h"
 
 #include "library/Extensions/RandomExt.h"
+#include "platform/core/EngineContext.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
 
 namespace PlenkLibrary::Audio {
 
 namespace {
-AudioOutput* installedOutput = nullptr;
+// Where samplers play in this engine run (the audio manager).
+struct InstalledOutput {
+    AudioOutput* output = nullptr;
+};
+AudioOutput*& Installed() { return platform::EngineContext::Current().Get<InstalledOutput>().output; }
 
 AudioOutput& RequireOutput()
 {
+    AudioOutput* installedOutput = Installed();
     if (installedOutput == nullptr)
         throw platform::MissingObjectError("no audio manager is playing sounds: there is none in the scene");
     return *installedOutput;
@@ -29,9 +35,9 @@ void AudioSampler::DescribeType(platform::TypeBuilder<AudioSampler>& t)
         .Field("audioClips", &AudioSampler::audioClips);
 }
 
-void AudioSampler::SetOutput(AudioOutput* output) { installedOutput = output; }
+void AudioSampler::SetOutput(AudioOutput* output) { Installed() = output; }
 
-AudioOutput* AudioSampler::Output() { return installedOutput; }
+AudioOutput* AudioSampler::Output() { return Installed(); }
 
 void AudioSampler::Initialize()
 {

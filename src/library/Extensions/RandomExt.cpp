@@ -7,11 +7,16 @@
 
 #include "library/Extensions/CharExt.h"
 #include "library/Extensions/StringExt.h"
+#include "platform/core/EngineContext.h"
 
 namespace PlenkLibrary::Extensions {
 
 namespace {
-std::shared_ptr<PseudoRandom> shared;
+// The shared generator of one engine run (seeded before the engine starts, it carries into it).
+struct SharedRandom {
+    std::shared_ptr<PseudoRandom> random;
+};
+std::shared_ptr<PseudoRandom>& Shared() { return platform::EngineContext::Current().Get<SharedRandom>().random; }
 
 int ClockSeed()
 {
@@ -23,8 +28,8 @@ int ClockSeed()
 
 const std::shared_ptr<PseudoRandom>& RandomExt::Random()
 {
-    if (!shared) shared = std::make_shared<PseudoRandom>(ClockSeed());
-    return shared;
+    if (!Shared()) Shared() = std::make_shared<PseudoRandom>(ClockSeed());
+    return Shared();
 }
 
 int RandomExt::Sign() { return Sign(*Random()); }
@@ -67,7 +72,7 @@ void RandomExt::Seed(std::u16string_view seed) { Seed(SeedFromText(seed)); }
 
 void RandomExt::Seed(std::string_view seed) { Seed(StringExt::ToUtf16(seed)); }
 
-void RandomExt::Seed(int seed) { shared = std::make_shared<PseudoRandom>(seed); }
+void RandomExt::Seed(int seed) { Shared() = std::make_shared<PseudoRandom>(seed); }
 
 void RandomExt::Seed(PseudoRandom& random, std::u16string_view seed) { random.Reseed(SeedFromText(seed)); }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Random draws from the library's one shared generator, RandomExt::Random(). It is created with a
 // clock-derived seed when first used and replaced (never reset) by Seed, so a run seeded with the
-// same value draws the same sequence. The forms that take a generator draw from that one instead.
+// same value draws the same sequence. It belongs to the engine run: seeded before an engine
+// starts, it carries into it; when that engine ends, it goes. The forms that take a generator draw from that one instead.
 #include <cstddef>
 #include <limits>
 #include <memory>
@@ -18,8 +19,8 @@ struct RandomExt {
     // The number of leading 16-bit units of a seed text that count.
     static constexpr int stringSeedMaxLength = 32;
 
-    // The shared generator. A reference to the pointer always sees the current generator; a copy
-    // of the pointer keeps the generator it was taken from.
+    // The shared generator. A reference to the pointer always sees the current generator (within
+    // one engine run); a copy of the pointer keeps the generator it was taken from.
     static const std::shared_ptr<PseudoRandom>& Random();
 
     // +1 or -1 with equal chance.

@@ -9,12 +9,20 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/OpenALDevice.h"
 #include "platform/audio/WavRecorder.h"
+#include "platform/core/EngineContext.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
 namespace platform {
 namespace {
-AudioSubsystem* g_current = nullptr;
+// The engine run's audio, for clips and sources that reach it without a handle.
+struct CurrentAudio {
+    AudioSubsystem* audio = nullptr;
+};
+AudioSubsystem* Installed() {
+    const auto* c = EngineContext::Current().Find<CurrentAudio>();
+    return c ? c->audio : nullptr;
+}
 constexpr int kMinSampleRate = 8000;
 constexpr int kMaxSampleRate = 192000;
 } // namespace
@@ -35,7 +43,7 @@ std::optional<AudioBackend> ParseAudioBackend(std::string_view name) {
 }
 
 AudioSubsystem::AudioSubsystem(AudioSettings settings) : settings_(std::move(settings)) {
-    if (g_current) throw std::logic_error("only one audio subsystem may run at a time");
+    if (Installed()) throw std::logic_error("only one audio subsystem may run at a time");
     if (!settings_.recordFile.empty() && settings_.backend != AudioBackend::Loopback)
         throw AudioError(std::string("recording a run needs the loopback back end, not ") + AudioBackendName(settings_.backend));
     if (settings_.sampleRate < kMinSampleRate || settings_.sampleRate > kMaxSampleRate)
@@ -63,14 +71,14 @@ AudioSubsystem::AudioSubsystem(AudioSettings settings) : settings_(std::move(set
     }
     active_.reserve(OpenALDevice::kMaxVoices);
     clockStart_ = lastNow_ = Time::unscaledTimeD();
-    g_current = this;
+    EngineContext::Current().Get<CurrentAudio>().audio = this;
 }
 
 AudioSubsystem::~AudioSubsystem() {
     StopAll();
     recorder_.reset();
     device_.reset();
-    if (g_current == this) g_current = nullptr;
+    if (auto* c = EngineContext::Current().Find<CurrentAudio>(); c && c->audio == this) c->audio = nullptr;
 }
 
 std::unique_ptr<AudioSubsystem> AudioSubsystem::FromOptions(std::string_view backend, const std::string& audioOut) {
@@ -82,7 +90,7 @@ std::unique_ptr<AudioSubsystem> AudioSubsystem::FromOptions(std::string_view bac
     return std::make_unique<AudioSubsystem>(std::move(s));
 }
 
-AudioSubsystem* AudioSubsystem::Current() { return g_current; }
+AudioSubsystem* AudioSubsystem::Current() { return Installed(); }
 
 const std::string& AudioSubsystem::deviceName() const {
     static const std::string none;
@@ -96,7 +104,7 @@ int AudioSubsystem::sampleRate() const { return device_ ? device_->sampleRate() 
 std::size_t AudioSubsystem::voiceCount() const { return device_ ? device_->voiceCount() : 0; }
 
 void AudioSubsystem::ForgetClip(const AudioClip& clip) {
-    AudioSubsystem* self = g_current;
+    AudioSubsystem* self = Installed();
     if (!self) return;
     for (std::size_t i = 0; i < self->active_.size();) {
         AudioSource& s = *self->active_[i];

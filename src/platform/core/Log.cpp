@@ -1,12 +1,12 @@
 #include "platform/core/Log.h"
 
 #include <algorithm>
-#include <atomic>
 #include <spdlog/sinks/stdout_color_sinks.h>
+
+#include "platform/core/EngineContext.h"
 
 namespace platform {
 namespace {
-std::atomic<bool> g_enabled{true};
 
 std::shared_ptr<spdlog::logger> MakeLogger() {
     auto sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
@@ -17,8 +17,10 @@ std::shared_ptr<spdlog::logger> MakeLogger() {
 }
 } // namespace
 
-void Log::SetEnabled(bool enabled) { g_enabled = enabled; }
-bool Log::Enabled() { return g_enabled; }
+// Whether messages are written is the engine run's (the game's debug switch sets it); where they
+// go is the process's.
+void Log::SetEnabled(bool enabled) { EngineContext::Current().logEnabled = enabled; }
+bool Log::Enabled() { return EngineContext::Current().logEnabled; }
 
 spdlog::logger& Log::Logger() {
     static std::shared_ptr<spdlog::logger> logger = MakeLogger();

@@ -1,12 +1,11 @@
 #include "platform/core/Random.h"
 
+#include "platform/core/EngineContext.h"
+
 namespace platform {
 namespace {
-struct State {
-    std::uint32_t s[4];
-};
-
-State g_state{{0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x3C6EF372u}};
+// The generator's state belongs to the engine run (seeded before an engine starts, it carries in).
+std::uint32_t* State() { return EngineContext::Current().random; }
 
 std::uint64_t SplitMix(std::uint64_t& x) {
     std::uint64_t z = (x += 0x9E3779B97F4A7C15ull);
@@ -21,15 +20,16 @@ inline std::uint32_t Rotl(std::uint32_t x, int k) { return (x << k) | (x >> (32 
 void Random::InitState(std::uint64_t seed) {
     std::uint64_t x = seed;
     std::uint64_t a = SplitMix(x), b = SplitMix(x);
-    g_state.s[0] = static_cast<std::uint32_t>(a);
-    g_state.s[1] = static_cast<std::uint32_t>(a >> 32);
-    g_state.s[2] = static_cast<std::uint32_t>(b);
-    g_state.s[3] = static_cast<std::uint32_t>(b >> 32);
-    if ((g_state.s[0] | g_state.s[1] | g_state.s[2] | g_state.s[3]) == 0) g_state.s[0] = 1;
+    std::uint32_t* s = State();
+    s[0] = static_cast<std::uint32_t>(a);
+    s[1] = static_cast<std::uint32_t>(a >> 32);
+    s[2] = static_cast<std::uint32_t>(b);
+    s[3] = static_cast<std::uint32_t>(b >> 32);
+    if ((s[0] | s[1] | s[2] | s[3]) == 0) s[0] = 1;
 }
 
 std::uint32_t Random::NextUInt() {
-    auto& s = g_state.s;
+    std::uint32_t* s = State();
     const std::uint32_t result = Rotl(s[1] * 5, 7) * 9;
     const std::uint32_t t = s[1] << 9;
     s[2] ^= s[0];

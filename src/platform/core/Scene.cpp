@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/EngineContext.h"
 #include "platform/core/Event.h"
 
 namespace platform {
 namespace {
-Scene* g_active = nullptr;
+Scene*& ActiveSlot() { return EngineContext::Current().activeScene; }
 
 std::string_view StripSlashes(std::string_view p) {
     while (!p.empty() && p.front() == '/') p.remove_prefix(1);
@@ -17,7 +18,7 @@ std::string_view StripSlashes(std::string_view p) {
 
 Scene::Scene() {
     objects_.reserve(256);
-    if (!g_active) g_active = this;
+    if (!ActiveSlot()) ActiveSlot() = this;
 }
 
 Scene::~Scene() {
@@ -30,15 +31,15 @@ Scene::~Scene() {
     routines_.StopEverything();
     objects_.clear();
     services_.clear();
-    if (g_active == this) g_active = nullptr;
+    if (ActiveSlot() == this) ActiveSlot() = nullptr;
 }
 
 Scene& Scene::Active() {
-    if (!g_active) throw std::logic_error("there is no active scene");
-    return *g_active;
+    if (!ActiveSlot()) throw std::logic_error("there is no active scene");
+    return *ActiveSlot();
 }
-Scene* Scene::ActivePtr() { return g_active; }
-void Scene::SetActive(Scene* scene) { g_active = scene; }
+Scene* Scene::ActivePtr() { return ActiveSlot(); }
+void Scene::SetActive(Scene* scene) { ActiveSlot() = scene; }
 
 // ---- creation ------------------------------------------------------------------------------------
 SceneObject& Scene::NewObject(std::string name, SceneObject* parent) {

@@ -2,35 +2,38 @@
 
 #include <chrono>
 
+#include "platform/core/EngineContext.h"
+
 namespace platform {
 namespace {
-Time::State g_time;
-}
+// The clocks of the current engine run.
+Time::State& S() { return EngineContext::Current().time; }
+} // namespace
 
-Time::State& Time::MutableState() { return g_time; }
+Time::State& Time::MutableState() { return S(); }
 void Time::ResetState(double step) {
-    g_time = State{};
-    g_time.physicsStep = step;
+    S() = State{};
+    S().physicsStep = step;
 }
 
-float Time::time() { return static_cast<float>(g_time.inPhysicsStep ? g_time.physicsTime : g_time.time); }
-float Time::unscaledTime() { return static_cast<float>(g_time.unscaledTime); }
-float Time::physicsTime() { return static_cast<float>(g_time.physicsTime); }
-float Time::physicsUnscaledTime() { return static_cast<float>(g_time.physicsUnscaledTime); }
+float Time::time() { return static_cast<float>(S().inPhysicsStep ? S().physicsTime : S().time); }
+float Time::unscaledTime() { return static_cast<float>(S().unscaledTime); }
+float Time::physicsTime() { return static_cast<float>(S().physicsTime); }
+float Time::physicsUnscaledTime() { return static_cast<float>(S().physicsUnscaledTime); }
 float Time::deltaTime() {
-    return static_cast<float>(g_time.inPhysicsStep ? g_time.physicsStep : g_time.deltaTime);
+    return static_cast<float>(S().inPhysicsStep ? S().physicsStep : S().deltaTime);
 }
-float Time::unscaledDeltaTime() { return static_cast<float>(g_time.unscaledDeltaTime); }
-float Time::physicsStep() { return static_cast<float>(g_time.physicsStep); }
-float Time::realtimeSinceStartup() { return static_cast<float>(g_time.realtime); }
-float Time::timeScale() { return static_cast<float>(g_time.timeScale); }
-void Time::SetTimeScale(float scale) { g_time.timeScale = scale < 0.f ? 0.0 : scale; }
-std::uint64_t Time::frameCount() { return g_time.frameCount; }
-std::uint64_t Time::physicsStepCount() { return g_time.physicsSteps; }
-bool Time::inPhysicsStep() { return g_time.inPhysicsStep; }
-double Time::timeD() { return g_time.inPhysicsStep ? g_time.physicsTime : g_time.time; }
-double Time::unscaledTimeD() { return g_time.unscaledTime; }
-double Time::realtimeD() { return g_time.realtime; }
+float Time::unscaledDeltaTime() { return static_cast<float>(S().unscaledDeltaTime); }
+float Time::physicsStep() { return static_cast<float>(S().physicsStep); }
+float Time::realtimeSinceStartup() { return static_cast<float>(S().realtime); }
+float Time::timeScale() { return static_cast<float>(S().timeScale); }
+void Time::SetTimeScale(float scale) { S().timeScale = scale < 0.f ? 0.0 : scale; }
+std::uint64_t Time::frameCount() { return S().frameCount; }
+std::uint64_t Time::physicsStepCount() { return S().physicsSteps; }
+bool Time::inPhysicsStep() { return S().inPhysicsStep; }
+double Time::timeD() { return S().inPhysicsStep ? S().physicsTime : S().time; }
+double Time::unscaledTimeD() { return S().unscaledTime; }
+double Time::realtimeD() { return S().realtime; }
 
 MonotonicClock::MonotonicClock()
     : start_(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())

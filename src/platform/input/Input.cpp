@@ -2,18 +2,20 @@
 
 #include <algorithm>
 
+#include "platform/core/EngineContext.h"
+
 namespace platform {
 namespace {
-Input::State& S() {
-    static Input::State state = [] {
-        Input::State s;
-        s.touches.reserve(16);
-        s.keysHeld.reserve(16);
-        s.keysDown.reserve(16);
-        return s;
-    }();
-    return state;
-}
+// What the game reads this frame; one per engine run.
+struct InputState {
+    Input::State state;
+    InputState() {
+        state.touches.reserve(16);
+        state.keysHeld.reserve(16);
+        state.keysDown.reserve(16);
+    }
+};
+Input::State& S() { return EngineContext::Current().Get<InputState>().state; }
 bool Valid(int b) { return b >= 0 && b < 3; }
 bool Contains(const std::vector<std::string>& v, std::string_view k) {
     return std::any_of(v.begin(), v.end(), [k](const std::string& s) { return s == k; });

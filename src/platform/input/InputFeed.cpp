@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/EngineContext.h"
+
 namespace platform {
 namespace {
 bool Live(const Touch& t) { return t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled; }
@@ -46,10 +48,7 @@ void InputFeed::NormalizeKeyName(std::string_view name, char* out) {
     if (std::strcmp(out, "ac back") == 0) std::strcpy(out, "escape");
 }
 
-InputFeed& InputFeed::Shared() {
-    static InputFeed feed;
-    return feed;
-}
+InputFeed& InputFeed::Shared() { return EngineContext::Current().Get<InputFeed>(); }
 
 InputFeed::InputFeed() {
     touches_.reserve(16);

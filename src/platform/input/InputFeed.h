@@ -52,8 +52,10 @@ struct InputAction {
 
 class InputFeed {
 public:
-    // The one feed behind Input; back ends attach on construction and detach on destruction.
+    // The one feed behind Input in this engine run; back ends attach on construction and detach
+    // on destruction.
     static InputFeed& Shared();
+    InputFeed(); // one per engine context: use Shared()
 
     // A back end's handle: counts its frames so that the first back end to pump in a frame starts it.
     struct Source {
@@ -73,7 +75,6 @@ public:
     static void NormalizeKeyName(std::string_view name, char* out);
 
 private:
-    InputFeed();
     struct TouchRecord {
         Touch touch;
         std::int64_t device = 0, finger = 0;

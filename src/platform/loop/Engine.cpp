@@ -6,14 +6,11 @@
 #include "platform/core/Application.h"
 
 namespace platform {
-namespace {
-Engine* g_engine = nullptr;
-} // namespace
 
 Engine::Engine(std::unique_ptr<Clock> clock, double physicsStep)
     : clock_(clock ? std::move(clock) : std::make_unique<VirtualClock>()) {
-    if (g_engine) throw std::logic_error("only one engine may run at a time");
-    g_engine = this;
+    if (EngineContext::Current().engine) throw std::logic_error("only one engine may run at a time");
+    EngineContext::Adopt(context_, *this);
     Time::ResetState(physicsStep);
     Application::ResetQuit();
     scene_ = std::make_unique<Scene>();
@@ -26,14 +23,17 @@ Engine::~Engine() {
     scene_.reset();
     subsystems_.clear();
     Scene::SetActive(nullptr);
-    g_engine = nullptr;
+    clock_.reset();
+    // The facilities' and the game's state for this run goes with the context.
+    EngineContext::Release(context_);
 }
 
 Engine& Engine::Current() {
-    if (!g_engine) throw std::logic_error("no engine is running");
-    return *g_engine;
+    Engine* engine = EngineContext::Current().engine;
+    if (!engine) throw std::logic_error("no engine is running");
+    return *engine;
 }
-Engine* Engine::CurrentPtr() { return g_engine; }
+Engine* Engine::CurrentPtr() { return EngineContext::Current().engine; }
 
 Scene& Engine::ResetScene() {
     Scene::SetActive(nullptr);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/loop/Subsystem.h"
+#include "platform/core/EngineContext.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 
@@ -13,7 +14,9 @@ class Engine {
 public:
     static constexpr double kMaxFrameDelta = 1.0 / 3.0;
 
-    // A virtual clock (fixed frame step) when none is given.
+    // A virtual clock (fixed frame step) when none is given. The engine takes over the current
+    // context (what was set up before it carries in); when it ends, every value kept there goes
+    // and the next engine starts from a fresh context.
     explicit Engine(std::unique_ptr<Clock> clock = nullptr, double physicsStep = 0.02);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -21,6 +24,8 @@ public:
 
     static Engine& Current();
     static Engine* CurrentPtr();
+
+    EngineContext& context() { return context_; }
 
     Scene& scene() { return *scene_; }
     // Replaces the scene (the old one is torn down first) and makes it the active scene.
@@ -45,6 +50,7 @@ public:
 private:
     void AdvanceClocks();
 
+    EngineContext context_; // first in, last out: every member below may use it while it goes
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<Scene> scene_;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;

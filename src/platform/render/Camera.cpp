@@ -1,13 +1,12 @@
 #include "platform/render/Camera.h"
 
+#include "platform/core/EngineContext.h"
 #include "platform/render/Screen.h"
 
 namespace platform {
 
-Camera& Camera::Main() {
-    static Camera camera;
-    return camera;
-}
+// One per engine run.
+Camera& Camera::Main() { return EngineContext::Current().Get<Camera>(); }
 
 float Camera::aspect() const { return static_cast<float>(Screen::Width()) / static_cast<float>(Screen::Height()); }
 

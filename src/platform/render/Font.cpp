@@ -7,12 +7,17 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/EngineContext.h"
 #include "platform/scene/AssetDatabase.h"
 
 namespace platform {
 namespace {
-const Font* g_default = nullptr;
-bool g_defaultSearched = false;
+// The engine run's default font (one of its assets), looked for once.
+struct DefaultFont {
+    const Font* font = nullptr;
+    bool searched = false;
+};
+DefaultFont& D() { return EngineContext::Current().Get<DefaultFont>(); }
 } // namespace
 
 void EnsureTextEngine() {
@@ -36,9 +41,9 @@ Font::Font(std::string name, std::vector<unsigned char> bytes) : name_(std::move
 }
 
 Font::~Font() {
-    if (g_default == this) {
-        g_default = nullptr;
-        g_defaultSearched = false;
+    if (auto* d = EngineContext::Current().Find<DefaultFont>(); d && d->font == this) {
+        d->font = nullptr;
+        d->searched = false;
     }
     if (TTF_WasInit())
         for (auto& [_, f] : sizes_)
@@ -76,8 +81,8 @@ int Font::LineWidth(std::string_view line, int pointSize) const {
 }
 
 const Font* Font::Default() {
-    if (g_default || g_defaultSearched) return g_default;
-    g_defaultSearched = true;
+    if (D().font || D().searched) return D().font;
+    D().searched = true;
     try {
         AssetDatabase& db = AssetDatabase::Get();
         const std::filesystem::path dir = db.Resolve("fonts");
@@ -88,16 +93,16 @@ const Font* Font::Default() {
             if (ext == ".ttf" || ext == ".otf" || ext == ".TTF" || ext == ".OTF") names.push_back(e.path().filename().string());
         }
         std::sort(names.begin(), names.end());
-        if (!names.empty() && db.HasKind("font")) g_default = db.Get<Font>("font", names.front());
+        if (!names.empty() && db.HasKind("font")) D().font = db.Get<Font>("font", names.front());
     } catch (const std::exception&) {
-        g_default = nullptr;
+        D().font = nullptr;
     }
-    return g_default;
+    return D().font;
 }
 
 void Font::SetDefault(const Font* font) {
-    g_default = font;
-    g_defaultSearched = true;
+    D().font = font;
+    D().searched = true;
 }
 
 } // namespace platform

@@ -1,36 +1,42 @@
 #include "platform/render/Screen.h"
 
+#include "platform/core/EngineContext.h"
+
 namespace platform {
 namespace {
-int g_width = 720, g_height = 1280;
-float g_vx = 0, g_vy = 0, g_vw = 720, g_vh = 1280, g_ww = 720, g_wh = 1280;
+// The size the game draws at, and where it sits in the window; one per engine run.
+struct ScreenState {
+    int width = 720, height = 1280;
+    float vx = 0, vy = 0, vw = 720, vh = 1280, ww = 720, wh = 1280;
+};
+ScreenState& S() { return EngineContext::Current().Get<ScreenState>(); }
 } // namespace
 
-int Screen::Width() { return g_width; }
-int Screen::Height() { return g_height; }
+int Screen::Width() { return S().width; }
+int Screen::Height() { return S().height; }
 void Screen::SetSize(int width, int height) {
-    g_width = width > 0 ? width : 1;
-    g_height = height > 0 ? height : 1;
-    g_vx = g_vy = 0;
-    g_vw = g_ww = static_cast<float>(g_width);
-    g_vh = g_wh = static_cast<float>(g_height);
+    S().width = width > 0 ? width : 1;
+    S().height = height > 0 ? height : 1;
+    S().vx = S().vy = 0;
+    S().vw = S().ww = static_cast<float>(S().width);
+    S().vh = S().wh = static_cast<float>(S().height);
 }
 
 void Screen::SetViewport(float x, float y, float w, float h, float windowW, float windowH) {
-    g_vx = x;
-    g_vy = y;
-    g_vw = w > 0 ? w : 1;
-    g_vh = h > 0 ? h : 1;
-    g_ww = windowW > 0 ? windowW : 1;
-    g_wh = windowH > 0 ? windowH : 1;
+    S().vx = x;
+    S().vy = y;
+    S().vw = w > 0 ? w : 1;
+    S().vh = h > 0 ? h : 1;
+    S().ww = windowW > 0 ? windowW : 1;
+    S().wh = windowH > 0 ? windowH : 1;
 }
 
 glm::vec2 Screen::WindowToScreen(glm::vec2 p) {
-    const float sx = (p.x - g_vx) / g_vw * static_cast<float>(g_width);
-    const float sy = (p.y - g_vy) / g_vh * static_cast<float>(g_height);
-    return {sx, static_cast<float>(g_height) - sy};
+    const float sx = (p.x - S().vx) / S().vw * static_cast<float>(S().width);
+    const float sy = (p.y - S().vy) / S().vh * static_cast<float>(S().height);
+    return {sx, static_cast<float>(S().height) - sy};
 }
 
-glm::vec2 Screen::NormalizedWindowToScreen(glm::vec2 n) { return WindowToScreen({n.x * g_ww, n.y * g_wh}); }
+glm::vec2 Screen::NormalizedWindowToScreen(glm::vec2 n) { return WindowToScreen({n.x * S().ww, n.y * S().wh}); }
 
 } // namespace platform

@@ -2,16 +2,16 @@
 
 #include <cstdlib>
 
+#include "platform/core/EngineContext.h"
+
 #ifndef ZINTOR_SOURCE_ASSETS
 #define ZINTOR_SOURCE_ASSETS "assets"
 #endif
 
 namespace platform {
 
-AssetDatabase& AssetDatabase::Get() {
-    static AssetDatabase db;
-    return db;
-}
+// One per engine run: what one run loaded is not seen by the next.
+AssetDatabase& AssetDatabase::Get() { return EngineContext::Current().Get<AssetDatabase>(); }
 
 std::filesystem::path AssetDatabase::DefaultRoot() {
     if (const char* env = std::getenv("ZINTOR_ASSETS"); env && *env) return env;

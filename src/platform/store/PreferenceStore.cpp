@@ -1,5 +1,6 @@
 #include "platform/store/PreferenceStore.h"
 
+#include "platform/core/EngineContext.h"
 #include "platform/core/Log.h"
 
 #include <sqlite3.h>
@@ -19,7 +20,11 @@
 namespace platform {
 namespace {
 
-PreferenceStore* g_current = nullptr;
+// The store the game saves to in this engine run (its owner keeps it alive).
+struct CurrentStore {
+    PreferenceStore* store = nullptr;
+};
+PreferenceStore*& Installed() { return EngineContext::Current().Get<CurrentStore>().store; }
 
 constexpr const char* kCreateTable =
     "CREATE TABLE entries(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','float','string')), "
@@ -179,19 +184,20 @@ PreferenceStore::~PreferenceStore() {
     } catch (...) {
         // Close already logged; a destructor must not throw.
     }
-    if (g_current == this) g_current = nullptr;
+    if (auto* c = EngineContext::Current().Find<CurrentStore>(); c && c->store == this) c->store = nullptr;
 }
 
 PreferenceStore& PreferenceStore::Current() {
-    if (!g_current) {
+    PreferenceStore* current = Installed();
+    if (!current) {
         throw std::logic_error("no preference store is installed: create one and call PreferenceStore::SetCurrent");
     }
-    return *g_current;
+    return *current;
 }
 
-void PreferenceStore::SetCurrent(PreferenceStore* store) { g_current = store; }
+void PreferenceStore::SetCurrent(PreferenceStore* store) { Installed() = store; }
 
-bool PreferenceStore::HasCurrent() { return g_current != nullptr; }
+bool PreferenceStore::HasCurrent() { return Installed() != nullptr; }
 
 std::filesystem::path PreferenceStore::DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {

@@ -20,10 +20,6 @@ namespace {
 class MovementTest : public testing_support::EngineTest {
 protected:
     MovementTest() : EngineTest(0.02) {}
-    void TearDown() override {
-        platform::Time::SetTimeScale(1.f);
-        EngineTest::TearDown();
-    }
     platform::SceneObject& Object(const char* name = "Mover") { return scene().CreateObject(name); }
 };
 

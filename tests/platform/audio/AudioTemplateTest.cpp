@@ -12,12 +12,6 @@ namespace {
 
 class AudioTemplateTest : public audio_test::AudioTest {
 protected:
-    void TearDown() override {
-        // The mixer asset is shared by every test of this program.
-        if (auto* m = AssetDatabase::Get().Load("mixer", "mixer").As<AudioMixer*>())
-            for (const auto& name : m->ExposedParameters()) m->ClearFloat(name);
-        AudioTest::TearDown();
-    }
 };
 
 TEST_F(AudioTemplateTest, ATemplatedSourcePlaysAGameSoundThroughTheGamesMixer) {

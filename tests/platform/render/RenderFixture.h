@@ -34,11 +34,6 @@ protected:
         platform::RegisterUiTypes();
         platform::Camera::Main() = platform::Camera();
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        platform::Screen::SetSize(720, 1280);
-    }
-
     // Adds an offscreen renderer of w x h to the loop.
     platform::Renderer& AddOffscreen(int w = kWidth, int h = kHeight, platform::Color clear = platform::Color::Black()) {
         platform::RendererOptions o;

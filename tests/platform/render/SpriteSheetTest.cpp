@@ -21,10 +21,6 @@ namespace {
 
 class SpriteSheetTest : public RenderTest {
 protected:
-    void TearDown() override {
-        AssetDatabase::Get().SetRoot(AssetDatabase::DefaultRoot());
-        RenderTest::TearDown();
-    }
     // A fresh assets folder with an 8x8 picture "dot.png" and the given sheet.
     void UseAssets(const std::string& sheet) {
         dir_ = std::make_unique<TempDir>("zintor-sprites");

@@ -18,13 +18,6 @@ protected:
         platform::RegisterSceneAssetKinds();
         scene_test::RegisterFakeAssetKinds();
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        // The stand-in kinds go, so that a test loading the project's own files gets the real ones.
-        scene_test::UnregisterFakeAssetKinds();
-        platform::AssetDatabase::Get().Clear();
-    }
-
     // Writes a file under the asset folder.
     void Write(const std::string& relative, const std::string& text) { scene_test::WriteFile(assets_ / relative, text); }
     std::string Full(const std::string& relative) const { return (assets_.path() / relative).string(); }

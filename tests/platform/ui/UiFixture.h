@@ -39,12 +39,6 @@ protected:
         canvas_ = &scene().CreateObject("UI");
         canvas_->AddComponent<platform::Canvas>();
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        platform::Input::Reset();
-        platform::Screen::SetSize(720, 1280);
-    }
-
     // An element of `size` canvas units at `at` from the parent's middle.
     platform::UIRect& Element(const std::string& name, glm::vec2 at, glm::vec2 size, platform::SceneObject* parent = nullptr) {
         auto& o = scene().CreateObject(name, parent ? parent : canvas_);
