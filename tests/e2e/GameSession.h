@@ -60,14 +60,6 @@ namespace e2e {
 inline std::filesystem::path AssetsDir() { return std::filesystem::path(ZINTOR_SOURCE_DIR) / "assets"; }
 inline bool SceneExists() { return std::filesystem::exists(AssetsDir() / "scenes" / "main.yaml"); }
 
-// The game's class-wide state, as a fresh process has it.
-inline void ResetClassWideState() {
-    Game::StageEvents().clear();
-    Game::ChangeStage(GameStage::MainMenu);
-    PlenkLibrary::PlayerController::Players().clear();
-    platform::Input::Reset();
-}
-
 // The autoplay bot with a switch, so a test can take the fingers back.
 class BotSwitch final : public platform::Subsystem {
 public:
@@ -87,8 +79,8 @@ public:
         bool autoplay = false;
     };
 
+    // Each session is a fresh engine: nothing of an earlier session in the process carries over.
     GameSession(const std::filesystem::path& dataDir, Options options) {
-        ResetClassWideState();
         platform::Random::InitState(options.seed);
         PlenkLibrary::Extensions::RandomExt::Seed(static_cast<int>(static_cast<std::uint32_t>(options.seed)));
         engine_ = std::make_unique<platform::Engine>(std::make_unique<platform::VirtualClock>(1.0 / 60.0));
@@ -111,7 +103,6 @@ public:
     GameSession& operator=(const GameSession&) = delete;
     ~GameSession() {
         engine_.reset(); // shuts the subsystems down: the store is flushed and closed
-        ResetClassWideState();
     }
 
     platform::Engine& engine() { return *engine_; }

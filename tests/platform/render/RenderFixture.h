@@ -32,7 +32,6 @@ protected:
         platform::AssetDatabase::Get().SetRoot(platform::AssetDatabase::DefaultRoot());
         platform::RegisterRenderTypes();
         platform::RegisterUiTypes();
-        platform::Camera::Main() = platform::Camera();
     }
     // Adds an offscreen renderer of w x h to the loop.
     platform::Renderer& AddOffscreen(int w = kWidth, int h = kHeight, platform::Color clear = platform::Color::Black()) {

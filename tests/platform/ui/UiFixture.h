@@ -28,12 +28,9 @@ class UiTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        platform::Screen::SetSize(720, 1280);
-        platform::Camera::Main() = platform::Camera();
         platform::AssetDatabase::Get().SetRoot(platform::AssetDatabase::DefaultRoot());
         platform::RegisterRenderTypes();
         platform::RegisterUiTypes();
-        platform::Input::Reset();
         input_ = &static_cast<platform::ScriptedInput&>(engine().AddSubsystem(std::make_unique<platform::ScriptedInput>()));
         events_ = &static_cast<platform::UIEvents&>(engine().AddSubsystem(std::make_unique<platform::UIEvents>()));
         canvas_ = &scene().CreateObject("UI");
