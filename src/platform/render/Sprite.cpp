@@ -6,6 +6,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "platform/core/EngineContext.h"
 #include "platform/scene/AssetDatabase.h"
 
 namespace platform {
@@ -16,10 +17,8 @@ struct SheetCache {
     std::map<std::string, YAML::Node> sheets;                 // by resolved path
     std::map<std::string, std::weak_ptr<const Texture>> textures; // by resolved path
 };
-SheetCache& Cache() {
-    static SheetCache c;
-    return c;
-}
+// One per engine run, like the asset database it reads through.
+SheetCache& Cache() { return EngineContext::Current().Get<SheetCache>(); }
 
 std::string Where(const std::string& sheet, const YAML::Node& n) {
     const YAML::Mark m = n.Mark();
