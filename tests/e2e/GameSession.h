@@ -42,7 +42,7 @@
 #include "platform/physics/Physics2DSubsystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Screen.h"
+#include "platform/window/Screen.h"
 #include "platform/scene/AssetDatabase.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/store/PreferenceStore.h"

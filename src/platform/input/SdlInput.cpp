@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/core/Application.h"
-#include "platform/render/Screen.h"
+#include "platform/window/Screen.h"
 
 namespace platform {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/render/Camera.h"
 
-#include "platform/render/Screen.h"
+#include "platform/window/Screen.h"
 
 namespace platform {
 

@@ -13,7 +13,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/DrawContext.h"
 #include "platform/render/RenderService.h"
-#include "platform/render/Screen.h"
+#include "platform/window/Screen.h"
 
 namespace platform {
 namespace {
