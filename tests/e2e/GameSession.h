@@ -101,7 +101,7 @@ public:
         ui_ = static_cast<platform::UIEvents*>(&engine_->AddSubsystem(std::make_unique<platform::UIEvents>()));
         engine_->AddSubsystem(platform::AudioSubsystem::FromOptions("none", ""));
         engine_->AddSubsystem(std::make_unique<platform::Renderer>(
-            platform::RendererOptions::FromCommandLine(true, "", 0, 0, false)));
+            platform::RendererOptions::FromCommandLine(true, "", 0, 0)));
         RegisterZintorTypes();
         platform::AssetDatabase::Get().SetRoot(AssetsDir());
         platform::LoadScene("scenes/main.yaml", engine_->scene());
