@@ -52,12 +52,14 @@ bool SdlDesktopWindow::Open(const WindowOptions& options) {
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return false;
+    // Fullscreen from the start is switched on at the first frame: a renderer made for the window
+    // meanwhile may make SDL create it anew, at the place and size it was made with.
+    fullscreenAtStart_ = options.fullscreen;
     // The renderer letterboxes to the screen's size and maps the mouse and finger events SDL
     // delivers onto it, so window coordinates need no further mapping.
     Screen::SetViewport(0.f, 0.f, static_cast<float>(width_), static_cast<float>(height_), static_cast<float>(width_),
                         static_cast<float>(height_));
     SDL_SetWindowMinimumSize(window_, std::max(1, width_ / 5), std::max(1, height_ / 5));
-    if (options.fullscreen) SetFullscreen(true);
     return true;
 }
 
@@ -112,6 +114,7 @@ void SdlDesktopWindow::SetFullscreen(bool on) {
         return;
     }
     if (!on && coversDisplay_) {
+        // Likewise back, to the place and size it had.
         SDL_SetWindowBordered(window_, SDL_TRUE);
         SDL_SetWindowSize(window_, windowedW_, windowedH_);
         SDL_SetWindowPosition(window_, windowedX_, windowedY_);
@@ -126,6 +129,12 @@ void SdlDesktopWindow::SetFullscreen(bool on) {
 void SdlDesktopWindow::WaitWhilePaused() {
     // Wakes on the next event without taking it; the pump hands it out next frame.
     if (Paused()) SDL_WaitEventTimeout(nullptr, 250);
+}
+
+void SdlDesktopWindow::EventsBegin() {
+    if (!fullscreenAtStart_) return;
+    fullscreenAtStart_ = false;
+    SetFullscreen(true);
 }
 
 void SdlDesktopWindow::OnEvent(const SDL_Event& e) {

@@ -25,6 +25,7 @@ public:
 private:
     bool Open(const WindowOptions& options);
     void Close();
+    void EventsBegin() override;
     void OnEvent(const SDL_Event& e) override;
     bool WindowManagerRuns() const;
 
@@ -32,6 +33,7 @@ private:
     bool videoStarted_ = false;
     // Fullscreen without a window manager: the window's own place and size to go back to.
     bool coversDisplay_ = false;
+    bool fullscreenAtStart_ = false;
     int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;
 };
 
