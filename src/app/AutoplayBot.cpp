@@ -25,7 +25,7 @@
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Screen.h"
+#include "platform/window/Screen.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIEvents.h"
 #include "platform/ui/UIRect.h"

@@ -1,7 +1,7 @@
 #include "game/ScreenExt.h"
 
 #include "platform/render/Camera.h"
-#include "platform/render/Screen.h"
+#include "platform/window/Screen.h"
 
 glm::vec3 ScreenExt::GetBounds() {
     const platform::Camera& camera = platform::Camera::Main();

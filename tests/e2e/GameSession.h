@@ -42,7 +42,7 @@
 #include "platform/physics/Physics2DSubsystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Screen.h"
+#include "platform/window/Screen.h"
 #include "platform/scene/AssetDatabase.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/store/PreferenceStore.h"
@@ -93,7 +93,7 @@ public:
         ui_ = static_cast<platform::UIEvents*>(&engine_->AddSubsystem(std::make_unique<platform::UIEvents>()));
         engine_->AddSubsystem(platform::AudioSubsystem::FromOptions("none", ""));
         engine_->AddSubsystem(std::make_unique<platform::Renderer>(
-            platform::RendererOptions::FromCommandLine(true, "", 0, 0, false)));
+            platform::RendererOptions::FromCommandLine(true, "", 0, 0)));
         RegisterZintorTypes();
         platform::AssetDatabase::Get().SetRoot(AssetsDir());
         platform::LoadScene("scenes/main.yaml", engine_->scene());

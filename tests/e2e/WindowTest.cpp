@@ -3,6 +3,8 @@
 // play button in its colour at its place); after a click on play and a few taps the second shows
 // the saw, the column and the score. Places are taken from the scene itself, laid out headless.
 // The two pictures are kept next to the program as window-test-menu.png and window-test-run.png.
+// On a bare X server of its own (no window manager), F11 and --fullscreen make the window cover
+// the display, and F11 gives it back its size and place.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -16,6 +18,12 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "e2e/GameSession.h"
 #include "e2e/ProgramProcess.h"
@@ -226,6 +234,148 @@ TEST_F(WindowTest, TheProgramShowsTheMainMenuAndThenARunInItsWindow) {
                 run.Count(layout.sawBand, SawSteel, layout.columnX, 0.03f), stick, rows, run.Count(layout.score, White),
                 run.Count(layout.score, DarkPill));
     EXPECT_EQ(program.Stop(10s), 0) << "closing the window ends the program cleanly\n" << e2e::ReadLog(dir / "log.txt");
+}
+
+// An X server of the test's own, with no window manager: nothing else is on it.
+class BareXServer {
+public:
+    BareXServer(int width, int height) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            const std::string fd = std::to_string(fds[1]);
+            const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // Xvfb writes the display's number once it is ready.
+        pollfd p{fds[0], POLLIN, 0};
+        char buf[32] = {};
+        if (pid_ > 0 && poll(&p, 1, 10000) == 1) {
+            const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+            if (n > 0) {
+                std::string number(buf, static_cast<std::size_t>(n));
+                while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+                if (!number.empty()) display_ = ":" + number;
+            }
+        }
+        close(fds[0]);
+    }
+    BareXServer(const BareXServer&) = delete;
+    BareXServer& operator=(const BareXServer&) = delete;
+    ~BareXServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
+    const std::string& display() const { return display_; } // empty when it did not start
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+struct Geometry {
+    int x = -1, y = -1, width = -1, height = -1;
+};
+
+// The window's place and size as the X server has them.
+Geometry WindowGeometry(const std::string& display, const std::string& window) {
+    Geometry g;
+    const std::string out = Output("DISPLAY=" + display + " xdotool getwindowgeometry --shell " + window);
+    std::sscanf(out.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &g.x, &g.y, &g.width, &g.height);
+    return g;
+}
+
+TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1 && "
+                    "command -v import >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Xvfb, xdotool and ImageMagick's import are needed";
+    if (!e2e::SceneExists()) GTEST_SKIP() << "assets/scenes/main.yaml is not there yet";
+    constexpr int kW = 1280, kH = 1024;
+    BareXServer server(kW, kH);
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    const std::string x = "DISPLAY=" + server.display() + " ";
+    TempDir dir;
+    e2e::ProgramProcess program({"--data-dir", dir.path().string(), "--seed", "1", "--audio", "none"}, dir / "log.txt",
+                                {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
+    std::string window = Output(x + "timeout 20 xdotool search --sync --onlyvisible --name '^Zintor$' 2>/dev/null | head -n 1");
+    while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
+    ASSERT_FALSE(window.empty()) << "no window named Zintor appeared\n" << e2e::ReadLog(dir / "log.txt");
+    std::this_thread::sleep_for(1000ms);
+    auto pressF11 = [&] {
+        // Without a window manager the keyboard follows the pointer.
+        std::system((x + "xdotool mousemove --window " + window + " 20 20").c_str());
+        std::this_thread::sleep_for(200ms);
+        std::system((x + "xdotool key F11").c_str());
+        std::this_thread::sleep_for(1200ms);
+    };
+    auto shoot = [&](const std::string& what, const std::string& file) {
+        EXPECT_EQ(std::system((x + "import -window " + what + " " + (dir / file).string()).c_str()), 0);
+        return std::make_unique<Picture>(dir / file);
+    };
+
+    const Geometry before = WindowGeometry(server.display(), window);
+    EXPECT_EQ(before.width, 450);
+    EXPECT_EQ(before.height, 800);
+
+    pressF11();
+    const Geometry full = WindowGeometry(server.display(), window);
+    EXPECT_EQ(full.x, 0);
+    EXPECT_EQ(full.y, 0);
+    EXPECT_EQ(full.width, kW) << "the window takes the display's size";
+    EXPECT_EQ(full.height, kH);
+    // The whole display shows the game, letterboxed: sky from the top to the bottom in the
+    // middle, black bars at the sides.
+    const auto display = shoot("root", "full.png");
+    EXPECT_TRUE(Sky(display->At(Place{0.5f, 0.01f}))) << "the picture reaches the top of the display";
+    EXPECT_TRUE(Sky(display->At(Place{0.5f, 0.97f}))) << "and its bottom";
+    const auto bar = display->At(Place{0.05f, 0.5f});
+    EXPECT_LT(bar.r + bar.g + bar.b, 30) << "a black bar beside the portrait picture";
+
+    pressF11();
+    const Geometry back = WindowGeometry(server.display(), window);
+    EXPECT_EQ(back.x, before.x);
+    EXPECT_EQ(back.y, before.y);
+    EXPECT_EQ(back.width, before.width) << "the window's own size again";
+    EXPECT_EQ(back.height, before.height);
+    const auto restored = shoot(window, "back.png");
+    EXPECT_GT(restored->Count(Box{{0.f, 0.f}, {1.f, 1.f}}, Sky), restored->width() * restored->height() / 2)
+        << "the whole picture in the window again";
+    EXPECT_EQ(program.Stop(10s), 0) << e2e::ReadLog(dir / "log.txt");
+
+    // Started with --fullscreen: the display's size from the first frame, and F11 gives the
+    // window its own size, centred.
+    e2e::ProgramProcess fullscreen({"--data-dir", dir.path().string(), "--seed", "1", "--audio", "none", "--fullscreen"},
+                                   dir / "log2.txt",
+                                   {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
+    window = Output(x + "timeout 20 xdotool search --sync --onlyvisible --name '^Zintor$' 2>/dev/null | head -n 1");
+    while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
+    ASSERT_FALSE(window.empty()) << e2e::ReadLog(dir / "log2.txt");
+    std::this_thread::sleep_for(1000ms);
+    const Geometry started = WindowGeometry(server.display(), window);
+    EXPECT_EQ(started.x, 0);
+    EXPECT_EQ(started.y, 0);
+    EXPECT_EQ(started.width, kW);
+    EXPECT_EQ(started.height, kH);
+    pressF11();
+    const Geometry own = WindowGeometry(server.display(), window);
+    EXPECT_EQ(own.width, 450);
+    EXPECT_EQ(own.height, 800);
+    EXPECT_EQ(own.x, (kW - 450) / 2);
+    EXPECT_EQ(own.y, (kH - 800) / 2);
+    EXPECT_EQ(fullscreen.Stop(10s), 0) << e2e::ReadLog(dir / "log2.txt");
 }
 
 } // namespace

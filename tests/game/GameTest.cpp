@@ -15,7 +15,7 @@
 #include "library/RoutineHost.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider2D.h"
-#include "platform/render/Screen.h"
+#include "platform/window/Screen.h"
 #include "platform/store/PreferenceStore.h"
 #include "support/EngineFixture.h"
 

@@ -11,7 +11,7 @@
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Physics2DSubsystem.h"
 #include "platform/physics/RigidBody2D.h"
-#include "platform/render/Screen.h"
+#include "platform/window/Screen.h"
 #include "support/EngineFixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "game/MouseController.h"
 #include "game/TouchController.h"
 #include "platform/input/Input.h"
-#include "platform/render/Screen.h"
+#include "platform/window/Screen.h"
 #include "library/Extensions/Vector2Ext.h"
 #include "support/EngineFixture.h"
 

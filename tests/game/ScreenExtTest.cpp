@@ -5,7 +5,7 @@
 #include "game/ScreenExt.h"
 #include "library/Extensions/Vector2Ext.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Screen.h"
+#include "platform/window/Screen.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/Physics2DSubsystem.h"
 #include "platform/physics/RigidBody2D.h"
-#include "platform/render/Screen.h"
+#include "platform/window/Screen.h"
 #include "support/EngineFixture.h"
 #include "support/AllocationCounter.h"
 

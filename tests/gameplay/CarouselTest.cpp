@@ -3,7 +3,7 @@
 
 #include "gameplay/Carousel.h"
 #include "gameplay/ICarousable.h"
-#include "platform/render/Screen.h"
+#include "platform/window/Screen.h"
 #include "support/EngineFixture.h"
 
 namespace {

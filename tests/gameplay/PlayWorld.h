@@ -48,7 +48,7 @@
 #include "platform/physics/Physics2DSubsystem.h"
 #include "platform/physics/RigidBody2D.h"
 #include "platform/render/Animator.h"
-#include "platform/render/Screen.h"
+#include "platform/window/Screen.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"

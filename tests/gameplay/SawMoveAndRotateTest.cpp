@@ -5,7 +5,7 @@
 
 #include "gameplay/SawMoveAndRotate.h"
 #include "platform/core/ObjectTemplate.h"
-#include "platform/render/Screen.h"
+#include "platform/window/Screen.h"
 #include "support/EngineFixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "interface/GUICloud.h"
 #include "interface/InterfaceWorld.h"
 #include "library/Movement/AutoMoveAndRotate.h"
-#include "platform/render/Screen.h"
+#include "platform/window/Screen.h"
 #include "platform/ui/UIRect.h"
 
 namespace {

@@ -20,6 +20,8 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/store/PreferenceStoreSubsystem.h"
 #include "platform/ui/UIEvents.h"
+#include "platform/window/EventPump.h"
+#include "platform/window/Window.h"
 
 namespace platform {
 namespace {
@@ -29,17 +31,24 @@ std::uint64_t SeedFor(const Options& o) {
     return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-// The subsystems in the order the frame loop calls them: saved data (closed last), input, the bot,
-// physics, the interface's pointer dispatch, audio, drawing.
+// The subsystems in the order the frame loop calls them: saved data (closed last), the window's
+// events, the window and its input, the bot, physics, the interface's pointer dispatch, audio,
+// drawing.
 void AddSubsystems(Engine& engine, const Options& o, const GameHooks& hooks) {
     const std::filesystem::path dataDir = o.dataDir.empty() ? PreferenceStore::DefaultDataDir() : std::filesystem::path(o.dataDir);
     engine.AddSubsystem(std::make_unique<PreferenceStoreSubsystem>(std::make_unique<PreferenceStore>(dataDir)));
 
-    const RendererOptions ro = RendererOptions::FromCommandLine(o.headless, o.screenshot, o.width, o.height, o.fullscreen);
-    SdlInput* sdlInput = nullptr;
+    const RendererOptions ro = RendererOptions::FromCommandLine(o.headless, o.screenshot, o.width, o.height);
+    Window* window = nullptr;
     if (ro.mode == RenderMode::Window) {
         try {
-            sdlInput = static_cast<SdlInput*>(&engine.AddSubsystem(std::make_unique<SdlInput>()));
+            auto& pump = static_cast<EventPump&>(engine.AddSubsystem(std::make_unique<EventPump>()));
+            WindowOptions wo;
+            wo.width = o.width;
+            wo.height = o.height;
+            wo.fullscreen = o.fullscreen;
+            window = static_cast<Window*>(&engine.AddSubsystem(Window::Create(wo, pump)));
+            engine.AddSubsystem(std::make_unique<SdlInput>(pump));
         } catch (const std::exception& e) {
             Log::Warning("no input from the window system ({}); playing without it", e.what());
         }
@@ -53,7 +62,7 @@ void AddSubsystems(Engine& engine, const Options& o, const GameHooks& hooks) {
     engine.AddSubsystem(std::make_unique<Physics2DSubsystem>());
     engine.AddSubsystem(std::make_unique<UIEvents>());
     engine.AddSubsystem(AudioSubsystem::FromOptions(o.audio, o.audioOut));
-    engine.AddSubsystem(std::make_unique<Renderer>(ro, sdlInput));
+    engine.AddSubsystem(std::make_unique<Renderer>(ro, window));
 }
 
 } // namespace

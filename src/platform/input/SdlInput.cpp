@@ -2,12 +2,7 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <stdexcept>
-#include <string>
-
-#include "platform/core/Application.h"
-#include "platform/render/Screen.h"
+#include "platform/window/Screen.h"
 
 namespace platform {
 namespace {
@@ -27,43 +22,18 @@ glm::vec2 FromWindow(Sint32 x, Sint32 y) {
 }
 } // namespace
 
-SdlInput::SdlInput() {
-    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
-        throw std::runtime_error(std::string("the SDL event subsystem could not start: ") + SDL_GetError());
-    listeners_.reserve(8);
+SdlInput::SdlInput(EventPump& pump) {
     InputFeed::Shared().Attach(source_);
+    pump.AddListener(*this);
 }
 
-SdlInput::~SdlInput() {
-    InputFeed::Shared().Detach(source_);
-    SDL_QuitSubSystem(SDL_INIT_EVENTS);
-}
+SdlInput::~SdlInput() { InputFeed::Shared().Detach(source_); }
 
-int SdlInput::AddRawEventListener(RawEventListener listener) {
-    const int id = nextListenerId_++;
-    (calling_ ? added_ : listeners_).emplace_back(id, std::move(listener));
-    return id;
-}
+void SdlInput::EventsBegin() { InputFeed::Shared().BeginPump(source_); }
 
-void SdlInput::RemoveRawEventListener(int id) {
-    // Dropped after the current event, so a listener may remove itself.
-    for (auto* list : {&listeners_, &added_})
-        for (auto& [lid, fn] : *list)
-            if (lid == id) {
-                lid = 0;
-                listenersRemoved_ = true;
-            }
-}
+void SdlInput::EventsEnd() { InputFeed::Shared().Publish(); }
 
-void SdlInput::PumpEvents(Scene&) {
-    InputFeed& feed = InputFeed::Shared();
-    feed.BeginPump(source_);
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(e);
-    feed.Publish();
-}
-
-void SdlInput::HandleEvent(const SDL_Event& e) {
+void SdlInput::OnEvent(const SDL_Event& e) {
     InputFeed& feed = InputFeed::Shared();
     InputAction a;
     bool input = true;
@@ -113,11 +83,6 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
         if (a.key[0] == '\0') input = false;
         break;
     }
-    case SDL_QUIT:
-    case SDL_APP_TERMINATING:
-        Application::Quit();
-        input = false;
-        break;
     case SDL_WINDOWEVENT:
         // Whatever is held when the window loses focus would never see its release.
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) a.kind = K::CancelAll;
@@ -127,24 +92,6 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
     default: input = false; break;
     }
     if (input) feed.Apply(a);
-
-    calling_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{calling_};
-    for (std::size_t i = 0; i < listeners_.size(); ++i)
-        if (listeners_[i].first != 0) listeners_[i].second(e);
-    calling_ = false;
-    if (!added_.empty()) {
-        for (auto& l : added_) listeners_.push_back(std::move(l));
-        added_.clear();
-    }
-    if (listenersRemoved_) {
-        listenersRemoved_ = false;
-        listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [](const auto& l) { return l.first == 0; }),
-                         listeners_.end());
-    }
 }
 
 } // namespace platform

@@ -21,7 +21,9 @@ Engine::Engine(std::unique_ptr<Clock> clock, double physicsStep)
 Engine::~Engine() {
     Shutdown();
     scene_.reset();
-    subsystems_.clear();
+    // Last added, first gone: a subsystem may lean on those added before it (the renderer on the
+    // window, the window on the event pump).
+    while (!subsystems_.empty()) subsystems_.pop_back();
     Scene::SetActive(nullptr);
     clock_.reset();
     // The facilities' and the game's state for this run goes with the context.

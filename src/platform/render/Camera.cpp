@@ -1,7 +1,7 @@
 #include "platform/render/Camera.h"
 
 #include "platform/core/EngineContext.h"
-#include "platform/render/Screen.h"
+#include "platform/window/Screen.h"
 
 namespace platform {
 

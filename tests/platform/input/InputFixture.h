@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/input/Input.h"
-#include "platform/render/Screen.h"
+#include "platform/window/Screen.h"
 
 namespace input_test {
 

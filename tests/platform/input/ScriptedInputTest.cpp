@@ -10,6 +10,7 @@
 #include "InputFixture.h"
 #include "platform/loop/Engine.h"
 #include "platform/input/SdlInput.h"
+#include "platform/window/EventPump.h"
 #include "support/EngineFixture.h"
 
 using namespace platform;
@@ -42,7 +43,10 @@ std::vector<Snapshot> Record(bool viaSdl, const Script& script) {
     Screen::SetSize(720, 1280);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     ScriptedInput* scripted = nullptr;
-    if (viaSdl) engine.AddSubsystem(std::make_unique<SdlInput>());
+    if (viaSdl) {
+        auto& pump = static_cast<EventPump&>(engine.AddSubsystem(std::make_unique<EventPump>()));
+        engine.AddSubsystem(std::make_unique<SdlInput>(pump));
+    }
     else scripted = static_cast<ScriptedInput*>(&engine.AddSubsystem(std::make_unique<ScriptedInput>()));
 
     glm::vec2 pointer{0.f};
@@ -208,7 +212,9 @@ TEST_F(ScriptedInputTest, BadActionsAreRefusedAndNothingIsQueued) {
 TEST_F(ScriptedInputTest, WorksBesideTheSdlBackEndInEitherOrder) {
     StartSdl();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    engine().AddSubsystem(std::make_unique<SdlInput>()); // pumps after the scripted one
+    // pumps after the scripted one
+    auto& pump = static_cast<EventPump&>(engine().AddSubsystem(std::make_unique<EventPump>()));
+    engine().AddSubsystem(std::make_unique<SdlInput>(pump));
     input().Tap({50, 60});
     PushKey(true, SDLK_ESCAPE);
     StepFrames(1);

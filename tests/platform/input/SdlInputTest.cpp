@@ -5,6 +5,7 @@
 
 #include "InputFixture.h"
 #include "platform/core/Application.h"
+#include "platform/window/EventPump.h"
 #include "support/EngineFixture.h"
 
 using namespace platform;
@@ -19,12 +20,13 @@ protected:
         EngineTest::SetUp();
         Screen::SetSize(720, 1280);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        input_ = static_cast<SdlInput*>(&engine().AddSubsystem(std::make_unique<SdlInput>()));
+        pump_ = static_cast<EventPump*>(&engine().AddSubsystem(std::make_unique<EventPump>()));
+        engine().AddSubsystem(std::make_unique<SdlInput>(*pump_));
     }
-    SdlInput& input() { return *input_; }
+    EventPump& pump() { return *pump_; }
 
 private:
-    SdlInput* input_ = nullptr;
+    EventPump* pump_ = nullptr;
 };
 
 TEST_F(SdlInputTest, MouseButtonsAndMotionInBottomLeftScreenPixels) {
@@ -160,13 +162,20 @@ TEST_F(SdlInputTest, QuitAsksTheApplicationToQuit) {
 }
 
 TEST_F(SdlInputTest, RawListenersSeeEveryEventInOrderAndMayRemoveThemselves) {
+    // The event pump hands every event to its listeners, input or not, after the input back end.
     std::vector<Uint32> seen, once;
-    input().AddRawEventListener([&](const SDL_Event& e) { seen.push_back(e.type); });
-    int id = 0;
-    id = input().AddRawEventListener([&](const SDL_Event& e) {
-        once.push_back(e.type);
-        input().RemoveRawEventListener(id);
-    });
+    struct Recorder final : EventPump::Listener {
+        std::vector<Uint32>& into;
+        EventPump* leaveAfterOne = nullptr;
+        explicit Recorder(std::vector<Uint32>& v) : into(v) {}
+        void OnEvent(const SDL_Event& e) override {
+            into.push_back(e.type);
+            if (leaveAfterOne) leaveAfterOne->RemoveListener(*this);
+        }
+    } all(seen), first(once);
+    first.leaveAfterOne = &pump();
+    pump().AddListener(all);
+    pump().AddListener(first);
     SDL_Event w{};
     w.type = SDL_WINDOWEVENT;
     w.window.event = SDL_WINDOWEVENT_RESIZED;

@@ -8,6 +8,7 @@
 #include "InputFixture.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/input/SdlInput.h"
+#include "platform/window/EventPump.h"
 #include "support/EngineFixture.h"
 #include "support/AllocationCounter.h"
 
@@ -29,9 +30,14 @@ protected:
 
 TEST_F(SteadyInputTest, BusyFramesOnBothBackEndsAllocateNothing) {
     Screen::SetSize(720, 1280);
-    int rawEvents = 0;
-    auto& sdl = static_cast<SdlInput&>(engine().AddSubsystem(std::make_unique<SdlInput>()));
-    sdl.AddRawEventListener([&rawEvents](const SDL_Event&) { ++rawEvents; });
+    struct Counter final : EventPump::Listener {
+        int events = 0;
+        void OnEvent(const SDL_Event&) override { ++events; }
+    } counter;
+    auto& pump = static_cast<EventPump&>(engine().AddSubsystem(std::make_unique<EventPump>()));
+    engine().AddSubsystem(std::make_unique<SdlInput>(pump));
+    pump.AddListener(counter);
+    const int& rawEvents = counter.events;
     auto& script = static_cast<ScriptedInput&>(engine().AddSubsystem(std::make_unique<ScriptedInput>()));
     auto busyFrame = [&](int i) {
         const float x = static_cast<float>(i % 700);

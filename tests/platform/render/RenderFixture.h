@@ -14,7 +14,7 @@
 #include "platform/render/Font.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/RenderTypes.h"
-#include "platform/render/Screen.h"
+#include "platform/window/Screen.h"
 #include "platform/render/Sprite.h"
 #include "platform/scene/AssetDatabase.h"
 #include "platform/ui/UiTypes.h"

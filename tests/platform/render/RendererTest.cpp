@@ -13,6 +13,8 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/input/SdlInput.h"
+#include "platform/window/EventPump.h"
+#include "platform/window/Window.h"
 #include "platform/render/SpriteRenderer.h"
 #include "support/TempDir.h"
 
@@ -39,6 +41,12 @@ protected:
         }
         setenv("SDL_VIDEODRIVER", name, 1);
     }
+    // The event pump and a window on the given video driver, added to the engine.
+    Window& AddWindow(const char* driver = "dummy") {
+        UseVideoDriver(driver);
+        pump_ = static_cast<EventPump*>(&engine().AddSubsystem(std::make_unique<EventPump>()));
+        return static_cast<Window&>(engine().AddSubsystem(Window::Create(WindowOptions{}, *pump_)));
+    }
     void RedSquare() { Object("Red").AddComponent<SpriteRenderer>().SetSprite(Solid({1, 0, 0}, {2.f, 2.f})); }
     static Color PngPixel(const std::filesystem::path& file, int x, int y, int* w = nullptr, int* h = nullptr) {
         SDL_Surface* s = IMG_Load(file.string().c_str());
@@ -52,16 +60,10 @@ protected:
         SDL_FreeSurface(c);
         return {r / 255.f, g / 255.f, b / 255.f, a / 255.f};
     }
-    static void PushWindowEvent(SDL_Window* w, Uint8 event) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.windowID = SDL_GetWindowID(w);
-        e.window.event = event;
-        SDL_PushEvent(&e);
-    }
 
     std::string oldDriver_;
     bool restoreDriver_ = false;
+    EventPump* pump_ = nullptr;
 };
 
 struct ModeCase {
@@ -74,7 +76,7 @@ class CommandLineModeTest : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(CommandLineModeTest, HeadlessAndScreenshotPickTheMode) {
     const ModeCase c = GetParam();
-    EXPECT_EQ(RendererOptions::FromCommandLine(c.headless, c.screenshot, 0, 0, false).mode, c.mode);
+    EXPECT_EQ(RendererOptions::FromCommandLine(c.headless, c.screenshot, 0, 0).mode, c.mode);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, CommandLineModeTest,
@@ -108,12 +110,20 @@ TEST_P(ScreenshotTest, ScreenshotIsTheLastFrameWrittenAtShutdown) {
     // --headless --screenshot draws nothing while it runs; both it and a window draw the last frame
     // once offscreen at the end.
     const bool headless = GetParam();
-    if (!headless) UseVideoDriver("dummy");
+    Window* window = nullptr;
+    if (!headless) {
+        UseVideoDriver("dummy");
+        pump_ = static_cast<EventPump*>(&engine().AddSubsystem(std::make_unique<EventPump>()));
+        WindowOptions wo;
+        wo.width = 90;
+        wo.height = 160;
+        window = static_cast<Window*>(&engine().AddSubsystem(Window::Create(wo, *pump_)));
+    }
     TempDir dir;
     const auto file = dir / "shot.png";
-    RendererOptions o = RendererOptions::FromCommandLine(headless, file.string(), 90, 160, false);
+    RendererOptions o = RendererOptions::FromCommandLine(headless, file.string(), 90, 160);
     o.clearColor = {0, 0, 1};
-    auto& r = static_cast<Renderer&>(engine().AddSubsystem(std::make_unique<Renderer>(o)));
+    auto& r = static_cast<Renderer&>(engine().AddSubsystem(std::make_unique<Renderer>(o, window)));
     EXPECT_EQ(r.mode(), headless ? RenderMode::Headless : RenderMode::Window);
     RedSquare();
     StepFrames(2);
@@ -145,9 +155,14 @@ TEST_F(RendererTest, WithoutADisplayItSaysSoOnceAndGoesOn) {
     std::ostringstream log;
     auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(log);
     Log::AddSink(sink);
-    Renderer headless(RendererOptions::FromCommandLine(false, "", 0, 0, false));
+    EventPump pump;
+    auto window = Window::Create(WindowOptions{}, pump);
+    EXPECT_FALSE(window->isOpen());
+    EXPECT_FALSE(window->openError().empty());
+    EXPECT_FALSE(window->Paused()) << "no window, nothing to wait for";
+    Renderer headless(RendererOptions::FromCommandLine(false, "", 0, 0), window.get());
     TempDir dir;
-    Renderer offscreen(RendererOptions::FromCommandLine(false, (dir / "shot.png").string(), 0, 0, false));
+    Renderer offscreen(RendererOptions::FromCommandLine(false, (dir / "shot.png").string(), 0, 0), window.get());
     Log::RemoveSink(sink);
     EXPECT_EQ(headless.mode(), RenderMode::Headless);
     EXPECT_EQ(offscreen.mode(), RenderMode::Offscreen);
@@ -161,19 +176,19 @@ TEST_F(RendererTest, WithoutADisplayItSaysSoOnceAndGoesOn) {
 }
 
 TEST_F(RendererTest, WindowIsLetterboxedToItsStartAspectAndEventsMapOntoTheScreen) {
-    UseVideoDriver("dummy");
-    auto& input = static_cast<SdlInput&>(engine().AddSubsystem(std::make_unique<SdlInput>()));
+    Window& window = AddWindow();
+    engine().AddSubsystem(std::make_unique<SdlInput>(*pump_));
     auto& r = static_cast<Renderer&>(engine().AddSubsystem(
-        std::make_unique<Renderer>(RendererOptions::FromCommandLine(false, "", 0, 0, false), &input)));
+        std::make_unique<Renderer>(RendererOptions::FromCommandLine(false, "", 0, 0), &window)));
     ASSERT_EQ(r.mode(), RenderMode::Window);
     EXPECT_EQ(Screen::Width(), 450);
     EXPECT_EQ(Screen::Height(), 800);
     // Twice as wide: the picture keeps 450 x 800 in the middle, with bars left and right.
-    SDL_SetWindowSize(r.window(), 900, 800);
+    SDL_SetWindowSize(window.sdlWindow(), 900, 800);
     StepFrames(1);
     SDL_Event e{};
     e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.windowID = SDL_GetWindowID(r.window());
+    e.button.windowID = SDL_GetWindowID(window.sdlWindow());
     e.button.button = SDL_BUTTON_LEFT;
     e.button.x = 450 + 100; // 100 window pixels right of the middle
     e.button.y = 200;
@@ -183,58 +198,6 @@ TEST_F(RendererTest, WindowIsLetterboxedToItsStartAspectAndEventsMapOntoTheScree
     EXPECT_NEAR(Input::MousePosition().x, 225.f + 100.f, 1.f);
     EXPECT_NEAR(Input::MousePosition().y, 600.f, 1.f);
     EXPECT_EQ(Screen::Width(), 450) << "the screen is the start-up size";
-}
-
-TEST_F(RendererTest, WindowPausesWhileUnfocusedOrMinimisedAndF11TogglesFullscreen) {
-    UseVideoDriver("dummy");
-    auto& input = static_cast<SdlInput&>(engine().AddSubsystem(std::make_unique<SdlInput>()));
-    auto& r = static_cast<Renderer&>(engine().AddSubsystem(
-        std::make_unique<Renderer>(RendererOptions::FromCommandLine(false, "", 0, 0, false), &input)));
-    ASSERT_EQ(r.mode(), RenderMode::Window);
-    StepFrames(2); // the window's own start-up events
-    EXPECT_FALSE(r.Paused());
-
-    PushWindowEvent(r.window(), SDL_WINDOWEVENT_FOCUS_LOST);
-    StepFrames(1); // the frame that reads the event still runs
-    EXPECT_TRUE(r.Paused());
-    const auto frames = Time::frameCount();
-    const double time = Time::timeD();
-    StepFrames(1);
-    EXPECT_EQ(Time::frameCount(), frames) << "no frame runs while paused";
-    EXPECT_EQ(Time::timeD(), time);
-    // Events come in while paused; SDL may hand one over a frame late.
-    auto stepUntil = [&](bool paused) {
-        for (int i = 0; i < 4 && r.Paused() != paused; ++i) StepFrames(1);
-        return r.Paused() == paused;
-    };
-    PushWindowEvent(r.window(), SDL_WINDOWEVENT_FOCUS_GAINED);
-    ASSERT_TRUE(stepUntil(false));
-    EXPECT_EQ(Time::frameCount(), frames) << "still no game frame";
-    StepFrames(1);
-    EXPECT_EQ(Time::frameCount(), frames + 1);
-    EXPECT_NEAR(Time::timeD(), time + 1.0 / 60.0, 1e-9) << "the time away does not count";
-
-    PushWindowEvent(r.window(), SDL_WINDOWEVENT_MINIMIZED);
-    EXPECT_TRUE(stepUntil(true));
-    PushWindowEvent(r.window(), SDL_WINDOWEVENT_RESTORED);
-    EXPECT_TRUE(stepUntil(false));
-
-    SDL_Event key{};
-    key.type = SDL_KEYDOWN;
-    key.key.windowID = SDL_GetWindowID(r.window());
-    key.key.keysym.sym = SDLK_F11;
-    key.key.keysym.scancode = SDL_SCANCODE_F11;
-    SDL_PushEvent(&key);
-    StepFrames(1);
-    EXPECT_TRUE(r.fullscreen());
-    key.key.repeat = 1;
-    SDL_PushEvent(&key);
-    StepFrames(1);
-    EXPECT_TRUE(r.fullscreen()) << "a held key does not toggle again";
-    key.key.repeat = 0;
-    SDL_PushEvent(&key);
-    StepFrames(1);
-    EXPECT_FALSE(r.fullscreen());
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderTypes.h"
-#include "platform/render/Screen.h"
+#include "platform/window/Screen.h"
 #include "platform/scene/AssetDatabase.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UIButton.h"

@@ -1,0 +1,91 @@
+#pragma once
+// The game's window: a portrait window (450x800 unless a size is given) that shows the screen
+// letterboxed to its start-up aspect, whatever size the window takes. The screen (Screen) is that
+// start-up, logical size. F11 toggles fullscreen (the display's size; F11 again gives the size
+// back). While the window is minimised, hidden or has lost focus it is in the background: Paused()
+// is true, so the frame loop neither advances time nor runs phases, and WaitWhilePaused() sleeps
+// on events; focus listeners hear each change between background and foreground.
+//
+// The window follows its events through the event pump; add the pump to the engine first.
+// Back ends: SdlDesktopWindow (a desktop window through SDL). Window::Create picks the build's.
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/loop/Subsystem.h"
+
+struct SDL_Window;
+
+namespace platform {
+
+class EventPump;
+
+struct WindowOptions {
+    int width = 0, height = 0; // the screen size in pixels; 0: kDefaultWidth x kDefaultHeight
+    bool fullscreen = false;
+    std::string title = "Zintor";
+
+    static constexpr int kDefaultWidth = 450, kDefaultHeight = 800;
+};
+
+class Window : public Subsystem {
+public:
+    // inForeground: false when the window goes to the background, true when it comes back.
+    using FocusListener = std::function<void(bool inForeground)>;
+
+    // The back end this build has. When no window can be opened it is there all the same, closed,
+    // with the reason in openError().
+    static std::unique_ptr<Window> Create(const WindowOptions& options, EventPump& pump);
+
+    ~Window() override = default;
+    const char* name() const override { return "window"; }
+    bool Paused() const override { return isOpen() && !inForeground(); }
+
+    // Whether a window is showing, and why not.
+    virtual bool isOpen() const = 0;
+    const std::string& openError() const { return openError_; }
+    // The SDL window that renderers draw into (null when closed).
+    virtual SDL_Window* sdlWindow() const = 0;
+
+    // The screen: the logical size the picture is letterboxed to, in pixels.
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    bool minimized() const { return minimized_; }
+    bool hidden() const { return hidden_; }
+    bool focused() const { return focused_; }
+    bool inForeground() const { return !minimized_ && !hidden_ && focused_; }
+
+    bool fullscreen() const { return fullscreen_; }
+    virtual void SetFullscreen(bool on) = 0;
+    void ToggleFullscreen() { SetFullscreen(!fullscreen_); }
+
+    // Listeners are called in the order added. Returns an id for RemoveFocusListener, which is
+    // safe to call from inside a listener.
+    int AddFocusListener(FocusListener listener);
+    void RemoveFocusListener(int id);
+
+protected:
+    Window() { focusListeners_.reserve(4); }
+
+    // What the back ends report; a change between background and foreground reaches the focus
+    // listeners.
+    void SetMinimized(bool on) { Change(minimized_, on); }
+    void SetHidden(bool on) { Change(hidden_, on); }
+    void SetFocused(bool on) { Change(focused_, on); }
+
+    int width_ = 0, height_ = 0;
+    bool fullscreen_ = false;
+    std::string openError_;
+
+private:
+    void Change(bool& flag, bool on);
+
+    bool minimized_ = false, hidden_ = false, focused_ = true;
+    std::vector<std::pair<int, FocusListener>> focusListeners_;
+    int nextListenerId_ = 1;
+};
+
+} // namespace platform
