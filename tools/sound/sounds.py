@@ -204,7 +204,8 @@ def new_best():
 
 # -- the ambient bed: soft wind over a faint, slowly breathing drone -----------------
 
-AMBIENT_SECONDS = 20.0
+# Under ten seconds, like every clip of the game; the slow swells hide the repeat.
+AMBIENT_SECONDS = 9.6
 AMBIENT_PEAK_DBFS = -18.0
 
 
@@ -213,16 +214,19 @@ def ambient():
     and the wind (noise) is cross-faded from its tail into its head."""
     rng = random.Random(9)
     length = AMBIENT_SECONDS
-    fade = 2.0
+    fade = 1.5
     n = n_samples(length)
 
     def cycles(k):
         return k / length  # a frequency with k whole cycles in the loop
 
+    def tone(hz):
+        return cycles(round(hz * length))  # the nearest frequency that loops
+
     # the drone: a soft open fifth with a slow beat, each voice swelling at its own slow rate
     drone = [0.0] * n
-    voices = [(cycles(1100), 1.0, 1, 0.0), (cycles(1102), 0.6, 2, 1.3), (cycles(1650), 0.5, 3, 2.1),
-              (cycles(2200), 0.25, 1, 4.0), (cycles(3300), 0.12, 4, 0.7)]
+    voices = [(tone(55.0), 1.0, 1, 0.0), (tone(55.2), 0.6, 1, 1.3), (tone(82.5), 0.5, 2, 2.1),
+              (tone(110.0), 0.25, 1, 4.0), (tone(165.0), 0.12, 3, 0.7)]
     for f, amp, swell, phase in voices:
         w = 2 * math.pi * f / RATE
         sw = 2 * math.pi * cycles(swell) / RATE
@@ -232,8 +236,8 @@ def ambient():
     # the wind: noise through a low band that drifts, longer than the loop by the cross-fade
     total = n + n_samples(fade)
     noise = white_noise(rng, total / RATE)
-    gust = lambda t: 0.6 + 0.4 * math.sin(2 * math.pi * cycles(3) * t) * math.sin(2 * math.pi * cycles(2) * t + 0.8)
-    centre = lambda t: 380 + 220 * math.sin(2 * math.pi * cycles(5) * t + 1.1)
+    gust = lambda t: 0.6 + 0.4 * math.sin(2 * math.pi * cycles(2) * t) * math.sin(2 * math.pi * cycles(1) * t + 0.8)
+    centre = lambda t: 380 + 220 * math.sin(2 * math.pi * cycles(3) * t + 1.1)
     wind = filtered(noise, 'bandpass', centre, q=0.9, every=64)
     wind = filtered(wind, 'lowpass', 1400)
     wind = apply(wind, gust)
