@@ -104,7 +104,8 @@ void GUIEnd::ShowAchievements() {
         o->SetActive(best);
         if (auto* glow = o->GetComponent<PlenkLibrary::Puppeteer::ScaleGlow>()) {
             glow->Stop();
-            if (best) glow->Begin(1.2f, 0.6f);
+            // A swell of a quarter of its size and back (the glow adds twice its value at its peak).
+            if (best) glow->Begin(0.12f, 0.5f);
         }
     }
     if (platform::SceneObject* o = unlockNote.tryGet()) o->SetActive(unlockable);
