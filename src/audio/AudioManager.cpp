@@ -20,6 +20,7 @@ void AudioManager::DescribeType(platform::TypeBuilder<AudioManager>& t)
     t.Base<platform::Behaviour>()
         .Field("gameplay", &AudioManager::gameplay)
         .Field("ui", &AudioManager::ui)
+        .Field("ambientBed", &AudioManager::ambientBed)
         .Field("MasterMixer", &AudioManager::MasterMixer)
         .Property("Master", static_cast<Get>(&AudioManager::Master))
         .Property("Ambience", static_cast<Get>(&AudioManager::Ambience))
@@ -93,8 +94,9 @@ void AudioManager::Initialize()
     for (AudioGroup* group : PlenkLibrary::Extensions::ObjectExt::GetTypeValues<AudioGroup>(
              *this, PlenkLibrary::Extensions::MemberFilter::PublicInstanceDeclaredOnly()))
         if (group != nullptr) audioGroups.push_back(group);
-    samplers = {&gameplay.SteelImpact, &gameplay.WoodImpact, &gameplay.NearMiss,
-                &gameplay.Swing,       &ui.Click,            &ui.Purchase};
+    samplers = {&gameplay.SteelImpact, &gameplay.WoodImpact, &gameplay.NearMiss, &gameplay.Swing,
+                &gameplay.Death,       &ui.Click,            &ui.Purchase,      &ui.NewBest,
+                &ambientBed};
     AudioSampler::SetOutput(this);
 }
 
@@ -103,6 +105,7 @@ void AudioManager::OnStart()
     if (instance().raw() != this) return;
     UpdateSamplers();
     LoadSettings();
+    if (!ambientBed.audioClips.empty()) ambientBed.PlayAmbience();
 }
 
 void AudioManager::OnDestroy()

@@ -5,9 +5,9 @@
 //
 // On creation the component that takes the slot builds a pool of 20 sources cloned from
 // `templateObject` under its own object (a source is free again once it has stopped playing; with
-// none free, the pool clones another), the three groups over MasterMixer, and the list of its six
+// none free, the pool clones another), the three groups over MasterMixer, and the list of its
 // samplers; it installs itself as the samplers' output. Before its first update it sets the
-// samplers' variation widths and loads the saved group settings.
+// samplers' variation widths, loads the saved group settings and starts the ambient bed.
 #include <memory>
 #include <vector>
 
@@ -32,6 +32,9 @@ public:
     ::Gameplay gameplay;
     // The interface's samplers; set in the scene.
     ::Ui ui;
+    // A quiet loop on the ambience group, started once the saved settings are loaded (nothing when
+    // it has no clips); set in the scene.
+    PlenkLibrary::Audio::AudioSampler ambientBed;
     // The mixer whose exposed parameters the groups drive; set in the scene.
     platform::AudioMixer* MasterMixer = nullptr;
     // The template of one pooled audio source (an AudioSource on its root); set in the scene.

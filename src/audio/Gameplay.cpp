@@ -6,5 +6,6 @@ void Gameplay::DescribeType(platform::TypeBuilder<Gameplay>& t)
         .Field("SteelImpact", &Gameplay::SteelImpact)
         .Field("WoodImpact", &Gameplay::WoodImpact)
         .Field("NearMiss", &Gameplay::NearMiss)
-        .Field("Swing", &Gameplay::Swing);
+        .Field("Swing", &Gameplay::Swing)
+        .Field("Death", &Gameplay::Death);
 }

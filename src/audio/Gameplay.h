@@ -14,4 +14,6 @@ public:
     PlenkLibrary::Audio::AudioSampler NearMiss;
     // The saw swings.
     PlenkLibrary::Audio::AudioSampler Swing;
+    // The crash of the saw breaking apart, laid over the steel impact when it dies.
+    PlenkLibrary::Audio::AudioSampler Death;
 };

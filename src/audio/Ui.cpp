@@ -2,5 +2,5 @@
 
 void Ui::DescribeType(platform::TypeBuilder<Ui>& t)
 {
-    t.Flags(platform::TypeFlag::Serializable).Field("Click", &Ui::Click).Field("Purchase", &Ui::Purchase);
+    t.Flags(platform::TypeFlag::Serializable).Field("Click", &Ui::Click).Field("Purchase", &Ui::Purchase).Field("NewBest", &Ui::NewBest);
 }

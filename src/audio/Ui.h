@@ -10,4 +10,6 @@ public:
     PlenkLibrary::Audio::AudioSampler Click;
     // A skin is unlocked.
     PlenkLibrary::Audio::AudioSampler Purchase;
+    // The end panel of a run that set a new best score.
+    PlenkLibrary::Audio::AudioSampler NewBest;
 };

@@ -3,6 +3,7 @@
 #include "gameplay/Carousel.h"
 #include "gameplay/CarouselAxis.h"
 #include "gameplay/CoinParent.h"
+#include "gameplay/DeathImpact.h"
 #include "gameplay/Saw.h"
 #include "gameplay/SawDeath.h"
 #include "gameplay/SawMoveAndRotate.h"
@@ -24,4 +25,5 @@ void RegisterGameplayTypes() {
     platform::TypeOf<Saw>();
     platform::TypeOf<SawDeath>();
     platform::TypeOf<SawPart>();
+    platform::TypeOf<DeathImpact>();
 }

@@ -1,6 +1,7 @@
 #include "interface/GUI.h"
 
 #include "audio/AudioManager.h"
+#include "game/Zintor.h"
 #include "interface/GUIBackground.h"
 #include "interface/GUIInfo.h"
 #include "interface/GUIMainMenu.h"
@@ -11,6 +12,9 @@
 #include "library/Audio/AudioSampler.h"
 #include "library/Singleton.h"
 #include "platform/core/SceneObject.h"
+#include "platform/input/Input.h"
+#include "platform/ui/UIEvents.h"
+#include "platform/ui/UIGraphic.h"
 
 namespace Assets::Scripts::User::Interface::Graphics {
 
@@ -26,11 +30,13 @@ void GUI::DescribeType(platform::TypeBuilder<GUI>& t) {
         .Field("quitMenu", &GUI::quitMenu)
         .Field("inputBloker", &GUI::inputBloker)
         .Field("sawSkinSelect", &GUI::sawSkinSelect)
+        .Field("tapShields", &GUI::tapShields)
         .PrivateField("disableInput", &GUI::disableInput)
         .Property("DisableInput", &GUI::DisableInput, &GUI::SetDisableInput)
         .Property("QuitMenuIsVisible", &GUI::QuitMenuIsVisible)
         .Property("SawSkinSelectHasBeenInteractedWith", &GUI::SawSkinSelectHasBeenInteractedWith)
         .Method("PlayClickSound", &GUI::PlayClickSound)
+        .Method("PlayFieldTap", &GUI::PlayFieldTap)
         .Method("SetMultiplier", &GUI::SetMultiplier)
         .Method("SetScore", &GUI::SetScore)
         .Method("SetBestScore", &GUI::SetBestScore)
@@ -44,6 +50,16 @@ GUI* GUI::Instance() { return instance().tryGet(); }
 void GUI::OnCreate() { PlenkLibrary::Singleton<GUI>::AssignOnAwake(this, instance()); }
 
 void GUI::PlayClickSound() { AudioManager::Ui().Click.Play(); }
+
+void GUI::PlayFieldTap() {
+    if (const platform::UIGraphic* hit = platform::UIEvents::RaycastTop(scene(), platform::Input::MousePosition())) {
+        for (const auto& shield : tapShields) {
+            const platform::SceneObject* o = shield.tryGet();
+            if (o != nullptr && hit->transform().IsChildOf(o->transform())) return;
+        }
+    }
+    if (Zintor* controller = Zintor::Instance()) controller->Swing();
+}
 
 void GUI::SetDisableInput(bool value) {
     disableInput = value;

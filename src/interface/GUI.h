@@ -2,6 +2,7 @@
 // The interface root: the singleton other subsystems reach to update the score, the multiplier and
 // the cloud speed, to open the quit dialog and to block input.
 #include <cstdint>
+#include <vector>
 
 #include "interface/GraphicalUserInterface.h"
 #include "interface/UiRefs.h"
@@ -32,12 +33,17 @@ public:
     // Active while input is disabled (it covers the interface and swallows presses).
     platform::Ref<platform::SceneObject> inputBloker;
     platform::Ref<::SawSkinSelect> sawSkinSelect;
+    // Parts of the interface that keep a tap on them from the saw (the pause button and panel).
+    std::vector<platform::Ref<platform::SceneObject>> tapShields;
 
     // The interface root, or nullptr while there is none.
     static GUI* Instance();
 
     // Plays the interface click (bound to buttons).
     void PlayClickSound();
+    // A press on the play field (bound to the pointer's button-down): swings the saw, unless the
+    // topmost element under the pointer lies in one of the tap shields, which swallow it.
+    void PlayFieldTap();
 
     bool DisableInput() const { return disableInput; }
     // Stores the value and shows or hides the input blocker with it.

@@ -36,6 +36,9 @@ void GUISettings::DescribeType(platform::TypeBuilder<GUISettings>& t) {
         .PrivateField("elements", &GUISettings::elements, true)
         .Field("muteToggle", &GUISettings::muteToggle)
         .PrivateField("testerRibbonControl", &GUISettings::testerRibbonControl, true)
+        .PrivateField("soundIcon", &GUISettings::soundIcon, true)
+        .PrivateField("soundOnSprite", &GUISettings::soundOnSprite, true)
+        .PrivateField("soundOffSprite", &GUISettings::soundOffSprite, true)
         .Field("testerRibbonToggle", &GUISettings::testerRibbonToggle)
         .Property("Visible", &GUISettings::Visible)
         .Method("Toggle", &GUISettings::Toggle)
@@ -50,6 +53,14 @@ void GUISettings::DescribeType(platform::TypeBuilder<GUISettings>& t) {
 void GUISettings::OnStart() {
     SubscribeToStages<&GUISettings::OnGameStageChange>(this);
     muteToggle->SetIsOn(Audio().Master().Muted());
+    ShowSoundIcon();
+}
+
+void GUISettings::ShowSoundIcon() {
+    platform::UIImage* icon = soundIcon.tryGet();
+    if (icon == nullptr) return;
+    const platform::Sprite* sprite = Audio().Master().Muted() ? soundOffSprite : soundOnSprite;
+    if (sprite != nullptr) icon->SetSprite(sprite);
 }
 
 bool GUISettings::Visible() const { return elements->activeSelf() && background->gameObject().activeSelf(); }
@@ -65,6 +76,7 @@ void GUISettings::Show() {
     testerRibbonControl->SetActive(true);
     testerRibbonToggle->SetIsOn(Game::Players()[0].TesterRibbonShown());
     Overlay().UpdateTesterRibbon();
+    ShowSoundIcon();
 }
 
 void GUISettings::Hide() {
@@ -73,7 +85,10 @@ void GUISettings::Hide() {
     testerRibbonControl->SetActive(false);
 }
 
-void GUISettings::MuteSound(bool mute) { Audio().Master().SetMuted(mute); }
+void GUISettings::MuteSound(bool mute) {
+    Audio().Master().SetMuted(mute);
+    ShowSoundIcon();
+}
 
 void GUISettings::SaveMute() { Audio().SaveSettings(); }
 

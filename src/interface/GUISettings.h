@@ -1,9 +1,14 @@
 #pragma once
-// The settings dialog: the sound switch and the tester-ribbon switch.
+// The settings dialog: the sound switch and the tester-ribbon switch. The speaker icon beside the
+// sound switch shows whether the sound is muted.
 #include "game/GameStage.h"
 #include "interface/UiRefs.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Object.h"
+
+namespace platform {
+class Sprite;
+}
 
 namespace Assets::Scripts::User::Interface::Graphics {
 
@@ -30,7 +35,13 @@ public:
     void OnStart() override;
 
 private:
+    void ShowSoundIcon();
+
     platform::Ref<platform::UIImage> background;
+    // The speaker icon and its two pictures (optional).
+    platform::Ref<platform::UIImage> soundIcon;
+    const platform::Sprite* soundOnSprite = nullptr;
+    const platform::Sprite* soundOffSprite = nullptr;
     platform::Ref<platform::SceneObject> elements;
     platform::Ref<platform::SceneObject> testerRibbonControl;
 };

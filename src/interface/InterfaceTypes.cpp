@@ -5,10 +5,12 @@
 #include "interface/GUICloud.h"
 #include "interface/GUIControls.h"
 #include "interface/GUIEnd.h"
+#include "interface/GUIImpact.h"
 #include "interface/GUIInfo.h"
 #include "interface/GUILevelEnd.h"
 #include "interface/GUIMainMenu.h"
 #include "interface/GUIOverlay.h"
+#include "interface/GUIPause.h"
 #include "interface/GUIQuit.h"
 #include "interface/GUIScore.h"
 #include "interface/GUISettings.h"
@@ -30,6 +32,8 @@ void RegisterInterfaceTypes() {
     platform::TypeOf<GUIInfo>();
     platform::TypeOf<GUITutorial>();
     platform::TypeOf<GUIControls>();
+    platform::TypeOf<GUIPause>();
+    platform::TypeOf<GUIImpact>();
     platform::TypeOf<GUIBackground>();
     platform::TypeOf<GUICloud>();
     platform::TypeOf<SawSkinSelect>();

@@ -1,5 +1,7 @@
 #include "interface/SawSkinSelect.h"
 
+#include <algorithm>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "audio/AudioManager.h"
@@ -37,6 +39,8 @@ void SawSkinSelect::DescribeType(platform::TypeBuilder<SawSkinSelect>& t) {
         .PrivateField("items", &SawSkinSelect::items)
         .PrivateField("purchaseParticlesObject", &SawSkinSelect::purchaseParticlesObject)
         .Property("HasBeenInteractedWith", &SawSkinSelect::HasBeenInteractedWith)
+        .PrivateField("newsBadges", &SawSkinSelect::newsBadges, true)
+        .Property("HasNews", &SawSkinSelect::HasNews)
         .Method("Next", &SawSkinSelect::Next)
         .Method("Previous", &SawSkinSelect::Previous)
         .Method("LoadCurrentItem", &SawSkinSelect::LoadCurrentItem)
@@ -58,7 +62,21 @@ void SawSkinSelect::OnStart() {
         }
     }
     ShowCurrentSprite();
+    announced.reserve(items.size());
+    UpdateBadges();
     Assets::Scripts::User::Interface::Graphics::SubscribeToStages<&SawSkinSelect::OnGameStageChange>(this);
+}
+
+void SawSkinSelect::Announce(const SawSkinItem& skin) {
+    for (const SawSkinItem* a : announced)
+        if (a == &skin) return;
+    announced.push_back(&skin);
+    UpdateBadges();
+}
+
+void SawSkinSelect::UpdateBadges() {
+    for (const auto& badge : newsBadges)
+        if (platform::SceneObject* o = badge.tryGet()) o->SetActive(!announced.empty());
 }
 
 void SawSkinSelect::ShowCurrentSprite() {
@@ -103,6 +121,12 @@ void SawSkinSelect::Browse(int step) {
         if (!currentItem->secret || currentItem->PlayerCanPurchase(kPlayer)) break;
     }
     LoadCurrentItem();
+    // Seen: its news is told.
+    const auto seen = std::find(announced.begin(), announced.end(), currentItem);
+    if (seen != announced.end()) {
+        announced.erase(seen);
+        UpdateBadges();
+    }
 }
 
 void SawSkinSelect::LoadCurrentItem() {

@@ -2,6 +2,9 @@
 // The main menu's skin selector: browse the catalogue's skins forward and backward; an unlocked
 // skin becomes the selected skin at once, a locked one shows the unlock button with its
 // requirement.
+//
+// A skin announced as newly within reach (the end panel does it when a run meets a locked skin's
+// requirement) lights the badges on the browsing arrows until the player browses to it.
 #include <vector>
 
 #include "game/GameStage.h"
@@ -28,6 +31,11 @@ public:
     // True once the player has browsed.
     bool HasBeenInteractedWith() const { return hasBeenInteractedWith; }
 
+    // A skin the player can now unlock: the badges show until the player browses to it.
+    void Announce(const PlenkLibrary::SawSkinItem& skin);
+    // Some announced skin has not been browsed to yet.
+    bool HasNews() const { return !announced.empty(); }
+
     void OnGameStageChange(GameStage stage);
     void OnStart() override;
 
@@ -35,6 +43,7 @@ private:
     void Browse(int step);
     void ShowCurrentSprite();
     void DestroyParticles();
+    void UpdateBadges();
 
     platform::Ref<platform::UIButton> purchaseButton;
     platform::Ref<platform::UIText> purchaseButtonText;
@@ -45,4 +54,7 @@ private:
     std::vector<const PlenkLibrary::SawSkinItem*> items;
     platform::Ref<platform::SceneObject> purchaseParticlesObject;
     bool hasBeenInteractedWith = false;
+    // The badges on the arrows (optional), and the announced skins not yet browsed to.
+    std::vector<platform::Ref<platform::SceneObject>> newsBadges;
+    std::vector<const PlenkLibrary::SawSkinItem*> announced;
 };

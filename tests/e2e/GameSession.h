@@ -1,9 +1,10 @@
 #pragma once
 // One start of the game on the real scene, built the way the program builds it (saved data in a
 // data folder, scripted input, optionally the autoplay bot, physics, the interface's pointer
-// dispatch, no audio device, nothing drawn), on a virtual clock of 60 frames per second. Ending a
-// session shuts the engine down as the program does at exit (saving everything), and clears the
-// game's class-wide state, so the next session starts like a fresh process.
+// dispatch, no audio device unless the loopback is asked for, nothing drawn), on a virtual clock
+// of 60 frames per second. Ending a session shuts the engine down as the program does at exit
+// (saving everything), and clears the game's class-wide state, so the next session starts like a
+// fresh process.
 //
 // Tests act only through the scripted input: they press interface buttons at their places on the
 // screen, tap the play field and press keys. They read the game's state to know when to act.
@@ -77,6 +78,7 @@ public:
     struct Options {
         std::uint64_t seed = 1;
         bool autoplay = false;
+        const char* audio = "none"; // or "loopback", to read the samples really mixed
     };
 
     // Each session is a fresh engine: nothing of an earlier session in the process carries over.
@@ -91,7 +93,7 @@ public:
         if (options.autoplay) bot_ = static_cast<BotSwitch*>(&engine_->AddSubsystem(std::make_unique<BotSwitch>(*input_)));
         engine_->AddSubsystem(std::make_unique<platform::Physics2DSubsystem>());
         ui_ = static_cast<platform::UIEvents*>(&engine_->AddSubsystem(std::make_unique<platform::UIEvents>()));
-        engine_->AddSubsystem(platform::AudioSubsystem::FromOptions("none", ""));
+        engine_->AddSubsystem(platform::AudioSubsystem::FromOptions(options.audio, ""));
         engine_->AddSubsystem(std::make_unique<platform::Renderer>(
             platform::RendererOptions::FromCommandLine(true, "", 0, 0)));
         RegisterZintorTypes();

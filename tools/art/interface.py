@@ -205,6 +205,11 @@ def icon_sound_off(p, m, cv):
     p.line([(142, 58), (102, 102)], 14)
 
 
+def icon_pause(p, m, cv):
+    p.rrect((42, 30, 72, 130), 10)
+    p.rrect((88, 30, 118, 130), 10)
+
+
 # -- coloured badges ------------------------------------------------------------
 
 def outlined(cv, m, fill, outline=INK, px=6, shadow=True):
@@ -243,6 +248,32 @@ def icon_crown():
         g = cv.mask()
         Pen(g).circle(x, 98, 5.5)
         cv.paint(g, '#fff3b0')
+    return cv
+
+
+def badge():
+    """A small red dot with an exclamation mark: something new to look at."""
+    cv = Canvas(96, 96)
+    m = cv.mask()
+    Pen(m).circle(48, 46, 36)
+    outlined(cv, m, linear_gradient(cv.size, '#ff7a7e', '#e63e45'), outline=WHITE, px=6)
+    mark = cv.mask()
+    Pen(mark).line([(48, 24), (48, 52)], 12)
+    Pen(mark).circle(48, 66, 7)
+    cv.paint(mark, WHITE)
+    return cv
+
+
+def plate():
+    """A soft round backdrop that sets a picture apart from what lies behind it."""
+    cv = Canvas(256, 256)
+    m = cv.mask()
+    Pen(m).circle(128, 124, 112)
+    drop_shadow(cv, m, dy=6, radius=6, alpha=0.25)
+    cv.paint(m, '#c9d6e6')
+    face = cv.mask()
+    Pen(face).circle(128, 124, 100)
+    cv.paint(face, linear_gradient(cv.size, '#ffffff', '#e4ecf5'))
     return cv
 
 
@@ -459,12 +490,15 @@ def generate(reg, saw_normal_canvas):
         ('icon_settings', icon_settings), ('icon_info', icon_info), ('icon_close', icon_close),
         ('icon_left', icon_arrow(-1)), ('icon_right', icon_arrow(1)), ('icon_back', icon_back),
         ('icon_check', icon_check), ('icon_sound_on', icon_sound_on), ('icon_sound_off', icon_sound_off),
+        ('icon_pause', icon_pause),
     ]
     for name, build in icons:
         reg.add(name, white_icon(build).final())
     reg.add('icon_star', icon_star().final())
     reg.add('icon_crown', icon_crown().final())
     reg.add('lock', lock().final())
+    reg.add('badge', badge().final())
+    reg.add('plate', plate().final())
     reg.add('toggle_off', toggle(False).final())
     reg.add('toggle_on', toggle(True).final())
     reg.add('ribbon_tester', ribbon_tester().final(), pivot=(1.0, 1.0))

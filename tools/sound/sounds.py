@@ -5,7 +5,7 @@ import math
 import os
 import random
 
-from .dsp import (RATE, apply, exp_decay, filtered, finish, hump, mix_into, partials, silence, sine,
+from .dsp import (RATE, apply, exp_decay, filtered, finish, hump, mix_into, n_samples, partials, silence, sine,
                   white_noise, write_wav)
 
 
@@ -23,6 +23,10 @@ def note(name):
 
 # -- swings: band-passed noise whose band sweeps up and back ---------------------
 
+# A swing comes every second or so: it sits a few dB under the cuts and near misses it leads to.
+SWING_PEAK_DBFS = -6.0
+
+
 def swing(seed, duration, f_low, f_high, peak_at):
     rng = random.Random(seed)
     noise = white_noise(rng, duration)
@@ -36,7 +40,7 @@ def swing(seed, duration, f_low, f_high, peak_at):
     air = filtered(noise, 'bandpass', lambda t: centre(t) * 2.2, q=3.0, every=8)
     out = [b + 0.25 * a for b, a in zip(body, air)]
     out = filtered(out, 'lowpass', 6000)
-    return finish(apply(out, hump(duration, peak_at, 1.6)), fade_out=0.02)
+    return finish(apply(out, hump(duration, peak_at, 1.6)), fade_out=0.02, peak_dbfs=SWING_PEAK_DBFS)
 
 
 # -- wood cuts: teeth biting into wood, a knock, splinters ------------------------
@@ -174,6 +178,85 @@ def death():
     return finish(out, fade_out=0.08)
 
 
+# -- a new best score: a bright rising fanfare with a sparkle on top ----------------
+
+def new_best():
+    rng = random.Random(8)
+    duration = 1.0
+    out = silence(duration)
+    notes = ['G5', 'C6', 'E6', 'G6']
+    spacing = 0.09
+    for i, n in enumerate(notes):
+        f = note(n)
+        length = duration - i * spacing
+        mix_into(out, marimba(f, length, rng), i * spacing, gain=0.8)
+        mix_into(out, bell(f, length, rng), i * spacing, gain=0.35 + 0.1 * i)
+    # the top note held as a chord, then a shower of sparkles
+    top = i * spacing + 0.1
+    for n in ('C7', 'E7'):
+        mix_into(out, apply(bell(note(n), duration - top, rng), exp_decay(0.35)), top, gain=0.3)
+    for _ in range(9):
+        at = rng.uniform(top, duration * 0.8)
+        s = filtered(white_noise(rng, 0.03), 'highpass', 6500)
+        mix_into(out, apply(s, exp_decay(0.008)), at, gain=rng.uniform(0.15, 0.3))
+    return finish(out, fade_out=0.1)
+
+
+# -- the ambient bed: soft wind over a faint, slowly breathing drone -----------------
+
+# Under ten seconds, like every clip of the game; the slow swells hide the repeat.
+AMBIENT_SECONDS = 9.6
+AMBIENT_PEAK_DBFS = -18.0
+
+
+def ambient():
+    """A seamless loop: every tone and every slow swell makes whole cycles in the loop's length,
+    and the wind (noise) is cross-faded from its tail into its head."""
+    rng = random.Random(9)
+    length = AMBIENT_SECONDS
+    fade = 1.5
+    n = n_samples(length)
+
+    def cycles(k):
+        return k / length  # a frequency with k whole cycles in the loop
+
+    def tone(hz):
+        return cycles(round(hz * length))  # the nearest frequency that loops
+
+    # the drone: a soft open fifth with a slow beat, each voice swelling at its own slow rate
+    drone = [0.0] * n
+    voices = [(tone(55.0), 1.0, 1, 0.0), (tone(55.2), 0.6, 1, 1.3), (tone(82.5), 0.5, 2, 2.1),
+              (tone(110.0), 0.25, 1, 4.0), (tone(165.0), 0.12, 3, 0.7)]
+    for f, amp, swell, phase in voices:
+        w = 2 * math.pi * f / RATE
+        sw = 2 * math.pi * cycles(swell) / RATE
+        for i in range(n):
+            drone[i] += amp * math.sin(w * i + phase) * (0.55 + 0.45 * math.sin(sw * i + phase))
+
+    # the wind: noise through a low band that drifts, longer than the loop by the cross-fade
+    total = n + n_samples(fade)
+    noise = white_noise(rng, total / RATE)
+    gust = lambda t: 0.6 + 0.4 * math.sin(2 * math.pi * cycles(2) * t) * math.sin(2 * math.pi * cycles(1) * t + 0.8)
+    centre = lambda t: 380 + 220 * math.sin(2 * math.pi * cycles(3) * t + 1.1)
+    wind = filtered(noise, 'bandpass', centre, q=0.9, every=64)
+    wind = filtered(wind, 'lowpass', 1400)
+    wind = apply(wind, gust)
+    head = n_samples(fade)
+    looped = wind[:n]
+    for i in range(head):
+        a = i / head
+        gain_in = math.sin(a * math.pi / 2)
+        gain_out = math.cos(a * math.pi / 2)
+        looped[i] = wind[i] * gain_in + wind[n + i] * gain_out
+
+    out = [d * 0.35 + w * 1.0 for d, w in zip(drone, looped)]
+    mean = sum(out) / n
+    out = [v - mean for v in out]
+    peak = max(abs(v) for v in out)
+    k = 10 ** (AMBIENT_PEAK_DBFS / 20.0) / peak
+    return [v * k for v in out]
+
+
 def catalogue():
     return [
         ('swing_1', lambda: swing(11, 0.18, 350, 1900, 0.40)),
@@ -189,6 +272,8 @@ def catalogue():
         ('click', click),
         ('unlock', unlock),
         ('death', death),
+        ('new_best', new_best),
+        ('ambient', ambient),
     ]
 
 

@@ -1,5 +1,7 @@
 #include "library/Audio/AudioSampler.h"
 
+#include <stdexcept>
+
 #include "library/Extensions/RandomExt.h"
 #include "platform/core/EngineContext.h"
 #include "platform/core/Object.h"
@@ -32,6 +34,7 @@ void AudioSampler::DescribeType(platform::TypeBuilder<AudioSampler>& t)
         .Field("randomPitch", &AudioSampler::randomPitch)
         .Field("loop", &AudioSampler::loop)
         .Field("enabled", &AudioSampler::enabled)
+        .Field("ownRandom", &AudioSampler::ownRandom)
         .Field("audioClips", &AudioSampler::audioClips);
 }
 
@@ -59,17 +62,29 @@ platform::AudioSource* AudioSampler::PlayAmbience()
 
 platform::AudioSource* AudioSampler::Play(const platform::MixerGroup* mixerGroup) { return PlayInlined(mixerGroup); }
 
+float AudioSampler::Uniform(float halfWidth)
+{
+    if (!ownRandom) return platform::Random::Range(-halfWidth, halfWidth);
+    return static_cast<float>((ownGenerator.NextDouble() * 2.0 - 1.0) * static_cast<double>(halfWidth));
+}
+
 platform::AudioSource* AudioSampler::PlayInlined(const platform::MixerGroup* mixerGroup)
 {
     if (!enabled) return nullptr;
     AudioOutput& output = RequireOutput();
     // The clip first: a sampler without clips raises std::out_of_range before it takes a source.
-    const platform::AudioClip* clip = Extensions::RandomExt::RandomElement(audioClips);
+    const platform::AudioClip* clip = nullptr;
+    if (ownRandom) {
+        if (audioClips.empty()) throw std::out_of_range("the sampler has no clips to play");
+        clip = audioClips[static_cast<std::size_t>(ownGenerator.Next(0, static_cast<int>(audioClips.size())))];
+    } else {
+        clip = Extensions::RandomExt::RandomElement(audioClips);
+    }
     platform::AudioSource& source = output.TakeSource();
     source.outputAudioMixerGroup = mixerGroup;
     source.clip = clip;
-    source.volume = 1.f + platform::Random::Range(-volumeMedian, volumeMedian);
-    source.pitch = 1.f + platform::Random::Range(-pitchMedian, pitchMedian);
+    source.volume = 1.f + Uniform(volumeMedian);
+    source.pitch = 1.f + Uniform(pitchMedian);
     source.loop = loop;
     source.Play();
     return &source;

@@ -8,7 +8,13 @@
 // it is created (SetOutput); playing with no output installed is a caller error
 // (platform::MissingObjectError). A disabled sampler plays nothing, takes no source and returns
 // nullptr. Playing a sampler without clips raises std::out_of_range and takes no source.
+//
+// A sampler marked `ownRandom` draws its clip, volume and pitch from a generator of its own
+// instead: playing it leaves the game's shared random sequences where they were, so a sound added
+// around the game (an ambient bed, a fanfare) does not change how a seeded run plays.
 #include <vector>
+
+#include "library/Extensions/PseudoRandom.h"
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -37,6 +43,8 @@ public:
     bool loop = false;
     // A disabled sampler plays nothing.
     bool enabled = true;
+    // Draws from its own generator rather than the shared ones.
+    bool ownRandom = false;
     // The clips to choose from.
     std::vector<const platform::AudioClip*> audioClips;
 
@@ -59,8 +67,12 @@ public:
     static AudioOutput* Output();
 
 private:
+    float Uniform(float halfWidth);
+
     float volumeMedian = 0.f;
     float pitchMedian = 0.f;
+    Extensions::PseudoRandom ownGenerator{kOwnSeed};
+    static constexpr int kOwnSeed = 0x5A3D;
 };
 
 } // namespace PlenkLibrary::Audio

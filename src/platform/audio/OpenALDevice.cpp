@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/MasterBus.h"
 #include "platform/core/Log.h"
 
 namespace platform {
@@ -45,8 +47,8 @@ std::unique_ptr<OpenALDevice> OpenALDevice::Open(Kind kind, const std::string& n
             return nullptr; // the destructor closes the device
         }
         dev->sampleRate_ = sampleRate;
-        // Float output is never clamped, so no limiter is wanted; no HRTF: what is rendered is
-        // exactly the mix.
+        // OpenAL neither clamps nor limits float output: Render runs it through the master bus's
+        // limiter. No HRTF: what is rendered is exactly the mix.
         attrs = {ALC_FREQUENCY, sampleRate, ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                  ALC_HRTF_SOFT, ALC_FALSE, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
     } else {
@@ -55,7 +57,8 @@ std::unique_ptr<OpenALDevice> OpenALDevice::Open(Kind kind, const std::string& n
             error = AlcErrorText(nullptr);
             return nullptr;
         }
-        attrs = {0};
+        // OpenAL Soft's own limiter keeps the device's output under full scale.
+        attrs = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
     }
     dev->context_ = alcCreateContext(dev->device_, attrs.data());
     if (!dev->context_ || !alcMakeContextCurrent(dev->context_)) {
@@ -70,7 +73,7 @@ std::unique_ptr<OpenALDevice> OpenALDevice::Open(Kind kind, const std::string& n
     if (const ALCchar* s = alcGetString(dev->device_, ALC_DEVICE_SPECIFIER)) dev->deviceName_ = s;
     dev->floatBuffers_ = alIsExtensionPresent("AL_EXT_FLOAT32") == AL_TRUE;
     alDistanceModel(AL_NONE);
-    alListenerf(AL_GAIN, 1.f);
+    alListenerf(AL_GAIN, MasterBus::HeadroomGain());
 
     dev->sources_.reserve(kMaxVoices);
     dev->voiceClip_.reserve(kMaxVoices);
@@ -230,6 +233,7 @@ void OpenALDevice::ForgetClip(const AudioClip& clip) {
 void OpenALDevice::Render(float* out, int frames) {
     if (kind_ != Kind::Loopback || frames <= 0) return;
     renderSamples_(device_, out, frames);
+    MasterBus::Limit(std::span<float>(out, static_cast<std::size_t>(frames) * kChannels));
 }
 
 } // namespace platform

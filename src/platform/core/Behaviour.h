@@ -22,6 +22,10 @@ public:
     // The program is about to end (window closed, Quit): the last moment to save, before the
     // engine's facilities shut down.
     virtual void OnApplicationQuit() {}
+    // The application went to the background (true: the window lost focus or was minimised, the
+    // page was hidden) or came back (false). While it is away the loop runs no phases and no time
+    // passes; what the game shows when told `true` is drawn once before the loop sleeps.
+    virtual void OnApplicationPause(bool /*paused*/) {}
 
     // Runs the routine's first step inside this call; it then resumes on its waits until it ends,
     // this component is destroyed or its object deactivated.

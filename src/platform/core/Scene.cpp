@@ -398,6 +398,10 @@ void Scene::RunApplicationQuit() {
     ForEachLiveBehaviour([](Behaviour& b) { b.OnApplicationQuit(); });
 }
 
+void Scene::RunApplicationPause(bool paused) {
+    ForEachLiveBehaviour([paused](Behaviour& b) { b.OnApplicationPause(paused); });
+}
+
 void Scene::ReleaseDestroyed() {
     if (!pendingRelease_) return;
     pendingRelease_ = false;

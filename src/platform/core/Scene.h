@@ -74,6 +74,7 @@ public:
     void RunUpdate();
     void RunLateUpdate();
     void RunApplicationQuit();
+    void RunApplicationPause(bool paused);
     void ReleaseDestroyed();
     // Calls fn on every effectively enabled behaviour of the object, in the order added.
     template <class Fn> static void ForEachBehaviour(SceneObject& o, Fn&& fn);

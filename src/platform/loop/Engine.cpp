@@ -78,14 +78,20 @@ void Engine::Frame() {
     bool paused = false;
     for (auto& sub : subsystems_) paused |= sub->Paused();
     if (paused) {
+        if (!wasPaused_) {
+            // Behaviours hear of it once, and what they put up for it is drawn before the sleep.
+            wasPaused_ = true;
+            s.RunApplicationPause(true);
+            for (auto& sub : subsystems_) sub->Render(s);
+        }
         for (auto& sub : subsystems_) sub->PumpEvents(s);
         for (auto& sub : subsystems_) sub->WaitWhilePaused();
-        wasPaused_ = true;
         return;
     }
     if (wasPaused_) {
         wasPaused_ = false;
         lastNow_ = clock_->Now(); // the time spent away does not count
+        s.RunApplicationPause(false);
     }
 
     for (auto& sub : subsystems_) sub->PumpEvents(s);

@@ -17,7 +17,9 @@ public:
     virtual void FrameEnd(Scene&) {}          // after destroyed objects are released
     virtual void Shutdown(Scene&) {}          // the program ends, in reverse order of adding (saving happens here)
 
-    // While true the loop neither advances time nor runs phases (window minimised or unfocused).
+    // While true the loop neither advances time nor runs phases (window minimised or unfocused, page
+    // hidden). Each change is told to the behaviours (Behaviour::OnApplicationPause), and when it
+    // begins the subsystems render once more, so what the game put up for it is on screen.
     virtual bool Paused() const { return false; }
     // Blocks until something may have changed Paused() (sleeps on window events).
     virtual void WaitWhilePaused() {}

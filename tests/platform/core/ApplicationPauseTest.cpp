@@ -1,0 +1,76 @@
+// The loop tells behaviours when the application goes to the background and comes back, draws once
+// as it leaves, and lets no game time pass while it is away.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Time.h"
+#include "platform/loop/Subsystem.h"
+#include "support/EngineFixture.h"
+
+using namespace platform;
+
+namespace {
+
+// Stands in for a window (or a page) that the player switches away from.
+class Background final : public Subsystem {
+public:
+    const char* name() const override { return "background"; }
+    bool Paused() const override { return away; }
+    void Render(Scene&) override { log->push_back(std::string("render") + (away ? " away" : "")); }
+    bool away = false;
+    std::vector<std::string>* log = nullptr;
+};
+
+class PauseListener : public Behaviour {
+public:
+    std::vector<std::string>* log = nullptr;
+    void OnApplicationPause(bool paused) override {
+        log->push_back(paused ? "pause" : "resume");
+        // What a game does when told: put something up, which the loop still draws.
+        if (paused) scene().CreateObject("Panel");
+    }
+    void OnUpdate() override { log->push_back("update"); }
+};
+
+class ApplicationPauseTest : public testing_support::EngineTest {};
+
+TEST_F(ApplicationPauseTest, BehavioursHearEachChangeOnceAndTheLoopDrawsOnceAsItLeaves) {
+    std::vector<std::string> log;
+    auto& bg = static_cast<Background&>(engine().AddSubsystem(std::make_unique<Background>()));
+    bg.log = &log;
+    auto& listener = scene().CreateObject("L").AddComponent<PauseListener>();
+    listener.log = &log;
+    StepFrames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"update", "render"}));
+
+    log.clear();
+    bg.away = true;
+    const double time = Time::timeD(), unscaled = Time::unscaledTimeD();
+    const auto frames = Time::frameCount();
+    StepFrames(5);
+    EXPECT_EQ(log, (std::vector<std::string>{"pause", "render away"})) << "told once, drawn once, nothing else runs";
+    EXPECT_NE(scene().Find("/Panel"), nullptr);
+    EXPECT_EQ(Time::timeD(), time);
+    EXPECT_EQ(Time::unscaledTimeD(), unscaled);
+    EXPECT_EQ(Time::frameCount(), frames);
+
+    log.clear();
+    bg.away = false;
+    StepFrames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"resume", "update", "render", "update", "render"}));
+    EXPECT_NEAR(Time::timeD(), time + 2.0 / 60.0, 1e-9) << "the time away does not count";
+
+    // A second trip away is told again.
+    log.clear();
+    bg.away = true;
+    StepFrames(1);
+    bg.away = false;
+    StepFrames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"pause", "render away", "resume", "update", "render"}));
+}
+
+} // namespace
