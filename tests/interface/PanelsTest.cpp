@@ -4,17 +4,17 @@
 
 #include "game/Game.h"
 #include "interface/InterfaceTypes.h"
-#include "interface/InterfaceWorld.h"
+#include "support/GameWorld.h"
 #include "library/Audio/AudioGroup.h"
 
 namespace {
 
-using namespace interface_world;
+using namespace game_world;
 
-class PanelsTest : public InterfaceWorld {
+class PanelsTest : public GameWorld {
 protected:
     void SetUp() override {
-        InterfaceWorld::SetUp();
+        GameWorld::SetUp();
         MakeSkinCatalogue();
         MakeAudio();
         Account().Load();
@@ -271,7 +271,7 @@ TEST_F(PanelsTest, SceneFilesFindThePanels) {
 }
 
 // The mute toggle takes the master group's state when the settings panel starts.
-class SettingsStartTest : public InterfaceWorld {};
+class SettingsStartTest : public GameWorld {};
 
 TEST_F(SettingsStartTest, TheMuteToggleStartsWithTheMasterGroup) {
     MakeSkinCatalogue();
