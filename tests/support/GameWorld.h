@@ -13,6 +13,7 @@
 //   MakeSkinCatalogue()         skins.yaml: four skins with pictures
 //   MakeCatalogue(skins, misc)  a catalogue written out as a scene file of its own
 //   Load("skin_select.yaml")    the skin selector on its own
+//   LoadGameScene()             the game's own scene, assets/scenes/main.yaml
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -243,6 +244,7 @@ protected:
         return *audio_;
     }
 
+public:
     // The interface root with an overlay whose score label pops with "ScalePop".
     struct ScoreUi {
         gfx::GUI* gui = nullptr;
@@ -313,6 +315,8 @@ protected:
         platform::SceneObject* blocker = nullptr;
     };
 
+protected:
+
     // The whole interface (needs the catalogue and the audio manager first); runs one frame so
     // that every panel has subscribed.
     Ui MakeInterface() {
@@ -360,6 +364,15 @@ protected:
         u.blocker = &At("/Interface/InputBlocker");
         StepFrames(1);
         return u;
+    }
+
+    // The game's own scene (assets/scenes/main.yaml) as the program loads it, with physics and
+    // scripted input; the assets folder becomes the game's, so no other piece loads after it.
+    void LoadGameScene() {
+        engine().AddSubsystem(std::make_unique<platform::Physics2DSubsystem>());
+        engine().AddSubsystem(std::make_unique<platform::ScriptedInput>());
+        platform::AssetDatabase::Get().SetRoot(std::filesystem::path(ZINTOR_SOURCE_DIR) / "assets");
+        Load("scenes/main.yaml");
     }
 
     // ---- looking at it -------------------------------------------------------------------------
