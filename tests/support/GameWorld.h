@@ -5,8 +5,8 @@
 // database under the names the files use). A test chooses the pieces it needs by the scene files
 // it loads:
 //
-//   Load("play.yaml")           the catalogue of six saws, a bare interface, the sound, the popups
-//                               (PlayWorld below loads it, with physics and scripted input)
+//   Load("play.yaml")           the catalogue of six saws, a bare interface and the popups
+//                               (PlayWorld below loads it and the sound, with physics and input)
 //   MakeInterface()             interface.yaml: every panel under one root
 //   MakeScoreInterface()        score.yaml: the interface root with only the score label
 //   MakeAudio()                 audio.yaml: the audio manager, one long clip per sound
@@ -222,13 +222,13 @@ protected:
         for (const SawSkinItem& s : skins) {
             EXPECT_EQ(s.templateObject, nullptr) << "a written catalogue names no template";
             EXPECT_EQ(s.sprite, nullptr) << "a written catalogue names no picture";
-            yaml << "          - {id: " << s.id << ", name: \"" << s.name << "\", currency: " << CurrencyName(s.currency)
+            yaml << "          - {id: " << s.id << ", name: " << Quoted(s.name) << ", currency: " << CurrencyName(s.currency)
                  << ", cost: " << s.cost << ", secret: " << (s.secret ? "true" : "false") << "}\n";
         }
         yaml << "        misc:";
         if (misc.empty()) yaml << " []";
         yaml << "\n";
-        for (const PlayerItem& m : misc) yaml << "          - {id: " << m.id << ", name: \"" << m.name << "\"}\n";
+        for (const PlayerItem& m : misc) yaml << "          - {id: " << m.id << ", name: " << Quoted(m.name) << "}\n";
 
         const std::filesystem::path file = written_ / ("catalogue" + std::to_string(++writtenCount_) + ".yaml");
         std::ofstream(file) << yaml.str();
@@ -408,6 +408,15 @@ protected:
     }
 
 private:
+    // A YAML double-quoted scalar.
+    static std::string Quoted(const std::string& text) {
+        std::string out = "\"";
+        for (char c : text) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        return out + "\"";
+    }
     static const char* CurrencyName(Currency c) {
         switch (static_cast<int>(c)) {
         case static_cast<int>(Currency::Score): return "Score";
@@ -427,7 +436,7 @@ private:
     int writtenCount_ = 0;
 };
 
-// The game world with play.yaml loaded after the Game: a visible area of 6 x 10 (half-sizes 3
+// The game world with play.yaml and the sound loaded after the Game: a visible area of 6 x 10 (half-sizes 3
 // and 5), one physics step per frame, scripted input, and builders for the stick spawner, the
 // controller and lone blocks.
 class PlayWorld : public GameWorld {
@@ -445,6 +454,7 @@ protected:
 
         game = Game::Instance();
         Load("play.yaml");
+        MakeAudio();
         catalogue = &At<PlayerItems>("/Catalogue");
         gui = &At<gfx::GUI>("/UI");
         back = &At("/UI/Overlay/Back");
