@@ -5,13 +5,13 @@
 
 #include <vector>
 
-#include "gameplay/PlayWorld.h"
+#include "support/GameWorld.h"
 #include "library/Audio/AudioSampler.h"
 #include "platform/loop/Engine.h"
 
 namespace {
 
-using play_test::PlayWorld;
+using game_world::PlayWorld;
 namespace gfx = Assets::Scripts::User::Interface::Graphics;
 
 struct StageLog {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/PlayWorld.h"
+#include "support/GameWorld.h"
 
 namespace {
 
-using play_test::PlayWorld;
+using game_world::PlayWorld;
 
 // Records every stage change it is told about.
 struct StageLog {
@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(ZintorTest, StartUpLoadsTheAccountBeforeAnnouncingTheMainMenu) {
-    store->SetInt("BestScore", 42);
+    store().SetInt("BestScore", 42);
     std::vector<int> bestSeen;
     struct Peek {
         std::vector<int>* out;
@@ -96,7 +96,7 @@ TEST_F(ZintorTest, BeginDuringARunEndsItFirst) {
     z.Begin();
     EXPECT_FALSE(first.alive()) << "the running saw is destroyed";
     EXPECT_EQ(Account().GamesPlayed(), 1);
-    EXPECT_EQ(store->GetInt("GamesPlayed", 0), 1) << "and the account saved";
+    EXPECT_EQ(store().GetInt("GamesPlayed", 0), 1) << "and the account saved";
     EXPECT_EQ((std::vector<GameStage>{GameStage::LevelEnd, GameStage::InGame}), log.seen);
     ASSERT_TRUE(z.saw.alive());
     EXPECT_FLOAT_EQ(z.saw->transform().position().x, -2.f);
@@ -124,7 +124,7 @@ TEST_F(ZintorTest, TheEndOfRunPanelComesHalfASecondAfterTheDeath) {
     EXPECT_FALSE(z.saw.alive());
     EXPECT_FALSE(back->activeSelf()) << "the back button goes at once";
     EXPECT_EQ(Account().GamesPlayed(), 1);
-    EXPECT_EQ(store->GetInt("GamesPlayed", 0), 1);
+    EXPECT_EQ(store().GetInt("GamesPlayed", 0), 1);
     StepSeconds(0.45);
     EXPECT_TRUE(log.seen.empty());
     StepSeconds(0.1);
@@ -143,9 +143,9 @@ TEST_F(ZintorTest, TheNearMissRecordIsSavedWhenTheRunEnds) {
     Zintor& z = Started();
     z.Begin();
     Account().SetConsecutiveNearMisses(4);
-    EXPECT_EQ(store->GetInt("ConsecutiveNearMisses", 0), 0);
+    EXPECT_EQ(store().GetInt("ConsecutiveNearMisses", 0), 0);
     z.saw->Kill();
-    EXPECT_EQ(store->GetInt("ConsecutiveNearMisses", 0), 4);
+    EXPECT_EQ(store().GetInt("ConsecutiveNearMisses", 0), 4);
 }
 
 // Leaving or restarting within the half second after the death ends the run a second time: the

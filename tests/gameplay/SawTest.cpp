@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <string>
 
-#include "gameplay/PlayWorld.h"
+#include "support/GameWorld.h"
 #include "platform/core/Time.h"
 
 namespace {
 
-using play_test::PlayWorld;
+using game_world::PlayWorld;
 
 // A run begun by the controller with the saw at the top of its track, (0, 0.5); the column is
 // cleared at once, so the blocks a test places are the only ones.

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "gameplay/PlayWorld.h"
+#include "support/GameWorld.h"
 
 namespace {
 
-using play_test::PlayWorld;
+using game_world::PlayWorld;
 
 class StickBlockTest : public PlayWorld {
 protected:

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/PlayWorld.h"
+#include "support/GameWorld.h"
 
 namespace {
 
-using play_test::PlayWorld;
+using game_world::PlayWorld;
 
 class StickSpawnerTest : public PlayWorld {
 protected:

@@ -6,22 +6,22 @@
 
 #include "interface/GUIBackground.h"
 #include "interface/GUICloud.h"
-#include "interface/InterfaceWorld.h"
+#include "support/GameWorld.h"
 #include "library/Movement/AutoMoveAndRotate.h"
 #include "platform/window/Screen.h"
 #include "platform/ui/UIRect.h"
 
 namespace {
 
-using namespace interface_world;
+using namespace game_world;
 using PlenkLibrary::Movement::AutoMoveAndRotate;
 
 // A visible area of 6 x 10: sx = 3, sy = 5.
-class CloudsTest : public InterfaceWorld {
+class CloudsTest : public GameWorld {
 protected:
     void SetUp() override {
         platform::Screen::SetSize(600, 1000);
-        InterfaceWorld::SetUp();
+        GameWorld::SetUp();
         backgroundObject = &Object("Background", nullptr);
         backgroundObject->SetActive(false);
         background = &backgroundObject->AddComponent<gfx::GUIBackground>();

@@ -2,19 +2,22 @@
 // multiplier, the dialogs and the settings.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "game/Game.h"
 #include "interface/InterfaceTypes.h"
-#include "interface/InterfaceWorld.h"
+#include "support/GameWorld.h"
 #include "library/Audio/AudioGroup.h"
 
 namespace {
 
-using namespace interface_world;
+using namespace game_world;
 
-class PanelsTest : public InterfaceWorld {
+class PanelsTest : public GameWorld {
 protected:
     void SetUp() override {
-        InterfaceWorld::SetUp();
+        GameWorld::SetUp();
         MakeSkinCatalogue();
         MakeAudio();
         Account().Load();
@@ -69,6 +72,100 @@ TEST_F(PanelsTest, InGameStage) {
     EXPECT_TRUE(On(&u.tutorial->gameObject()));
     EXPECT_FALSE(On(u.hint));
     EXPECT_TRUE(On(u.controlElements));
+}
+
+// What each stage shows, panel by panel: M = MainMenu, I = InGame, L = LevelEnd. Same: left as it
+// was before the change; Any: the stage leaves it to others (the hint shows up on its own timer).
+enum class Shown { Off, On, Same, Any };
+struct PanelRow {
+    const char* part;
+    bool (*shown)(const GameWorld::Ui&);
+    void (*show)(GameWorld::Ui&, bool);
+    Shown m, i, l;
+};
+const PanelRow kStagePanels[] = {
+    {"overlay: Settings button", [](const GameWorld::Ui& u) { return u.settingsButton->activeSelf(); },
+     [](GameWorld::Ui& u, bool on) { u.settingsButton->SetActive(on); }, Shown::On, Shown::Off, Shown::Same},
+    {"overlay: Back button", [](const GameWorld::Ui& u) { return u.back->activeSelf(); },
+     [](GameWorld::Ui& u, bool on) { u.back->SetActive(on); }, Shown::Off, Shown::On, Shown::Same},
+    {"overlay: score", [](const GameWorld::Ui& u) { return u.scoreObject->activeSelf(); },
+     [](GameWorld::Ui& u, bool on) { u.scoreObject->SetActive(on); }, Shown::Off, Shown::On, Shown::Off},
+    {"main menu", [](const GameWorld::Ui& u) { return u.mainMenu->gameObject().activeSelf(); },
+     [](GameWorld::Ui& u, bool on) { u.mainMenu->gameObject().SetActive(on); }, Shown::On, Shown::Off, Shown::Same},
+    {"info", [](const GameWorld::Ui& u) { return u.info->gameObject().activeSelf(); },
+     [](GameWorld::Ui& u, bool on) { u.info->gameObject().SetActive(on); }, Shown::On, Shown::Off, Shown::Off},
+    {"end of run", [](const GameWorld::Ui& u) { return u.end->Visible(); },
+     [](GameWorld::Ui& u, bool on) { on ? u.end->Show() : u.end->Hide(); }, Shown::Off, Shown::Off, Shown::On},
+    {"level end: ending dialog", [](const GameWorld::Ui& u) { return u.endingDialog->activeSelf(); },
+     [](GameWorld::Ui& u, bool on) { u.endingDialog->SetActive(on); }, Shown::Off, Shown::Off, Shown::On},
+    {"quit dialog", [](const GameWorld::Ui& u) { return u.quit->Visible(); },
+     [](GameWorld::Ui& u, bool on) { on ? u.quit->Show() : u.quit->Hide(); }, Shown::Off, Shown::Off, Shown::Off},
+    {"settings", [](const GameWorld::Ui& u) { return u.settings->Visible(); },
+     [](GameWorld::Ui& u, bool on) { on ? u.settings->Show() : u.settings->Hide(); }, Shown::Off, Shown::Off,
+     Shown::Off},
+    {"tutorial", [](const GameWorld::Ui& u) { return u.tutorial->gameObject().activeSelf(); },
+     [](GameWorld::Ui& u, bool on) { u.tutorial->gameObject().SetActive(on); }, Shown::Off, Shown::On, Shown::Off},
+    {"tutorial: hint", [](const GameWorld::Ui& u) { return u.hint->activeSelf(); },
+     [](GameWorld::Ui& u, bool on) { u.hint->SetActive(on); }, Shown::Off, Shown::Any, Shown::Off},
+    {"controls", [](const GameWorld::Ui& u) { return u.controlElements->activeSelf(); },
+     [](GameWorld::Ui& u, bool on) { on ? u.controls->Show() : u.controls->Hide(); }, Shown::Off, Shown::On,
+     Shown::Off},
+};
+
+// Every stage, reached from every stage: before the change each part is put in the state opposite
+// to the one its row gives (a part left as it was is flipped), so each cell is seen doing its work.
+void CheckEveryStageAgainstTheTable(GameWorld::Ui& u) {
+    const GameStage stages[] = {GameStage::MainMenu, GameStage::InGame, GameStage::LevelEnd};
+    const auto cell = [](const PanelRow& r, GameStage s) {
+        return s == GameStage::MainMenu ? r.m : s == GameStage::InGame ? r.i : r.l;
+    };
+    for (GameStage from : stages) {
+        for (GameStage to : stages) {
+            Game::ChangeStage(from);
+            std::vector<bool> before;
+            for (const PanelRow& r : kStagePanels) {
+                const Shown want = cell(r, to);
+                if (want == Shown::On || want == Shown::Off) r.show(u, want == Shown::Off);
+                if (want == Shown::Same) r.show(u, !r.shown(u));
+                before.push_back(r.shown(u));
+            }
+            Game::ChangeStage(to);
+            for (std::size_t k = 0; k < std::size(kStagePanels); ++k) {
+                const PanelRow& r = kStagePanels[k];
+                const Shown want = cell(r, to);
+                if (want == Shown::Any) continue;
+                const bool expected = want == Shown::Same ? before[k] : want == Shown::On;
+                EXPECT_EQ(r.shown(u), expected) << r.part << ", stage " << static_cast<int>(to) << " after "
+                                                << static_cast<int>(from);
+            }
+        }
+    }
+}
+
+TEST_F(PanelsTest, EachStageShowsWhatItsColumnOfTheTableSays) { CheckEveryStageAgainstTheTable(u); }
+
+// The same table over the game's own scene: its panels are wired to the parts the table names.
+class GameScenePanelsTest : public GameWorld {};
+
+TEST_F(GameScenePanelsTest, EachStageShowsWhatItsColumnOfTheTableSays) {
+    LoadGameScene();
+    StepFrames(1);
+    Ui u;
+    u.settingsButton = &At("/UI/Overlay/Settings");
+    u.back = &At("/UI/Overlay/Back");
+    u.scoreObject = &At("/UI/Overlay/Score");
+    u.mainMenu = &At<gfx::GUIMainMenu>("/UI/MainMenu");
+    u.info = &At<gfx::GUIInfo>("/UI/MainMenu/Info");
+    u.end = &At<gfx::GUIEnd>("/UI/EndMenu");
+    u.endingDialog = &At("/UI/LevelEnd/EndingDialog");
+    u.quit = &At<gfx::GUIQuit>("/UI/Quit");
+    u.settings = &At<gfx::GUISettings>("/UI/Settings");
+    u.tutorial = &At<gfx::GUITutorial>("/UI/Tutorial");
+    u.hint = &At("/UI/Tutorial/Hint");
+    u.controls = &At<gfx::GUIControls>("/UI/Controls");
+    u.controlElements = &At("/UI/Controls/Elements");
+    ASSERT_EQ(Game::Stage(), GameStage::MainMenu) << "the controller announced the main menu";
+    CheckEveryStageAgainstTheTable(u);
 }
 
 TEST_F(PanelsTest, LevelEndStageShowsTheRunAndKeepsTheButtons) {
@@ -271,7 +368,7 @@ TEST_F(PanelsTest, SceneFilesFindThePanels) {
 }
 
 // The mute toggle takes the master group's state when the settings panel starts.
-class SettingsStartTest : public InterfaceWorld {};
+class SettingsStartTest : public GameWorld {};
 
 TEST_F(SettingsStartTest, TheMuteToggleStartsWithTheMasterGroup) {
     MakeSkinCatalogue();

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/Game.h"
-#include "interface/InterfaceWorld.h"
+#include "support/GameWorld.h"
 #include "interface/SawSkinSelect.h"
 #include "platform/core/Scene.h"
 #include "platform/render/SpriteRenderer.h"
@@ -11,34 +11,21 @@
 
 namespace {
 
-using namespace interface_world;
+using namespace game_world;
 
-class SawSkinSelectTest : public InterfaceWorld {
+class SawSkinSelectTest : public GameWorld {
 protected:
     void SetUp() override {
-        InterfaceWorld::SetUp();
+        GameWorld::SetUp();
         MakeSkins();
         MakeAudio();
         Account().Load();
-        particles_.name = "Unlocked";
-        particles_.root.name = "Unlocked";
-
-        platform::SceneObject& o = Object("SkinSelect", nullptr);
-        o.SetActive(false);
-        select = &o.AddComponent<SawSkinSelect>();
-        platform::SceneObject& picture = Object("Picture", &o);
-        picture.transform().SetPosition({1.f, 2.f, 5.f});
-        renderer = &picture.AddComponent<platform::SpriteRenderer>();
-        pop = &picture.AddComponent<platform::Animator>();
-        pop->states.push_back(PopState());
-        platform::SceneObject& button = Object("Unlock", &o);
-        purchaseButton = &button.AddComponent<platform::UIButton>();
-        purchaseText = &With<platform::UIText>("Text", &button);
-        SetField(*select, "purchaseButton", RefTo(*purchaseButton));
-        SetField(*select, "purchaseButtonText", RefTo(*purchaseText));
-        SetField(*select, "purchaseParticlesTemplate", static_cast<const platform::ObjectTemplate*>(&particles_));
-        SetField(*select, "renderer", RefTo(*renderer));
-        o.SetActive(true);
+        Load("skin_select.yaml");
+        select = &At<SawSkinSelect>("/SkinSelect");
+        renderer = &At<platform::SpriteRenderer>("/SkinSelect/Picture");
+        pop = &At<platform::Animator>("/SkinSelect/Picture");
+        purchaseButton = &At<platform::UIButton>("/SkinSelect/Unlock");
+        purchaseText = &At<platform::UIText>("/SkinSelect/Unlock/Text");
         StepFrames(1); // first update: the list, the selected skin, the subscription
         StopSounds();
     }
@@ -71,9 +58,6 @@ protected:
     platform::Animator* pop = nullptr;
     platform::UIButton* purchaseButton = nullptr;
     platform::UIText* purchaseText = nullptr;
-
-private:
-    platform::ObjectTemplate particles_;
 };
 
 TEST_F(SawSkinSelectTest, StartsOnTheSelectedSkin) {

@@ -6,18 +6,18 @@
 #include "game/Zintor.h"
 #include "gameplay/Saw.h"
 #include "gameplay/SawMoveAndRotate.h"
-#include "interface/InterfaceWorld.h"
+#include "support/GameWorld.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/render/SpriteRenderer.h"
 
 namespace {
 
-using namespace interface_world;
+using namespace game_world;
 
-class TutorialTest : public InterfaceWorld {
+class TutorialTest : public GameWorld {
 protected:
     void SetUp() override {
-        InterfaceWorld::SetUp();
+        GameWorld::SetUp();
         MakeSkinCatalogue();
         MakeAudio();
         Account().Load();

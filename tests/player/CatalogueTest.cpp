@@ -9,14 +9,14 @@
 #include "platform/scene/AssetDatabase.h"
 #include "platform/scene/SceneLoader.h"
 #include "player/PlayerTypes.h"
-#include "player/PlayerWorld.h"
+#include "support/GameWorld.h"
 #include "support/TempDir.h"
 
 namespace {
 
-using namespace player_world;
+using namespace game_world;
 
-class CatalogueTest : public PlayerWorld {};
+class CatalogueTest : public GameWorld {};
 
 TEST_F(CatalogueTest, PurchaseTipsByKind) {
     struct Case {

@@ -5,13 +5,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "player/PlayerWorld.h"
+#include "support/GameWorld.h"
 
 namespace {
 
-using namespace player_world;
+using namespace game_world;
 
-class PlayerAccountTest : public PlayerWorld {
+class PlayerAccountTest : public GameWorld {
 protected:
     // Default skin 5, a Score skin 0, a free skin 7, a near-miss skin 8; misc items 100 and 101.
     void MakeStandardCatalogue() {
