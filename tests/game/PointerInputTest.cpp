@@ -28,13 +28,14 @@ protected:
     static void Pointer(glm::vec2 world, bool held) {
         auto& s = platform::Input::MutableState();
         s.mouse = {300.f + 100.f * world.x, 500.f + 100.f * world.y};
-        s.buttons[0] = held;
+        s.buttons[0] = s.sampledButtons[0] = held; // as a back end publishes a change steps have seen
     }
     static void Touches(std::initializer_list<platform::TouchPhase> phases) {
         auto& s = platform::Input::MutableState();
         s.touches.clear();
         int id = 0;
         for (auto p : phases) s.touches.push_back(platform::Touch{id++, {300.f, 500.f}, {0.f, 0.f}, p});
+        s.sampledTouches = s.touches;
     }
 };
 
@@ -89,6 +90,9 @@ TEST_F(PointerInputTest, ShortPathIsAClickLongerOneADrag) {
     }
 }
 
+// The trackers read the pointer as the back end publishes it for physics steps; a press and release
+// that the published view never shows at a step are not seen (QuickTapTest shows that the back ends
+// hold quick taps until a step has seen them).
 TEST_F(PointerInputTest, PressAndReleaseBetweenTwoStepsGoUnseen) {
     SetFrameStep(0.005); // four frames per physics step
     auto& mouse = scene().CreateObject("Input").AddComponent<MouseController>();

@@ -8,6 +8,7 @@ Input::State& S() {
     static Input::State state = [] {
         Input::State s;
         s.touches.reserve(16);
+        s.sampledTouches.reserve(16);
         s.keysHeld.reserve(16);
         s.keysDown.reserve(16);
         return s;
@@ -25,14 +26,17 @@ bool Input::MouseButtonDown(int b) { return Valid(b) && S().buttonsDown[b]; }
 bool Input::MouseButtonUp(int b) { return Valid(b) && S().buttonsUp[b]; }
 glm::vec2 Input::MousePosition() { return S().mouse; }
 std::span<const Touch> Input::Touches() { return S().touches; }
+bool Input::SampledMouseButton(int b) { return Valid(b) && S().sampledButtons[b]; }
+std::span<const Touch> Input::SampledTouches() { return S().sampledTouches; }
 bool Input::Key(std::string_view name) { return Contains(S().keysHeld, name); }
 bool Input::KeyDown(std::string_view name) { return Contains(S().keysDown, name); }
 Input::State& Input::MutableState() { return S(); }
 void Input::Reset() {
     State& s = S();
-    for (int i = 0; i < 3; ++i) s.buttons[i] = s.buttonsDown[i] = s.buttonsUp[i] = false;
+    for (int i = 0; i < 3; ++i) s.buttons[i] = s.buttonsDown[i] = s.buttonsUp[i] = s.sampledButtons[i] = false;
     s.mouse = {0, 0};
     s.touches.clear();
+    s.sampledTouches.clear();
     s.keysHeld.clear();
     s.keysDown.clear();
 }
