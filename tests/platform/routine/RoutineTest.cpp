@@ -269,3 +269,20 @@ TEST_F(RoutineTest, NoRoutineOutlivesItsHost) {
         EXPECT_EQ(scene().routines().runningCount(), 0u);
     }
 }
+
+// Switching a component off leaves its routines running; only deactivating its object or
+// destroying it stops them.
+TEST_F(RoutineTest, DisablingTheHostLeavesItsRoutinesRunning) {
+    int ticks = 0;
+    auto& h = MakeHost();
+    RoutineHandle handle = h.StartRoutine(Ticker(ticks));
+    h.SetEnabled(false);
+    StepFrames(3);
+    EXPECT_TRUE(handle.IsRunning());
+    EXPECT_EQ(ticks, 4);
+    h.SetEnabled(true);
+    StepFrames(1);
+    EXPECT_EQ(ticks, 5);
+    h.gameObject().SetActive(false);
+    EXPECT_FALSE(handle.IsRunning());
+}
