@@ -269,4 +269,44 @@ TEST(RandomExtTest, IntegerOscillationMultipliesInIntegers)
     }
 }
 
+
+// A float draw scales and offsets the generator's double in double precision and rounds once: on a
+// range far from zero a draw computed in float would land on other floats.
+TEST(RandomExtTest, FloatDrawsAreComputedInDouble)
+{
+    struct Case {
+        float min, max;
+    };
+    for (const Case& c : {Case{1000.f, 1001.f}, Case{-3.f, 7.f}, Case{16777000.f, 16777216.f}}) {
+        SCOPED_TRACE(c.min);
+        RandomExt::Seed(11);
+        PseudoRandom same(11);
+        const float span = c.max - c.min;
+        for (int i = 0; i < 200; ++i) {
+            const float expected = static_cast<float>(same.NextDouble() * span + static_cast<double>(c.min));
+            ASSERT_EQ(RandomExt::Next(c.min, c.max), expected) << "draw " << i;
+        }
+    }
+}
+
+// Seed text: each character counts with its numeric value cut towards zero, so a character worth
+// -0.5 (the Tibetan half zero) counts 0, not -1.
+TEST(RandomExtTest, SeedCharactersAreCutTowardsZero)
+{
+    struct Case {
+        std::u16string text;
+        int seed;
+    };
+    const Case cases[] = {{u"\u0F33", 0}, {u"1\u0F33", 1}, {u"\u0F33\u0F33\u0F32", 3 * 8}, {u"a\u0F33", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        RandomExt::Seed(c.text);
+        std::vector<int> fromText, fromSeed;
+        for (int i = 0; i < 8; ++i) fromText.push_back(RandomExt::Next(0, 1000000));
+        RandomExt::Seed(c.seed);
+        for (int i = 0; i < 8; ++i) fromSeed.push_back(RandomExt::Next(0, 1000000));
+        EXPECT_EQ(fromText, fromSeed);
+    }
+}
+
 } // namespace

@@ -144,4 +144,33 @@ TEST_F(TimerTest, FixedUnscaledTimerReadsTheUnscaledStartOfEachStep)
     }
 }
 
+
+// Expiry compares the time elapsed with the period, not the clock with the stored expiry time: on
+// the physics clock the two differ by a rounding of the sum start + period.
+class PhysicsClockTimerTest : public testing_support::EngineTest {
+protected:
+    PhysicsClockTimerTest() : EngineTest(0.02) {}
+};
+
+TEST_F(PhysicsClockTimerTest, ExpiryIsTheElapsedTimeReachingThePeriod)
+{
+    struct Case {
+        int startStep;
+        float period;
+        int firstExpiredStep; // (now - start) >= period; now >= start + period would say one step sooner
+    };
+    const Case cases[] = {{3, 0.1f, 9}, {1, 0.5f, 27}, {5, 0.06f, 9}, {9, 0.04f, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.startStep);
+        TearDown();
+        SetUp();
+        StepPhysics(c.startStep);
+        TimerFixed timer;
+        timer.Start(c.period);
+        while (!timer.IsExpired()) StepPhysics(1);
+        EXPECT_EQ(static_cast<int>(Time::physicsStepCount()), c.firstExpiredStep);
+        EXPECT_GE(timer.Elapsed(), timer.Period());
+    }
+}
+
 } // namespace
