@@ -17,8 +17,9 @@ void MouseController::DescribeType(platform::TypeBuilder<MouseController>& t) {
 void MouseController::OnCreate() { Lmb = Button(); }
 
 void MouseController::OnPhysicsStep() {
-    // At most one transition per step; the button is only seen at physics steps.
-    const bool held = platform::Input::MouseButton(0);
+    // At most one transition per step; the button is only seen at physics steps, where a press or
+    // release that came and went between two steps still arrives, one step late.
+    const bool held = platform::Input::SampledMouseButton(0);
     if (!Lmb.IsDown() && held) {
         Lmb.Down();
         OnLmbDown.Invoke();

@@ -17,7 +17,7 @@ void TouchController::DescribeType(platform::TypeBuilder<TouchController>& t) {
 void TouchController::OnPhysicsStep() {
     // Slots follow positions in the touch list, not the platform's finger ids. A slot whose touch
     // vanishes from the list without an end or cancel report stays down.
-    const auto touches = platform::Input::Touches();
+    const auto touches = platform::Input::SampledTouches();
     const std::size_t n = std::min(touches.size(), Fingers.size());
     for (std::size_t i = 0; i < n; ++i) {
         const platform::Touch& touch = touches[i];

@@ -223,4 +223,43 @@ TEST_F(PlayThroughTest, YesInTheQuitDialogEndsTheProgram) {
     EXPECT_TRUE(platform::Application::IsQuitting());
 }
 
+// The back key opens the quit dialog over whatever dialog is open on the main menu, and the quit
+// dialog's buttons take the taps there.
+TEST_F(PlayThroughTest, TheQuitDialogOpensAboveEveryOtherDialog) {
+    struct Case {
+        const char* name;
+        const char* opener;      // the main menu's button that opens a dialog first, if any
+        const char* openerUnder;
+        const char* dialog;      // that dialog
+        bool dialogStaysOpen;    // after the quit dialog has been closed again
+    };
+    const Case cases[] = {
+        {"no other dialog", nullptr, nullptr, nullptr, false},
+        {"the how-to-play dialog", "ToggleDialog", "/UI/MainMenu", "/UI/Dialogs/InfoDialog", true},
+        {"the settings dialog", "ToggleSettings", "/UI", "/UI/Settings/Panel", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.opener != nullptr) {
+            g().PressButton(c.opener, c.openerUnder);
+            ASSERT_TRUE(g().Shown(c.dialog));
+        }
+        g().HoldKey("escape");
+        ASSERT_TRUE(GameSession::Gui().QuitMenuIsVisible());
+        for (const char* button : {"Quit", "ToggleQuitMenu"}) {
+            platform::UIButton* b = g().Button(button, "/UI/Quit");
+            ASSERT_NE(b, nullptr) << button;
+            EXPECT_EQ(platform::UIEvents::SelectableAt(g().scene(), GameSession::ScreenPoint(*b)), b)
+                << button << " is covered";
+        }
+        g().PressButton("ToggleQuitMenu", "/UI/Quit");
+        EXPECT_FALSE(GameSession::Gui().QuitMenuIsVisible());
+        EXPECT_FALSE(platform::Application::IsQuitting());
+        if (c.dialog != nullptr) {
+            EXPECT_EQ(g().Shown(c.dialog), c.dialogStaysOpen);
+            if (c.dialogStaysOpen) g().PressButton("SetActive", c.dialog); // its close button
+        }
+    }
+}
+
 } // namespace

@@ -263,6 +263,32 @@ TEST_F(GameTest, DelayedChangeDiesWithItsHost) {
     EXPECT_EQ(TimesTold(GameStage::LevelEnd), 0);
 }
 
+// However the host goes (deactivated, its component destroyed, its object destroyed) before the
+// delay is over, the delayed change never happens.
+TEST_F(GameTest, DelayedChangeDiesWithItsHostHoweverItGoes) {
+    enum class Gone { Deactivated, ComponentDestroyed, ObjectDestroyed };
+    for (Gone gone : {Gone::Deactivated, Gone::ComponentDestroyed, Gone::ObjectDestroyed}) {
+        SCOPED_TRACE(static_cast<int>(gone));
+        TearDown();
+        SetUp();
+        log.clear();
+        host = nullptr;
+        Follow('A');
+        StepPhysics(1);
+        auto& h = Host();
+        h.StartRoutine(Game::ChangeStageDelayed(GameStage::LevelEnd, 0.2f));
+        StepSeconds(0.1);
+        switch (gone) {
+        case Gone::Deactivated: h.gameObject().SetActive(false); break;
+        case Gone::ComponentDestroyed: scene().Destroy(h); break;
+        case Gone::ObjectDestroyed: scene().Destroy(h.gameObject()); break;
+        }
+        StepSeconds(0.5);
+        EXPECT_EQ(TimesTold(GameStage::LevelEnd), 0);
+        EXPECT_EQ(Game::Stage(), GameStage::MainMenu);
+    }
+}
+
 TEST_F(GameTest, DebugLogSwitchesTheWholeLog) {
     platform::ObjectTemplate t;
     t.root.name = "Game";

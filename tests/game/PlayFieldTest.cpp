@@ -97,6 +97,35 @@ TEST_F(PlayFieldTest, RingsAndAreaFollowTheVisibleArea) {
     }
 }
 
+// The rings are measured on the screen as it is whenever they are built or set up again: on
+// every screen size, one after the other in one process.
+TEST_F(PlayFieldTest, RingsFitEveryScreenSize) {
+    struct Case {
+        int w, h;
+    };
+    for (const Case& c : {Case{600, 1000}, Case{720, 1280}, Case{1000, 1000}, Case{450, 800}, Case{1280, 720}}) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        platform::Screen::SetSize(c.w, c.h);
+        const float by = 5.f, bx = 5.f * static_cast<float>(c.w) / static_cast<float>(c.h);
+        auto& area = scene().CreateObject("Screen Area").AddComponent<GameScreenArea2D>();
+        auto& ring = Ring<GameBoundaries2D>("Borders", 10.f, 2.f);
+        EXPECT_NEAR(area.Collider->size().x, 2.f * bx, 1e-4f);
+        EXPECT_NEAR(area.Collider->size().y, 2.f * by, 1e-4f);
+        const glm::vec2 offsets[4] = {{0.f, by + 7.f}, {bx + 7.f, 0.f}, {0.f, -(by + 7.f)}, {-(bx + 7.f), 0.f}};
+        const glm::vec2 sizes[4] = {{2.f * (bx + 12.f), 10.f}, {10.f, 2.f * (by + 12.f)}, {2.f * (bx + 12.f), 10.f},
+                                    {10.f, 2.f * (by + 12.f)}};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(ring.Colliders[i]->offset().x, offsets[i].x, 1e-4f) << "box " << i;
+            EXPECT_NEAR(ring.Colliders[i]->offset().y, offsets[i].y, 1e-4f) << "box " << i;
+            EXPECT_NEAR(ring.Colliders[i]->size().x, sizes[i].x, 1e-4f) << "box " << i;
+            EXPECT_NEAR(ring.Colliders[i]->size().y, sizes[i].y, 1e-4f) << "box " << i;
+        }
+        scene().Destroy(area.gameObject());
+        scene().Destroy(ring.gameObject());
+    }
+    platform::Screen::SetSize(600, 1000);
+}
+
 TEST_F(PlayFieldTest, EveryPropertyWriteRebuildsSetupOnlyOnce) {
     auto& ring = scene().CreateObject("Ring").AddComponent<CountingBoundaries>();
     EXPECT_EQ(ring.rebuilt, 1) << "built on creation with the defaults";

@@ -22,13 +22,14 @@ protected:
     static void Pointer(glm::vec2 world, bool held) {
         auto& s = platform::Input::MutableState();
         s.mouse = {300.f + 100.f * world.x, 500.f + 100.f * world.y};
-        s.buttons[0] = held;
+        s.buttons[0] = s.sampledButtons[0] = held; // as a back end publishes a change steps have seen
     }
     static void Touches(std::initializer_list<platform::TouchPhase> phases) {
         auto& s = platform::Input::MutableState();
         s.touches.clear();
         int id = 0;
         for (auto p : phases) s.touches.push_back(platform::Touch{id++, {300.f, 500.f}, {0.f, 0.f}, p});
+        s.sampledTouches = s.touches;
     }
 };
 
@@ -83,6 +84,9 @@ TEST_F(PointerInputTest, ShortPathIsAClickLongerOneADrag) {
     }
 }
 
+// The trackers read the pointer as the back end publishes it for physics steps; a press and release
+// that the published view never shows at a step are not seen (QuickTapTest shows that the back ends
+// hold quick taps until a step has seen them).
 TEST_F(PointerInputTest, PressAndReleaseBetweenTwoStepsGoUnseen) {
     SetFrameStep(0.005); // four frames per physics step
     auto& mouse = scene().CreateObject("Input").AddComponent<MouseController>();
@@ -134,6 +138,53 @@ TEST_F(PointerInputTest, MoreTouchesThanSlotsAreIgnored) {
     Touches({P::Began, P::Began, P::Began});
     StepPhysics(1);
     EXPECT_TRUE(touch.Fingers[0].IsDown());
+}
+
+
+// Press and release times are scaled time, whatever the time scale.
+TEST_F(PointerInputTest, PressTimesAreScaledTime) {
+    auto& mouse = scene().CreateObject("Input").AddComponent<MouseController>();
+    StepPhysics(2);
+    for (const float scale : {0.5f, 0.25f}) {
+        SCOPED_TRACE(scale);
+        platform::Time::SetTimeScale(scale);
+        Pointer({0.f, 0.f}, true);
+        StepPhysics(1);
+        EXPECT_EQ(mouse.Lmb.TimeDown(), platform::Time::time());
+        StepPhysics(3);
+        Pointer({0.f, 0.f}, false);
+        StepPhysics(1);
+        EXPECT_EQ(mouse.Lmb.TimeUp(), platform::Time::time());
+        EXPECT_EQ(mouse.Lmb.TimeHeld(), mouse.Lmb.TimeUp() - mouse.Lmb.TimeDown());
+        EXPECT_NE(mouse.Lmb.TimeDown(), platform::Time::unscaledTime()) << "the clocks differ here";
+    }
+    platform::Time::SetTimeScale(1.f);
+}
+
+// Every finger records the platform's pointer (the primary touch), not where its own touch is.
+TEST_F(PointerInputTest, FingersRecordThePointersPosition) {
+    auto& touch = scene().CreateObject("Touch").AddComponent<TouchController>();
+    touch.Fingers.resize(2);
+    using P = platform::TouchPhase;
+    auto& s = platform::Input::MutableState();
+    Pointer({1.f, 2.f}, true);
+    s.touches = {platform::Touch{0, {400.f, 700.f}, {0.f, 0.f}, P::Began},
+                 platform::Touch{1, {100.f, 100.f}, {0.f, 0.f}, P::Began}};
+    s.sampledTouches = s.touches;
+    StepPhysics(1);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(touch.Fingers[i].PositionDown().x, 1.f, 1e-5f) << "finger " << i;
+        EXPECT_NEAR(touch.Fingers[i].PositionDown().y, 2.f, 1e-5f) << "finger " << i;
+    }
+    Pointer({-1.f, -2.f}, true);
+    s.touches = {platform::Touch{0, {400.f, 700.f}, {0.f, 0.f}, P::Ended},
+                 platform::Touch{1, {100.f, 100.f}, {0.f, 0.f}, P::Ended}};
+    s.sampledTouches = s.touches;
+    StepPhysics(1);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(touch.Fingers[i].PositionUp().x, -1.f, 1e-5f) << "finger " << i;
+        EXPECT_NEAR(touch.Fingers[i].PositionUp().y, -2.f, 1e-5f) << "finger " << i;
+    }
 }
 
 } // namespace

@@ -101,7 +101,7 @@ TEST_F(SteadyPlayTest, ThousandFramesOfPlayAllocateNothing) {
     auto& input = platform::Input::MutableState();
     auto play = [&](int frames) {
         for (int f = 0; f < frames; ++f) {
-            input.buttons[0] = (f / 7) % 2 == 0;
+            input.buttons[0] = input.sampledButtons[0] = (f / 7) % 2 == 0;
             input.mouse = {static_cast<float>(f % 600), 500.f};
             if (f % 97 == 0) motion.movePerSecond.x = -motion.movePerSecond.x; // a swing
             StepFrames(1);

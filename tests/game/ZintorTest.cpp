@@ -287,4 +287,75 @@ TEST_F(ZintorTest, QuitAsksTheApplicationToEnd) {
     EXPECT_TRUE(platform::Application::IsQuitting());
 }
 
+
+// The inner circle on any of the four borders kills the saw; the main circle alone on it does not.
+TEST_F(ZintorTest, EveryBorderKillsByTheInnerCircle) {
+    struct Case {
+        const char* edge;
+        glm::vec3 grazing; // only the main circle (0.5) reaches the border
+        glm::vec3 crossing; // the inner circle (0.4) reaches it
+    };
+    const Case cases[] = {
+        {"left", {-2.55f, 0.f, 0.f}, {-2.7f, 0.f, 0.f}},
+        {"right", {2.55f, 0.f, 0.f}, {2.7f, 0.f, 0.f}},
+        {"top", {0.f, 4.55f, 0.f}, {0.f, 4.7f, 0.f}},
+        {"bottom", {0.f, -4.55f, 0.f}, {0.f, -4.7f, 0.f}},
+    };
+    Zintor& z = Started();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        z.Begin();
+        spawner->End();
+        const platform::Ref<Saw> ref = z.saw;
+        ref->transform().SetPosition(c.grazing);
+        StepPhysics(3);
+        EXPECT_TRUE(ref.alive());
+        ASSERT_TRUE(ref.alive());
+        ref->transform().SetPosition(c.crossing);
+        StepPhysics(1);
+        EXPECT_FALSE(ref.alive());
+        StepSeconds(1.0);
+        EXPECT_EQ(Game::Stage(), GameStage::LevelEnd);
+    }
+}
+
+// The death chain's check ends a run only when the saw is gone or switched off.
+TEST_F(ZintorTest, CheckingTheEndConditionsLeavesALiveRunAlone) {
+    Zintor& z = Started();
+    z.Begin();
+    const int played = Account().GamesPlayed();
+    z.CheckEndConditions();
+    StepSeconds(1.0);
+    EXPECT_EQ(Game::Stage(), GameStage::InGame);
+    EXPECT_EQ(Account().GamesPlayed(), played);
+    EXPECT_TRUE(back->activeSelf()) << "the back button stays";
+    EXPECT_TRUE(z.saw.alive());
+
+    z.saw->SetEnabled(false); // a saw that is switched off counts as gone
+    z.CheckEndConditions();
+    EXPECT_FALSE(back->activeSelf());
+    StepSeconds(0.6);
+    EXPECT_EQ(Game::Stage(), GameStage::LevelEnd);
+    EXPECT_EQ(Account().GamesPlayed(), played + 1);
+}
+
+// When the stage handlers hear of a new run, its score is already 0.
+struct ScoreAtStage {
+    std::vector<int> scores;
+    void OnStage(GameStage s) {
+        if (s == GameStage::InGame) scores.push_back(Game::Players()[0].Score());
+    }
+};
+TEST_F(ZintorTest, TheScoreIsResetBeforeTheRunIsAnnounced) {
+    Zintor& z = Started();
+    ScoreAtStage probe;
+    Game::StageEvents().push_back(Game::StageHandler::Bind<&ScoreAtStage::OnStage>(&probe));
+    for (int score : {7, 30}) {
+        Account().SetScore(score);
+        z.Begin();
+    }
+    EXPECT_EQ(probe.scores, (std::vector<int>{0, 0}));
+    Game::StageEvents().pop_back();
+}
+
 } // namespace

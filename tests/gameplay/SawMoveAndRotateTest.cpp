@@ -57,6 +57,22 @@ TEST_F(SawMoveAndRotateTest, StepUsesTheGivenSinglePrecisionSteps) {
     EXPECT_EQ(X(m), before + expected);
 }
 
+// The same arithmetic all across the screen: the cube of t in double, as the power function of t
+// and 3; a cube worked in float lands on other floats for some positions.
+TEST_F(SawMoveAndRotateTest, StepCubesInDoubleAllAcrossTheScreen) {
+    auto& m = Saw(0.f, 1.f);
+    StepFrames(1);
+    for (const float mx : {1.f, -0.7f, 2.3f}) {
+        for (int i = 0; i <= 600; ++i) {
+            const float x = -3.f + 0.01f * static_cast<float>(i) + 0.000123f;
+            const float t = (3.f - std::fabs(x)) / 3.f;
+            const double p = std::pow(static_cast<double>(t), 3.0);
+            const float v = static_cast<float>(p * static_cast<double>(mx * 10.f) + static_cast<double>(mx));
+            ASSERT_EQ(m.PredictStep(x, mx, 0.02f).x, x + 0.02f * v) << "x = " << x << ", mx = " << mx;
+        }
+    }
+}
+
 TEST_F(SawMoveAndRotateTest, TrackPeaksInTheMiddleAndBottomsOutAtTheEdges) {
     struct Case {
         float x, y;

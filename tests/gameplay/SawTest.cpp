@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "library/Puppeteer/ScaleGlow.h"
 #include "support/GameWorld.h"
 #include "platform/core/Time.h"
 
@@ -300,6 +302,94 @@ TEST_F(SawTest, ThePiecesFlyTowardsTheMiddleAndTheRootFollowsTheLastOne) {
     right->gameObject().GetComponent<SawPart>()->Kill();
     StepPhysics(1);
     EXPECT_FALSE(remains.alive());
+}
+
+
+// A tap ignored while the saw climbs leaves the coin count alone: the next cut still makes the
+// double hit with the coin earned before it.
+TEST_F(SawTest, ASwingIgnoredWhileClimbingKeepsTheCoinsForTheDoubleHit) {
+    controller->Swing();
+    StickBlock& a = LoneBlock(StickMaterial::Wooden, {-2.f, 2.f, 0.f});
+    StickBlock& b = LoneBlock(StickMaterial::Wooden, {2.f, 2.f, 0.f});
+    saw->OnTriggerEnter(ColliderOf(a));
+    ASSERT_EQ(saw->ConsecutiveCoins().size(), 1u);
+    controller->Swing(); // -x
+    ASSERT_TRUE(saw->ConsecutiveCoins().empty()) << "a counted swing clears the coins";
+    saw->OnTriggerEnter(ColliderOf(b));
+    ASSERT_EQ(saw->ConsecutiveCoins().size(), 1u);
+    StepFrames(2);
+    PlaceSaw(2.f); // moving -x from the right: climbing
+    ASSERT_GT(Motion().CurrentMovePerSecond().y, 0.f);
+    controller->Swing();
+    EXPECT_EQ(saw->ConsecutiveCoins().size(), 1u) << "the ignored swing clears nothing";
+    StickBlock& c = LoneBlock(StickMaterial::Wooden, {2.f, -2.f, 0.f});
+    saw->OnTriggerEnter(ColliderOf(c));
+    ASSERT_EQ(saw->ConsecutiveCoins().size(), 2u);
+    const auto* s = saw->ConsecutiveCoins()[0]->coin->GetComponent<platform::Animator>()->currentState();
+    ASSERT_NE(s, nullptr) << "the double hit animates the two coins";
+    EXPECT_EQ(s->name, "CoinMoveDownStart") << "the higher coin moves down";
+}
+
+// The coin stands upright on the screen under a block turned any way (the column's blocks are
+// turned 180 degrees), and its wreck upright too under a turned saw.
+TEST_F(SawTest, CoinAndWreckStandUprightOnTheScreen) {
+    for (const float degrees : {0.f, 90.f, 180.f, -30.f}) {
+        SCOPED_TRACE(degrees);
+        StickBlock& wood = LoneBlock(StickMaterial::Wooden, {1.f, 1.f, 0.f});
+        wood.transform().SetLocalEulerAngles({0.f, 0.f, degrees});
+        controller->Swing();
+        saw->OnTriggerEnter(ColliderOf(wood));
+        ASSERT_FALSE(saw->ConsecutiveCoins().empty());
+        const CoinParent& coin = *saw->ConsecutiveCoins().back();
+        const glm::quat q = coin.transform().rotation();
+        EXPECT_NEAR(std::fabs(q.w), 1.f, 1e-5f) << "the coin's world rotation is none";
+        const glm::vec3 p = coin.transform().position();
+        EXPECT_NEAR(p.x, 1.f, 1e-5f);
+        EXPECT_NEAR(p.y, 0.5f, 1e-5f);
+        scene().Destroy(wood.gameObject());
+    }
+    saw->transform().SetLocalEulerAngles({0.f, 0.f, 45.f});
+    saw->Kill();
+    const platform::SceneObject* remains = scene().Find("SawDeath");
+    ASSERT_NE(remains, nullptr);
+    EXPECT_NEAR(std::fabs(remains->transform().rotation().w), 1.f, 1e-5f) << "the wreck takes no rotation from the saw";
+}
+
+// The celebration follows the sixth skin's cost, whatever it is; a cut always scores one point,
+// whatever the multiplier shows.
+TEST_F(SawTest, TheCelebrationFollowsTheSixthSkinsCost) {
+    auto* skins = platform::TypeOf<PlenkLibrary::Player::PlayerItems>()
+                      .FindMember("sawSkins")
+                      ->getter(static_cast<void*>(catalogue))
+                      .AsPtr<std::vector<PlenkLibrary::SawSkinItem>>();
+    (*skins)[5].cost = 2.0;
+    NearMiss();
+    EXPECT_EQ(PopupsLike(":O", platform::Color::Red()), 0);
+    NearMiss();
+    EXPECT_EQ(PopupsLike(":O", platform::Color::Red()), 10) << "a record of 2 at a cost of 2";
+    NearMiss();
+    EXPECT_EQ(PopupsLike(":O", platform::Color::Red()), 10) << "3 is a record, but not the cost";
+    (*skins)[5].cost = 5.0;
+    NearMiss();
+    EXPECT_EQ(PopupsLike(":O", platform::Color::Red()), 10);
+    NearMiss();
+    EXPECT_EQ(PopupsLike(":O", platform::Color::Red()), 20) << "a record of 5 at a cost of 5";
+}
+
+TEST_F(SawTest, ACutScoresOnePointWhateverTheMultiplier) {
+    auto& label = scene().CreateObject("Multiplier");
+    auto& text = label.AddComponent<platform::UIText>();
+    label.AddComponent<PlenkLibrary::Puppeteer::ScaleGlow>();
+    play_test::SetField(*gui->overlay, "MultiplierValue", platform::Ref<platform::UIText>(&text));
+    for (const int multiplier : {0, 1, -1}) {
+        SCOPED_TRACE(multiplier);
+        Account().SetMultiplier(multiplier);
+        const int before = Account().Score();
+        StickBlock& wood = LoneBlock(StickMaterial::Wooden, {1.f, 1.f, 0.f});
+        saw->OnTriggerEnter(ColliderOf(wood));
+        EXPECT_EQ(Account().Score(), before + 1);
+        scene().Destroy(wood.gameObject());
+    }
 }
 
 } // namespace

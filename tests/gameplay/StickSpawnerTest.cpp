@@ -1,6 +1,9 @@
 // The stick spawner: stacking, the material rule, the fill and its decay, pausing and ending.
 #include <gtest/gtest.h>
 
+#include "platform/core/Random.h"
+#include "platform/physics/BoxCollider2D.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -229,6 +232,88 @@ TEST_F(StickSpawnerTest, TheColumnRunsForAMinuteOnItsThirtyBlocks) {
     EXPECT_LT(ys.front(), -4.5f);
     EXPECT_GT(ys.back(), 5.f);
     for (std::size_t i = 1; i < ys.size(); ++i) EXPECT_NEAR(ys[i] - ys[i - 1], 1.6f, 1e-3f) << "no gap at " << i;
+}
+
+
+// After the fill the column slows by 5 % per physics step down to the spawner's own speed, whatever
+// that speed is (the game's scene uses 2), and runs at it from then on.
+TEST_F(StickSpawnerTest, TheFillDecaysToTheSpawnersOwnSpeed) {
+    for (const float speed : {1.f, 2.f, 3.5f}) {
+        SCOPED_TRACE(speed);
+        TearDown();
+        SetUp();
+        BuildSpawner(speed);
+        StepFrames(1);
+        BeginRun();
+        spawner->StartRoutine(spawner->FillScreen(20.f));
+        SpawnMore(1);
+        spawner->SetPaused(true);
+        Exit(Last());
+        float expected = 20.f;
+        int steps = 0;
+        while (expected > speed) {
+            expected *= 0.95f;
+            StepPhysics(1);
+            ++steps;
+            ASSERT_FLOAT_EQ(spawner->AutoMoveSync()->value.y, expected) << "step " << steps;
+        }
+        StepPhysics(1);
+        EXPECT_EQ(spawner->AutoMoveSync()->value.y, speed);
+        StepPhysics(5);
+        EXPECT_EQ(spawner->AutoMoveSync()->value.y, speed) << "and stays there";
+        EXPECT_FLOAT_EQ(spawner->SpeedOverride(), expected) << "the fill speed keeps its last value";
+    }
+}
+
+// Only a stick block leaving the visible area ends the fill: the saw or anything else does not.
+TEST_F(StickSpawnerTest, OnlyABlockLeavingTheScreenEndsTheFill) {
+    BuildSpawner();
+    StepFrames(1);
+    BeginRun();
+    spawner->StartRoutine(spawner->FillScreen(20.f));
+    auto& other = scene().CreateObject("NotABlock");
+    auto& box = other.AddComponent<platform::BoxCollider2D>();
+    auto& list = Game::ScreenArea2D()->OnExit;
+    for (std::size_t i = 0; i < list.size(); ++i) list[i](box);
+    EXPECT_TRUE(spawner->SpeedOverriden());
+    EXPECT_EQ(Game::ScreenArea2D()->OnExit.size(), 1u) << "still waiting for a block";
+    Exit(Last());
+    EXPECT_FALSE(spawner->SpeedOverriden());
+    EXPECT_TRUE(Game::ScreenArea2D()->OnExit.empty());
+}
+
+// Ending a paused run clears the flag only: the blocks' movers stay as the pause left them.
+TEST_F(StickSpawnerTest, EndClearsThePauseWithoutTouchingTheMovers) {
+    BuildSpawner();
+    StepFrames(1);
+    BeginRun();
+    SpawnMore(3);
+    spawner->SetPaused(true);
+    spawner->End();
+    EXPECT_FALSE(spawner->Paused());
+    for (const auto& b : spawner->Pool().allObjects) EXPECT_FALSE(b->AutoMove()->enabled()) << b->gameObject().name();
+}
+
+// The random materials come from the library's shared generator: the same shared seed gives the
+// same column whatever the platform's own random source does, and another shared seed another one.
+TEST_F(StickSpawnerTest, RandomMaterialsFollowTheSharedGenerator) {
+    auto column = [&](int sharedSeed, std::uint64_t platformSeed) {
+        TearDown();
+        SetUp();
+        BuildSpawner();
+        StepFrames(1);
+        PlenkLibrary::Extensions::RandomExt::Seed(sharedSeed);
+        platform::Random::InitState(platformSeed);
+        Account().SetScore(26);
+        BeginRun();
+        SpawnMore(1);
+        spawner->HitEffect();
+        return SpawnMore(60);
+    };
+    const std::string first = column(5, 1);
+    EXPECT_EQ(column(5, 99), first);
+    EXPECT_EQ(column(5, 12345), first);
+    EXPECT_NE(column(6, 1), first);
 }
 
 } // namespace

@@ -28,6 +28,7 @@ platform::Instance RuntimeInstance(void* ptr, const platform::TypeInfo& type)
             return platform::InstanceOf(*o);
         }
     }
+    if (type.runtimeOf) return type.runtimeOf(ptr);
     return {ptr, &type};
 }
 } // namespace

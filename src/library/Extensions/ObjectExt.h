@@ -1,7 +1,8 @@
 #pragma once
 // Searches an object's members by their type, and copies an object's properties into a new object
-// of another class. The parent is any reflected object: a platform Object (searched as its runtime
-// class) or a plain reflected class (searched as its static class), or a platform::Instance.
+// of another class. The parent is any reflected object, searched as its runtime class: a platform
+// Object, a plain reflected class (a polymorphic one as its most derived described class, also when
+// it is reached through a base-class reference or pointer member), or a platform::Instance.
 //
 // Results come as MemberInfoExt's MemberValues<T> (pointers for class types, see MemberInfoExt.h),
 // in the order found, depth first. Each search lists the members afresh: meant for set-up, not for
@@ -108,8 +109,8 @@ struct ObjectExt {
         return result;
     }
 
-    // The object as the searches see it: a platform Object as its runtime class, anything else as
-    // its reflected class.
+    // The object as the searches see it: as its runtime class (a plain class that is not
+    // polymorphic as its reflected class).
     template <class P> static platform::Instance AsInstance(P&& parent)
     {
         using D = std::remove_cvref_t<P>;
@@ -120,7 +121,9 @@ struct ObjectExt {
             if constexpr (std::is_base_of_v<platform::Object, D>) {
                 return platform::InstanceOf(const_cast<D&>(parent));
             } else {
-                return platform::Instance{const_cast<D*>(&parent), &platform::TypeOf<D>()};
+                const platform::TypeInfo& type = platform::TypeOf<D>();
+                void* ptr = const_cast<D*>(&parent);
+                return type.runtimeOf ? type.runtimeOf(ptr) : platform::Instance{ptr, &type};
             }
         }
     }

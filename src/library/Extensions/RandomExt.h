@@ -3,7 +3,9 @@
 // clock-derived seed when first used and replaced (never reset) by Seed, so a run seeded with the
 // same value draws the same sequence. It belongs to the engine run: seeded before an engine
 // starts, it carries into it; when that engine ends, it goes. The forms that take a generator draw from that one instead.
+#include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <ranges>
@@ -39,14 +41,25 @@ struct RandomExt {
     // A float from [0, 1] (the generator's double rounded to float, which may round up to 1).
     static float Next();
 
-    // value or -value with equal chance. Integer forms return double (so no value wraps), float
-    // float, double double, Decimal Decimal.
+    // value or -value with equal chance. Integer forms multiply in integers and return the product
+    // as double: 8-, 16- and signed 32-bit values in 32 bits, unsigned 32-bit and 64-bit values in
+    // 64 bits (an unsigned 64-bit value counts as the signed value of the same bits); a product
+    // that does not fit wraps around (so -1 times the smallest 32-bit value is that value again).
+    // Float forms return float, double double, Decimal Decimal.
     template <NumberType T>
     static auto Oscillation(T value)
     {
         const int factor = OscillationFactor();
         if constexpr (IntegerNumber<T>) {
-            return static_cast<double>(value) * factor;
+            if constexpr (sizeof(T) < 4 || std::same_as<T, std::int32_t>) {
+                const auto product = static_cast<std::uint32_t>(static_cast<std::int32_t>(value)) *
+                                     static_cast<std::uint32_t>(factor);
+                return static_cast<double>(static_cast<std::int32_t>(product));
+            } else {
+                const auto product = static_cast<std::uint64_t>(static_cast<std::int64_t>(value)) *
+                                     static_cast<std::uint64_t>(static_cast<std::int64_t>(factor));
+                return static_cast<double>(static_cast<std::int64_t>(product));
+            }
         } else if constexpr (FloatingNumber<T>) {
             return static_cast<T>(factor) * value;
         } else {

@@ -40,6 +40,8 @@ public:
     virtual void OnDestroy() {}
 
     bool created() const { return created_; }
+    // True from the moment its destruction has stopped its routines: nothing may start on it again.
+    bool destructionBegun() const { return destructionBegun_; }
 
 protected:
     // Engine components (colliders, renderers, sources) keep their service registrations here; these
@@ -59,6 +61,7 @@ private:
     bool effectivelyEnabled_ = false; // the state the hooks last reported
     bool isBehaviour_ = false;
     bool destroyed_ = false;
+    bool destructionBegun_ = false;
     std::uint64_t bornSerial_ = 0; // the phase it was created in
     friend class Behaviour;
 };

@@ -299,6 +299,9 @@ void Scene::DestroyComponentNow(Component& c, bool /*fromObject*/) {
         c.EngineDisable();
         c.OnDisable();
     }
+    // From here on the component refuses new routines: one started by OnDestroy, or by a routine
+    // that the stop below wakes, would outlive the memory it runs on.
+    c.destructionBegun_ = true;
     routines_.StopAll(c);
     if (c.created_) {
         c.EngineDestroy();

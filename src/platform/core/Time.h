@@ -12,7 +12,7 @@ public:
     static float unscaledTime();
     // Scaled time at which the current or latest physics step began.
     static float physicsTime();
-    // Unscaled time of the frame in which the current or latest physics step ran.
+    // Unscaled time at which the current or latest physics step began.
     static float physicsUnscaledTime();
     // The frame's scaled step; inside a physics step, the physics step length.
     static float deltaTime();

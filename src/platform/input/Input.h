@@ -32,6 +32,13 @@ public:
     // its last. The primary touch also drives mouse button 0 and the pointer.
     static std::span<const Touch> Touches();
     static int TouchCount() { return static_cast<int>(Touches().size()); }
+    // The primary button and the touches as physics steps sample them: the frame's state, except
+    // that a change no physics step has seen yet is held back until one has. So a press and its
+    // release that both fall between two steps are still seen, the press at the next step and the
+    // release at the one after, and a touch reports Began (and Ended or Canceled) to at least one
+    // step.
+    static bool SampledMouseButton(int button);
+    static std::span<const Touch> SampledTouches();
     // A key held, by name ("escape", "space", "f11", "a"...). The phone's back key reads "escape".
     static bool Key(std::string_view name);
     static bool KeyDown(std::string_view name);
@@ -43,6 +50,8 @@ public:
         bool buttonsUp[3] = {false, false, false};
         glm::vec2 mouse{0.f};
         std::vector<Touch> touches;
+        bool sampledButtons[3] = {false, false, false};
+        std::vector<Touch> sampledTouches;
         std::vector<std::string> keysHeld;
         std::vector<std::string> keysDown;
     };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/EngineContext.h"
+#include "platform/core/Time.h"
 
 namespace platform {
 namespace {
@@ -52,6 +53,7 @@ InputFeed& InputFeed::Shared() { return EngineContext::Current().Get<InputFeed>(
 
 InputFeed::InputFeed() {
     touches_.reserve(16);
+    sampled_.reserve(16);
     keysHeld_.reserve(16);
     keysDown_.reserve(16);
     keysUp_.reserve(16);
@@ -65,6 +67,12 @@ void InputFeed::Reset() {
     touchHeld_ = false;
     pointer_ = {0.f, 0.f};
     touches_.clear();
+    for (int b = 0; b < 3; ++b) {
+        sampledHeld_[b] = lastPublishedHeld_[b] = false;
+        pendingToggles_[b] = 0;
+        sampledStamp_[b] = -1;
+    }
+    sampled_.clear();
     keysHeld_.clear();
     keysDown_.clear();
     keysUp_.clear();
@@ -206,6 +214,7 @@ void InputFeed::Apply(const InputAction& a) {
         r.device = a.device;
         r.finger = a.finger;
         r.primary = !anyLive;
+        r.serial = nextSerial_++;
         r.touch.fingerId = FreeFingerId();
         r.touch.position = a.position;
         r.touch.phase = TouchPhase::Began;
@@ -272,6 +281,66 @@ void InputFeed::Publish() {
     for (std::size_t i = 0; i < touches_.size(); ++i) s.touches[i] = touches_[i].touch;
     s.keysHeld = keysHeld_;
     s.keysDown = keysDown_;
+    PublishSampled(s);
+}
+
+void InputFeed::PublishSampled(Input::State& s) {
+    const auto steps = static_cast<std::int64_t>(Time::physicsStepCount());
+    const auto seen = [steps](std::int64_t stamp) { return steps > stamp; };
+
+    // Buttons: the frames' changes, one per physics step that has seen the one before. A full press
+    // and release still waiting behind another pair are dropped, so a stretch without steps (time
+    // scale 0) does not queue up taps.
+    for (int b = 0; b < 3; ++b) {
+        if (s.buttons[b] != lastPublishedHeld_[b]) {
+            lastPublishedHeld_[b] = s.buttons[b];
+            if (++pendingToggles_[b] > 2) pendingToggles_[b] -= 2;
+        }
+        if (pendingToggles_[b] > 0 && seen(sampledStamp_[b])) {
+            sampledHeld_[b] = !sampledHeld_[b];
+            --pendingToggles_[b];
+            sampledStamp_[b] = steps;
+        }
+        s.sampledButtons[b] = sampledHeld_[b];
+    }
+
+    // Touches: a touch reports Began until a step has seen it and its end until a step has seen
+    // that; only then does it leave the list.
+    sampled_.erase(std::remove_if(sampled_.begin(), sampled_.end(),
+                                  [&](const SampledTouch& t) { return !Live(t.touch) && seen(t.stamp); }),
+                   sampled_.end());
+    for (const TouchRecord& r : touches_) {
+        auto it = std::find_if(sampled_.begin(), sampled_.end(), [&](const SampledTouch& t) { return t.serial == r.serial; });
+        if (it == sampled_.end()) {
+            SampledTouch t;
+            t.touch = r.touch;
+            t.touch.phase = TouchPhase::Began;
+            t.serial = r.serial;
+            t.stamp = steps;
+            sampled_.push_back(t);
+            it = sampled_.end() - 1;
+        }
+        SampledTouch& t = *it;
+        if (!Live(t.touch) || t.endPending) continue;
+        if (!Live(r.touch)) {
+            t.endPending = true;
+            t.end = r.touch;
+        } else if (t.touch.phase == TouchPhase::Began && !seen(t.stamp)) {
+            t.touch.position = r.touch.position; // still beginning for the steps
+        } else {
+            t.touch = r.touch;
+            if (t.touch.phase == TouchPhase::Began) t.stamp = steps;
+        }
+    }
+    for (SampledTouch& t : sampled_) {
+        if (t.endPending && seen(t.stamp)) {
+            t.touch = t.end;
+            t.stamp = steps;
+            t.endPending = false;
+        }
+    }
+    s.sampledTouches.resize(sampled_.size());
+    for (std::size_t i = 0; i < sampled_.size(); ++i) s.sampledTouches[i] = sampled_[i].touch;
 }
 
 } // namespace platform

@@ -12,6 +12,9 @@
 //   at least one frame: a release (or a second press) that arrives in the same frame waits for the
 //   next one, and so does every later action of the same kind (mouse, touch, keys), keeping
 //   their order.
+// - Physics steps sample the pointer (Input::SampledMouseButton, Input::SampledTouches): there, a
+//   change of a button or touch is held back until a physics step has seen the one before it, so
+//   frames without a physics step lose no press or release.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -78,8 +81,18 @@ private:
     struct TouchRecord {
         Touch touch;
         std::int64_t device = 0, finger = 0;
+        std::uint64_t serial = 0;
         bool primary = false;
     };
+    // A touch as physics steps sample it.
+    struct SampledTouch {
+        Touch touch;
+        std::uint64_t serial = 0;
+        std::int64_t stamp = -1; // physics step count when its phase last changed
+        bool endPending = false; // it has ended in the frames; its end waits for a step
+        Touch end;
+    };
+    void PublishSampled(Input::State& s);
 
     void BeginFrame();
     void Reset();
@@ -99,6 +112,12 @@ private:
     bool touchHeld_ = false; // the primary touch holds button 0
     glm::vec2 pointer_{0.f};
     std::vector<TouchRecord> touches_;
+    std::uint64_t nextSerial_ = 1;
+    bool sampledHeld_[3] = {false, false, false};
+    bool lastPublishedHeld_[3] = {false, false, false};
+    int pendingToggles_[3] = {0, 0, 0};
+    std::int64_t sampledStamp_[3] = {-1, -1, -1};
+    std::vector<SampledTouch> sampled_;
     std::vector<std::string> keysHeld_, keysDown_, keysUp_;
     unsigned deferring_ = 0; // channels holding actions back this frame
     std::vector<InputAction> deferred_, replay_;

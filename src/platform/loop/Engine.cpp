@@ -99,10 +99,17 @@ void Engine::Frame() {
     s.RunPendingStarts();
 
     constexpr double kEpsilon = 1e-9;
+    // Where the frame began on both clocks: each step's unscaled time is the unscaled moment at
+    // which the scaled clock reached the step, found on the frame's own scale.
+    const double frameStartTime = t.time - t.deltaTime;
+    const double frameStartUnscaled = t.unscaledTime - t.unscaledDeltaTime;
     while (static_cast<double>(t.physicsSteps + 1) * t.physicsStep <= t.time + kEpsilon) {
         ++t.physicsSteps;
         t.physicsTime = static_cast<double>(t.physicsSteps) * t.physicsStep;
-        t.physicsUnscaledTime = t.unscaledTime;
+        t.physicsUnscaledTime = t.deltaTime > 0
+            ? frameStartUnscaled + std::clamp((t.physicsTime - frameStartTime) / t.deltaTime, 0.0, 1.0) *
+                                       t.unscaledDeltaTime
+            : t.unscaledTime;
         t.inPhysicsStep = true;
         struct StepGuard {
             bool& flag;

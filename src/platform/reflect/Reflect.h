@@ -227,6 +227,7 @@ template <class T> void Describe(TypeInfo& t) {
         t.name = t.fullName = "void";
         return;
     } else {
+        t.cppType = &typeid(T);
         if constexpr (std::is_copy_assignable_v<T> && std::is_copy_constructible_v<T> && !std::is_abstract_v<T>) {
             t.assign = [](void* dst, const Value& v) { *static_cast<T*>(dst) = v.As<T>(); };
         }
@@ -329,6 +330,16 @@ template <class T> void Describe(TypeInfo& t) {
             }
             TypeBuilder<T> b(t);
             T::DescribeType(b);
+            if constexpr (std::is_polymorphic_v<T> && !std::is_base_of_v<Object, T>) {
+                t.runtimeOf = [](void* p) -> Instance {
+                    T* object = static_cast<T*>(p);
+                    const TypeInfo& declared = TypeOf<T>();
+                    const TypeInfo* actual = TypeRegistry::Get().Find(typeid(*object));
+                    if (actual == nullptr || actual == &declared || !declared.IsAssignableFrom(*actual))
+                        return {p, &declared};
+                    return {dynamic_cast<void*>(object), actual};
+                };
+            }
             if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> &&
                           std::is_default_constructible_v<T>) {
                 t.createComponent = []() -> Component* { return new T(); };

@@ -91,7 +91,15 @@ TypeRegistry& TypeRegistry::Get() {
     return registry;
 }
 
-void TypeRegistry::Add(TypeInfo& type) { types_.push_back(&type); }
+void TypeRegistry::Add(TypeInfo& type) {
+    types_.push_back(&type);
+    if (type.cppType) byCppType_.emplace(std::type_index(*type.cppType), &type);
+}
+
+const TypeInfo* TypeRegistry::Find(const std::type_info& cppType) const {
+    auto it = byCppType_.find(std::type_index(cppType));
+    return it == byCppType_.end() ? nullptr : it->second;
+}
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
     // Full names win over short ones; among short names the first described wins.

@@ -5,6 +5,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/reflect/Value.h"
@@ -129,6 +132,11 @@ public:
     void* (*listAt)(void* list, std::size_t i) = nullptr;
     // Copies a value of this type (held by copy or by reference) into the object at `dst`.
     void (*assign)(void* dst, const Value& v) = nullptr;
+    // The C++ type described (none for types made by hand).
+    const std::type_info* cppType = nullptr;
+    // Polymorphic plain classes: the object at `ptr` (of this type) as an instance of its most
+    // derived described class, which is this one when the object's own class has not been described.
+    Instance (*runtimeOf)(void* ptr) = nullptr;
 
     bool Is(std::uint32_t flag) const { return (flags & flag) != 0; }
     bool IsNumeric() const { return toDouble != nullptr; }
@@ -153,10 +161,12 @@ public:
     static TypeRegistry& Get();
     void Add(TypeInfo& type);
     const TypeInfo* Find(std::string_view name) const;
+    const TypeInfo* Find(const std::type_info& cppType) const;
     std::span<TypeInfo* const> All() const { return types_; }
 
 private:
     std::vector<TypeInfo*> types_;
+    std::unordered_map<std::type_index, TypeInfo*> byCppType_;
 };
 
 } // namespace platform

@@ -136,8 +136,9 @@ RoutineHandle RoutineScheduler::Start(Component& host, Routine routine) {
     r->awaited = nullptr;
     active_.push_back(r);
     RoutineHandle handle(r, r->generation);
-    // A routine cannot run on an object that is not active: it ends at once.
-    if (!host.gameObject().IsAlive() || !host.IsAlive() || !host.gameObject().activeInHierarchy()) {
+    // A routine cannot run on an object that is not active, nor on a host being destroyed: it ends at once.
+    if (host.destructionBegun() || !host.gameObject().IsAlive() || !host.IsAlive() ||
+        !host.gameObject().activeInHierarchy()) {
         Finish(r);
         return handle;
     }

@@ -295,4 +295,36 @@ TYPED_TEST(MathExtEveryType, FamiliesAgreeOnSmallValues)
     }
 }
 
+
+// Float results that the single-precision steps of the formula fix to the last bit: the float form
+// of Exponential goes through double, and Normalize is anchored at the maximum.
+TEST(MathExtTest, FloatFormsRoundAsTheirFormulasSay)
+{
+    struct ExpCase {
+        float value;
+        float expected; // 2^value - 1 in double, rounded once to float
+    };
+    for (const ExpCase& c : {ExpCase{1e-4f, static_cast<float>(std::exp2(static_cast<double>(1e-4f)) - 1.0)},
+                             ExpCase{-3e-5f, static_cast<float>(std::exp2(static_cast<double>(-3e-5f)) - 1.0)},
+                             ExpCase{1e-7f, static_cast<float>(std::exp2(static_cast<double>(1e-7f)) - 1.0)},
+                             ExpCase{1.5f, static_cast<float>(std::exp2(1.5) - 1.0)}}) {
+        EXPECT_EQ(MathExt::Exponential(c.value), c.expected) << c.value;
+    }
+    struct NormCase {
+        float value, currentMinimum, currentMaximum, newMinimum, newMaximum;
+        float expected;
+    };
+    const NormCase norms[] = {
+        {0.1f, 0.f, 10.f, 0.f, 1.f, 0.010000050067901611f},
+        {0.1f, 0.f, 3.f, -1.f, 1.f, -0.9333333969116211f},
+        {0.1f, 1.f, 7.f, 0.f, 100.f, -15.f},
+        {0.2f, 0.5f, 9.5f, -2.f, 3.f, -2.1666669845581055f},
+        {10.f, 0.f, 10.f, -1.f, 1.f, 1.f},
+    };
+    for (const NormCase& c : norms) {
+        EXPECT_EQ(MathExt::Normalize(c.value, c.currentMinimum, c.currentMaximum, c.newMinimum, c.newMaximum), c.expected)
+            << c.value << " on [" << c.currentMinimum << ", " << c.currentMaximum << "]";
+    }
+}
+
 } // namespace

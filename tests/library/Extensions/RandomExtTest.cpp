@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using PlenkLibrary::Extensions::Decimal;
 using PlenkLibrary::Extensions::PseudoRandom;
 using PlenkLibrary::Extensions::RandomExt;
@@ -216,21 +218,95 @@ TEST(RandomExtTest, RandomElementOfAnEmptyCollectionIsAnError)
 TEST(RandomExtTest, OscillationFlipsTheSignAtRandom)
 {
     RandomExt::Seed(4);
-    std::set<double> ints, wide;
+    std::set<double> ints;
     std::set<float> floats;
     std::set<std::string> decimals;
     for (int i = 0; i < 200; ++i) {
         ints.insert(RandomExt::Oscillation(std::int8_t{-3}));
-        wide.insert(RandomExt::Oscillation(std::numeric_limits<std::int32_t>::min()));
         floats.insert(RandomExt::Oscillation(2.5f));
         decimals.insert(RandomExt::Oscillation(Decimal::Parse("1.50")).ToString());
     }
     EXPECT_EQ(ints, (std::set<double>{-3.0, 3.0}));
-    EXPECT_EQ(wide, (std::set<double>{-2147483648.0, 2147483648.0})); // no 32-bit wrap
     EXPECT_EQ(floats, (std::set<float>{-2.5f, 2.5f}));
     EXPECT_EQ(decimals, (std::set<std::string>{"-1.50", "1.50"}));
-    const double big = RandomExt::Oscillation(std::numeric_limits<std::uint64_t>::max());
-    EXPECT_EQ(std::fabs(big), 18446744073709551615.0); // read as unsigned, not as -1
+}
+
+// Integer forms multiply in integers of their width class and wrap around where the product does
+// not fit; the unsigned 64-bit form reads its bits as a signed value.
+TEST(RandomExtTest, IntegerOscillationMultipliesInIntegers)
+{
+    struct Case {
+        const char* name;
+        std::function<double()> oscillate;
+        std::set<double> results; // both outcomes of the factor
+    };
+    const Case cases[] = {
+        {"signed byte", [] { return RandomExt::Oscillation(std::int8_t{-128}); }, {-128.0, 128.0}},
+        {"byte", [] { return RandomExt::Oscillation(std::uint8_t{255}); }, {-255.0, 255.0}},
+        {"unsigned 16-bit", [] { return RandomExt::Oscillation(std::uint16_t{65535}); }, {-65535.0, 65535.0}},
+        {"32-bit", [] { return RandomExt::Oscillation(std::int32_t{7}); }, {-7.0, 7.0}},
+        {"32-bit minimum wraps to itself",
+         [] { return RandomExt::Oscillation(std::numeric_limits<std::int32_t>::min()); }, {-2147483648.0}},
+        {"unsigned 32-bit in 64 bits",
+         [] { return RandomExt::Oscillation(std::numeric_limits<std::uint32_t>::max()); },
+         {-4294967295.0, 4294967295.0}},
+        {"64-bit minimum wraps to itself",
+         [] { return RandomExt::Oscillation(std::numeric_limits<std::int64_t>::min()); }, {-9223372036854775808.0}},
+        {"64-bit", [] { return RandomExt::Oscillation(std::int64_t{-5'000'000'000}); },
+         {-5'000'000'000.0, 5'000'000'000.0}},
+        {"unsigned 64-bit maximum is -1",
+         [] { return RandomExt::Oscillation(std::numeric_limits<std::uint64_t>::max()); }, {-1.0, 1.0}},
+        {"unsigned 64-bit above the signed range",
+         [] { return RandomExt::Oscillation(std::uint64_t{1} << 63 | 2); },
+         {-9223372036854775806.0, 9223372036854775806.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RandomExt::Seed(4);
+        std::set<double> seen;
+        for (int i = 0; i < 64; ++i) seen.insert(c.oscillate());
+        EXPECT_EQ(seen, c.results);
+    }
+}
+
+
+// A float draw scales and offsets the generator's double in double precision and rounds once: on a
+// range far from zero a draw computed in float would land on other floats.
+TEST(RandomExtTest, FloatDrawsAreComputedInDouble)
+{
+    struct Case {
+        float min, max;
+    };
+    for (const Case& c : {Case{1000.f, 1001.f}, Case{-3.f, 7.f}, Case{16777000.f, 16777216.f}}) {
+        SCOPED_TRACE(c.min);
+        RandomExt::Seed(11);
+        PseudoRandom same(11);
+        const float span = c.max - c.min;
+        for (int i = 0; i < 200; ++i) {
+            const float expected = static_cast<float>(same.NextDouble() * span + static_cast<double>(c.min));
+            ASSERT_EQ(RandomExt::Next(c.min, c.max), expected) << "draw " << i;
+        }
+    }
+}
+
+// Seed text: each character counts with its numeric value cut towards zero, so a character worth
+// -0.5 (the Tibetan half zero) counts 0, not -1.
+TEST(RandomExtTest, SeedCharactersAreCutTowardsZero)
+{
+    struct Case {
+        std::u16string text;
+        int seed;
+    };
+    const Case cases[] = {{u"\u0F33", 0}, {u"1\u0F33", 1}, {u"\u0F33\u0F33\u0F32", 3 * 8}, {u"a\u0F33", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        RandomExt::Seed(c.text);
+        std::vector<int> fromText, fromSeed;
+        for (int i = 0; i < 8; ++i) fromText.push_back(RandomExt::Next(0, 1000000));
+        RandomExt::Seed(c.seed);
+        for (int i = 0; i < 8; ++i) fromSeed.push_back(RandomExt::Next(0, 1000000));
+        EXPECT_EQ(fromText, fromSeed);
+    }
 }
 
 } // namespace

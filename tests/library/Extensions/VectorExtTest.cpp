@@ -48,4 +48,24 @@ TEST(VectorExtTest, ScreenTestWithoutAScreenMeasureIsAnError)
     EXPECT_TRUE(Vector2Ext::IsInScreen2D({1.f, -1.f}, {1.f, 1.f}));
 }
 
+
+// The 3D average adds |z| to the sum of |x| and |y|: in floats the order decides the last bits.
+TEST(VectorExtTest, AverageLengthAddsZLast)
+{
+    struct Case {
+        glm::vec3 v;
+        float expected;
+    };
+    const Case cases[] = {
+        {{1e8f, 3.f, 3.f}, (3.f + (1e8f + 3.f)) / 3.f},
+        {{3.f, 3.f, 1e8f}, (1e8f + (3.f + 3.f)) / 3.f},
+        {{-3.f, 1e8f, -3.f}, (3.f + (3.f + 1e8f)) / 3.f},
+        {{3.f, -3.f, 3.f}, 3.f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Vector3Ext::AverageLength(c.v), c.expected) << c.v.x << ", " << c.v.y << ", " << c.v.z;
+    }
+    EXPECT_NE(cases[0].expected, (1e8f + (3.f + 3.f)) / 3.f) << "the order matters for this vector";
+}
+
 } // namespace

@@ -183,4 +183,20 @@ TEST_F(RoutineExtTest, MissingArgumentsAreRefusedWhenTheRoutineIsMade)
     EXPECT_THROW(RoutineExt::Chain(std::move(used)), std::invalid_argument);
 }
 
+
+// A delayed Do always waits, however short the delay: the action runs in a later frame, never
+// inside the call that starts it.
+TEST_F(RoutineExtTest, DelayedDoNeverRunsInsideTheStartCall)
+{
+    for (const float delay : {0.f, -1.f, 0.0625f}) {
+        SCOPED_TRACE(delay);
+        std::vector<std::uint64_t> frames;
+        const std::uint64_t started = Time::frameCount();
+        host->StartRoutine(RoutineExt::Do(Mark(frames), delay));
+        EXPECT_TRUE(frames.empty());
+        StepFrames(1);
+        EXPECT_EQ(frames, std::vector<std::uint64_t>{started + 1});
+    }
+}
+
 } // namespace

@@ -153,4 +153,51 @@ TEST_F(SingletonTest, DemandFindsTheComponentTheSceneAlreadyHas)
     EXPECT_EQ(&again.gameObject(), scene().Find("/Conductor"));
 }
 
+
+// A kind of Jukebox: the warning names the class of the component that tried to take the slot.
+class LoudJukebox : public Jukebox {
+    ZINTOR_REFLECT(LoudJukebox)
+};
+void LoudJukebox::DescribeType(TypeBuilder<LoudJukebox>& t) { t.Base<Jukebox>(); }
+
+// A singleton whose creation hook does not claim the slot: only the demand marks its object.
+class Prompter : public Behaviour {
+    ZINTOR_REFLECT(Prompter)
+public:
+    static Ref<Prompter> instance;
+};
+Ref<Prompter> Prompter::instance;
+void Prompter::DescribeType(TypeBuilder<Prompter>& t) { t.Base<Behaviour>(); }
+
+TEST_F(SingletonTest, TheWarningNamesTheClassOfTheCaller)
+{
+    struct Case {
+        bool firstLoud, secondLoud;
+        const char* named;
+    };
+    for (const Case& c : {Case{false, true, "LoudJukebox"}, Case{true, false, "Jukebox"}}) {
+        SCOPED_TRACE(c.named);
+        TearDown();
+        SetUp();
+        CapturedLog log;
+        SceneObject& a = scene().CreateObject("A");
+        if (c.firstLoud) a.AddComponent<LoudJukebox>();
+        else a.AddComponent<Jukebox>();
+        SceneObject& b = scene().CreateObject("B");
+        if (c.secondLoud) b.AddComponent<LoudJukebox>();
+        else b.AddComponent<Jukebox>();
+        const std::vector<CapturedLog::Message> expected{
+            {spdlog::level::warn, std::string("Attempt to decalre Singleton of type ") + c.named + " multiple times."}};
+        EXPECT_EQ(log.Messages(), expected);
+    }
+}
+
+TEST_F(SingletonTest, DemandMarksTheObjectItMakesToSurviveSceneChanges)
+{
+    EXPECT_TRUE(Singleton<Prompter>::AssignOnCall(Prompter::instance));
+    ASSERT_TRUE(Prompter::instance.alive());
+    EXPECT_TRUE(Prompter::instance->gameObject().survivesSceneChanges());
+    EXPECT_EQ(Prompter::instance->gameObject().name(), "Prompter");
+}
+
 } // namespace

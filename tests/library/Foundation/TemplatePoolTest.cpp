@@ -2,6 +2,7 @@
 // the periodic spawner on top of it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -268,6 +269,58 @@ TEST_F(TemplatePoolTest, PeriodicSpawnerPassesThePreviousObject)
     for (const Ref<Block>& b : rain.spawned) EXPECT_FALSE(b->gameObject().activeSelf());
     StepSeconds(2.0);
     EXPECT_EQ(rain.spawned.size(), 2u) << "no spawning after End";
+}
+
+
+// Clones are made at the world origin with no rotation, under the owner, whatever pose the template
+// and the owner have; a new clone keeps its template's active state (only reused ones are
+// activated).
+TEST_F(TemplatePoolTest, NewClonesStandAtTheOriginWithTheirTemplatesActiveState)
+{
+    struct Case {
+        bool templateActive;
+        bool preload;
+    };
+    blockTemplate.root.position = glm::vec3(3.f, 4.f, 0.f);
+    blockTemplate.root.rotation = glm::angleAxis(glm::radians(90.f), glm::vec3(0.f, 0.f, 1.f));
+    owner->transform().SetPosition(glm::vec3(1.f, 2.f, 0.f));
+    for (const Case& c : {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
+        SCOPED_TRACE(testing::Message() << "active " << c.templateActive << ", preloaded " << c.preload);
+        blockTemplate.root.active = c.templateActive;
+        OpenPool pool(*owner, &blockTemplate, c.preload ? 1 : 0);
+        Block& b = pool.Get();
+        const glm::vec3 p = b.transform().position();
+        EXPECT_NEAR(p.x, 0.f, 1e-6f);
+        EXPECT_NEAR(p.y, 0.f, 1e-6f);
+        EXPECT_NEAR(p.z, 0.f, 1e-6f);
+        const glm::quat q = b.transform().rotation();
+        EXPECT_NEAR(std::fabs(q.w), 1.f, 1e-6f) << "no rotation";
+        EXPECT_EQ(&b.transform().parent()->gameObject(), owner);
+        EXPECT_EQ(b.gameObject().activeSelf(), c.preload || c.templateActive)
+            << "a reused clone is activated, a new one is as its template";
+        pool.DeactivateAll();
+    }
+}
+
+// The next period starts when an object is taken, in the frame that notices the expiry, not at the
+// moment the period ran out: with 0.3 s frames and a 0.5 s period, one object every two frames.
+TEST_F(TemplatePoolTest, PeriodicSpawnerCountsEachPeriodFromItsSpawn)
+{
+    SetFrameStep(0.3);
+    SceneObject& holder = scene().CreateObject("Rain");
+    holder.SetActive(false);
+    BlockRain& rain = holder.AddComponent<BlockRain>();
+    rain.templateObject = &blockTemplate;
+    holder.SetActive(true);
+    const double begun = Time::timeD();
+    rain.Begin();
+    std::vector<int> spawnFrames;
+    for (int frame = 1; frame <= 12; ++frame) {
+        const std::size_t before = rain.spawned.size();
+        StepFrames(1);
+        if (rain.spawned.size() > before) spawnFrames.push_back(frame);
+    }
+    EXPECT_EQ(spawnFrames, (std::vector<int>{2, 4, 6, 8, 10, 12})) << "begun at " << begun;
 }
 
 } // namespace

@@ -182,4 +182,33 @@ TEST_F(MovementTest, AnEmptySettingIsAClearError) {
     EXPECT_THROW(move->Get(platform::InstanceOf(m)), std::logic_error);
 }
 
+
+// The diminishing rate follows its mover's own time step: a mover on real time keeps lowering its
+// rate while the time scale is 0, and one on scaled time lowers it at half speed at scale 0.5.
+TEST_F(MovementTest, DiminishingFollowsTheTimeStepOfItsMover) {
+    struct Case {
+        bool ignoreTimescale;
+        float timeScale;
+        float afterHalfSecondOfFrames;
+    };
+    for (const Case& c : {Case{true, 0.f, 2.f}, Case{true, 0.5f, 2.f}, Case{false, 0.5f, 3.f}}) {
+        SCOPED_TRACE(testing::Message() << "real time " << c.ignoreTimescale << ", scale " << c.timeScale);
+        auto& o = Object();
+        auto& amr = o.AddComponent<AutoMoveAndRotate>();
+        amr.ignoreTimescale = c.ignoreTimescale;
+        auto& dim = o.AddComponent<DiminishingMoveAndRotate>();
+        dim.axis = Axis3D::Y;
+        dim.maximum = 4.f;
+        dim.minimum = 0.f;
+        dim.secondsToMax = 1.f;
+        StepFrames(1); // the mover's first update
+        dim.Maximize();
+        platform::Time::SetTimeScale(c.timeScale);
+        StepFrames(25);
+        EXPECT_NEAR(amr.moveUnitsPerSecond->value.y, c.afterHalfSecondOfFrames, 1e-3f);
+        platform::Time::SetTimeScale(1.f);
+        scene().Destroy(o);
+    }
+}
+
 } // namespace

@@ -194,6 +194,25 @@ public:
 };
 void MoreKinds::DescribeType(TypeBuilder<MoreKinds>& t) { t.Base<Kinds>().Field("extra", &MoreKinds::extra); }
 
+// A kind of group with a sampler of its own, and a holder that reaches groups through pointers to
+// the base class.
+struct EchoGroup : Group {
+    ZINTOR_REFLECT_PLAIN(EchoGroup)
+public:
+    Sampler tail;
+};
+void EchoGroup::DescribeType(TypeBuilder<EchoGroup>& t) { t.Base<Group>().Field("tail", &EchoGroup::tail); }
+struct GroupHolder {
+    ZINTOR_REFLECT_PLAIN(GroupHolder)
+public:
+    Group* first = nullptr;
+    Group* second = nullptr;
+};
+void GroupHolder::DescribeType(TypeBuilder<GroupHolder>& t)
+{
+    t.Field("first", &GroupHolder::first).Field("second", &GroupHolder::second);
+}
+
 } // namespace reflection_test
 
 namespace {
@@ -416,3 +435,43 @@ TEST(TypeExtTest, ModulesOfTypes)
 }
 
 } // namespace
+
+// A plain object held through its base class is searched as the class it really is, like a
+// component: its own members count, whether it is the object searched or a member object entered
+// on the way down.
+TEST(ObjectExtPlainTest, PlainObjectsAreSearchedAsTheirRuntimeClass)
+{
+    TypeOf<EchoGroup>(); // described, as the game's type registration describes every class it uses
+    EchoGroup echo, otherEcho;
+    Group plain;
+    struct Case {
+        const char* name;
+        Group* first;
+        Group* second;
+        std::vector<Sampler*> direct;   // searching *first itself
+        std::vector<Sampler*> branched; // searching a holder of both
+    };
+    const Case cases[] = {
+        {"a derived group", &echo, nullptr, {&echo.tail}, {&echo.tail}},
+        {"two derived groups", &echo, &otherEcho, {&echo.tail}, {&echo.tail, &otherEcho.tail}},
+        {"a base group, then a derived one", &plain, &echo, {}, {&echo.tail}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Group& asBase = *c.first;
+        EXPECT_EQ(ObjectExt::GetTypeValues<Sampler>(asBase), c.direct);
+        EXPECT_EQ(ObjectExt::GetTypeValues<Sampler>(asBase, kOwnPublic), c.direct);
+        EXPECT_EQ(ObjectExt::GetTypeValuesByInheritance<Sampler>(asBase), c.direct);
+        GroupHolder holder;
+        holder.first = c.first;
+        holder.second = c.second;
+        EXPECT_EQ(ObjectExt::GetTypeValuesBranched<Sampler>(holder, {}), c.branched);
+        EXPECT_EQ(ObjectExt::GetTypeValuesBranched<Sampler>(holder, 1, {}), c.branched);
+        EXPECT_EQ(ObjectExt::GetTypeValuesBranched<Sampler>(holder, 0, {}), std::vector<Sampler*>{})
+            << "no descent, nothing found";
+    }
+    // A member of the derived class is written through the base-class view.
+    Group& asBase = echo;
+    ObjectExt::GetTypeValues<Sampler>(asBase)[0]->volume = 0.25f;
+    EXPECT_EQ(echo.tail.volume, 0.25f);
+}

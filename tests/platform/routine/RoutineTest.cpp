@@ -198,3 +198,91 @@ TEST_F(RoutineTest, StoppingAHostSparesARoutineAWaiterStartsMeanwhile) {
     StepFrames(1);
     EXPECT_TRUE(fresh);
 }
+
+namespace {
+Routine Ticker(int& n) {
+    for (;;) {
+        ++n;
+        co_await NextFrame{};
+    }
+}
+
+// A host that tries to keep a routine of its own going while it is being destroyed.
+class StubbornHost : public Behaviour {
+public:
+    int* ticks = nullptr;
+    RoutineHandle* started = nullptr;
+    void OnDestroy() override { *started = StartRoutine(Ticker(*ticks)); }
+};
+} // namespace
+
+// Whatever starts it, a routine on a host being destroyed never runs past the destruction: the
+// host's memory is released at the end of the frame, so a routine that lived on would run on freed
+// memory.
+TEST_F(RoutineTest, NoRoutineOutlivesItsHost) {
+    enum class Starter { OnDestroy, WaiterWokenByTheStop };
+    enum class Destroyed { Component, Object };
+    struct Case {
+        const char* name;
+        Starter starter;
+        Destroyed destroyed;
+    };
+    const Case cases[] = {
+        {"OnDestroy starts one on itself, component destroyed", Starter::OnDestroy, Destroyed::Component},
+        {"OnDestroy starts one on itself, object destroyed", Starter::OnDestroy, Destroyed::Object},
+        {"a waiter woken by the stop starts one, component destroyed", Starter::WaiterWokenByTheStop,
+         Destroyed::Component},
+        {"a waiter woken by the stop starts one, object destroyed", Starter::WaiterWokenByTheStop,
+         Destroyed::Object},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int ticks = 0;
+        RoutineHandle started;
+        auto& obj = scene().CreateObject("Dying");
+        auto& other = MakeHost("Other");
+        Behaviour* host = nullptr;
+        if (c.starter == Starter::OnDestroy) {
+            auto& h = obj.AddComponent<StubbornHost>();
+            h.ticks = &ticks;
+            h.started = &started;
+            host = &h;
+        } else {
+            host = &obj.AddComponent<Host>();
+            RoutineHandle victim = host->StartRoutine([]() -> Routine {
+                for (;;) co_await NextFrame{};
+            }());
+            other.StartRoutine([](RoutineHandle v, Behaviour* h, int* n, RoutineHandle* out) -> Routine {
+                co_await v;
+                *out = h->StartRoutine(Ticker(*n));
+            }(victim, host, &ticks, &started));
+        }
+        StepFrames(1);
+        if (c.destroyed == Destroyed::Component) scene().Destroy(*host);
+        else scene().Destroy(obj);
+        EXPECT_FALSE(started.IsRunning());
+        const int ticksAtDestruction = ticks;
+        StepFrames(3); // the host's memory is released at the end of the first of these frames
+        EXPECT_EQ(ticks, ticksAtDestruction);
+        scene().Destroy(other.gameObject());
+        StepFrames(1);
+        EXPECT_EQ(scene().routines().runningCount(), 0u);
+    }
+}
+
+// Switching a component off leaves its routines running; only deactivating its object or
+// destroying it stops them.
+TEST_F(RoutineTest, DisablingTheHostLeavesItsRoutinesRunning) {
+    int ticks = 0;
+    auto& h = MakeHost();
+    RoutineHandle handle = h.StartRoutine(Ticker(ticks));
+    h.SetEnabled(false);
+    StepFrames(3);
+    EXPECT_TRUE(handle.IsRunning());
+    EXPECT_EQ(ticks, 4);
+    h.SetEnabled(true);
+    StepFrames(1);
+    EXPECT_EQ(ticks, 5);
+    h.gameObject().SetActive(false);
+    EXPECT_FALSE(handle.IsRunning());
+}
