@@ -14,6 +14,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/input/SdlInput.h"
+#include "platform/window/EventPump.h"
 #include "platform/input/InputFixture.h"
 #include "support/EngineFixture.h"
 
@@ -35,7 +36,10 @@ protected:
         platform::Screen::SetSize(720, 1280);
         EngineTest::SetUp();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        if (GetParam().sdl) engine().AddSubsystem(std::make_unique<platform::SdlInput>());
+        if (GetParam().sdl) {
+            auto& pump = static_cast<platform::EventPump&>(engine().AddSubsystem(std::make_unique<platform::EventPump>()));
+            engine().AddSubsystem(std::make_unique<platform::SdlInput>(pump));
+        }
         else scripted_ = static_cast<platform::ScriptedInput*>(&engine().AddSubsystem(std::make_unique<platform::ScriptedInput>()));
         auto& obj = scene().CreateObject("Input");
         mouse = &obj.AddComponent<MouseController>();

@@ -380,7 +380,9 @@ TEST_F(SawTest, ACutScoresOnePointWhateverTheMultiplier) {
     auto& label = scene().CreateObject("Multiplier");
     auto& text = label.AddComponent<platform::UIText>();
     label.AddComponent<PlenkLibrary::Puppeteer::ScaleGlow>();
-    play_test::SetField(*gui->overlay, "MultiplierValue", platform::Ref<platform::UIText>(&text));
+    // The play world's overlay has no multiplier label: give it this one.
+    platform::TypeOf<game_world::gfx::GUIOverlay>().FindMember("MultiplierValue")->setter(
+        static_cast<void*>(&*gui->overlay), platform::Value::Of(platform::Ref<platform::UIText>(&text)));
     for (const int multiplier : {0, 1, -1}) {
         SCOPED_TRACE(multiplier);
         Account().SetMultiplier(multiplier);
