@@ -2,6 +2,7 @@
 // Runtime type information: one TypeInfo per reflected type, its members in declaration order.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -74,6 +75,10 @@ public:
     bool isPublic = true;
     bool isStatic = false;
     bool serialized = false; // scene files may set it by name
+    // Scene files must give it a target (a reference or asset the object cannot work without).
+    bool required = false;
+    // The largest number it takes (a count that sizes an allocation); infinity when unbounded.
+    double maximum = std::numeric_limits<double>::infinity();
     std::vector<const TypeInfo*> parameters; // methods
 
     // Field and property access. `obj` points to an object of declaringType exactly.
@@ -85,7 +90,11 @@ public:
     bool CanWrite() const { return static_cast<bool>(setter); }
     bool CanInvoke() const { return static_cast<bool>(invoker); }
 
-    // Read or write on an instance of declaringType or of a type derived from it.
+    // Why the member refuses the value before any setter runs (beyond its maximum), or "".
+    std::string Refuses(const Value& v) const;
+
+    // Read or write on an instance of declaringType or of a type derived from it. Set raises
+    // ValueRefused for a value beyond the maximum or one the setter refuses (std::invalid_argument).
     Value Get(Instance inst) const;
     void Set(Instance inst, const Value& v) const;
     Value Invoke(Instance inst, std::span<const Value> args) const;
