@@ -1,5 +1,6 @@
 #include "platform/scene/SceneLoader.h"
 
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <sstream>
 
 #include "platform/core/Event.h"
 #include "platform/core/Scene.h"
@@ -25,6 +27,12 @@ namespace {
 constexpr const char* kTemplateKind = "template";
 // Deeper than any hand-written file; it also stops aliases that contain themselves.
 constexpr int kMaxDepth = 128;
+// The most a scene or template file may be and stand for. The game's own files are far below
+// (assets/scenes/main.yaml: 38 KB, 3,624 nodes, 104 objects); the bounds keep a tiny file from
+// asking for gigabytes through aliases (each alias stands for everything it names).
+constexpr std::size_t kMaxYamlBytes = 4u << 20;        // 4 MiB
+constexpr std::uint64_t kMaxYamlNodes = 250'000;       // nodes, every alias expanded
+constexpr std::size_t kMaxObjects = 20'000;            // objects one file describes
 
 [[noreturn]] void Fail(const SourceLocation& where, const std::string& message) {
     throw SceneLoadError(where, message);
@@ -193,7 +201,8 @@ bool ParseDouble(std::string_view text, double& out) {
 // ---- files -------------------------------------------------------------------------------------------
 struct YamlFile {
     std::string display; // the file as messages name it
-    std::vector<YAML::Node> documents;
+    YAML::Node document;  // the file's one document; undefined when the file holds none
+    bool hasDocument = false;
 };
 
 std::filesystem::path ResolveAsset(std::string_view relative, const SourceLocation& where) {
@@ -203,6 +212,104 @@ std::filesystem::path ResolveAsset(std::string_view relative, const SourceLocati
         Fail(where, e.what());
     }
 }
+
+SourceLocation MarkAt(const std::string& file, const YAML::Mark& m) {
+    if (m.is_null() || m.line < 0) return {file, 0, 0};
+    return {file, m.line + 1, m.column + 1};
+}
+
+// Walks a file's YAML events once before any node is built: counts the nodes the document stands
+// for with every alias expanded (an alias costs as much as what it names), and stops at the first
+// node of a second document. The parser also reports a new document, again and again, when it
+// cannot get past a character at all (a stray ','), so a second document that does not start with
+// '---' (or a directive) is that character, not a document.
+class YamlBudget final : public YAML::EventHandler {
+public:
+    struct Stop {
+        YAML::Mark mark;
+        std::string message;
+    };
+
+    explicit YamlBudget(std::string_view text) : text_(text) {}
+
+    void OnDocumentStart(const YAML::Mark& mark) override {
+        ++documents_;
+        firstNode_ = true;
+        if (documents_ == 1) return;
+        const std::size_t pos = mark.pos >= 0 ? static_cast<std::size_t>(mark.pos) : 0;
+        const std::string_view rest = pos < text_.size() ? text_.substr(pos) : std::string_view();
+        if (rest.rfind("---", 0) != 0 && rest.rfind("%", 0) != 0) throw Stop{mark, "stuck"};
+    }
+    void OnDocumentEnd() override {}
+    void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override { Leaf(mark, anchor); }
+    void OnAlias(const YAML::Mark& mark, YAML::anchor_t anchor) override {
+        Node(mark);
+        // An alias inside what it names counts once: the nesting bound stops its expansion.
+        const std::uint64_t size = anchor < sizes_.size() && sizes_[anchor] > 0 ? sizes_[anchor] : 1;
+        Add(mark, size);
+    }
+    void OnScalar(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor, const std::string&) override {
+        Leaf(mark, anchor);
+    }
+    void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
+                         YAML::EmitterStyle::value) override {
+        Open(mark, anchor);
+    }
+    void OnSequenceEnd() override { Close(); }
+    void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor, YAML::EmitterStyle::value) override {
+        Open(mark, anchor);
+    }
+    void OnMapEnd() override { Close(); }
+
+    int documents() const { return documents_; }
+    std::uint64_t nodes() const { return total_; }
+
+private:
+    struct Open_ {
+        YAML::anchor_t anchor;
+        std::uint64_t before; // the total when it opened
+    };
+
+    void Node(const YAML::Mark& mark) {
+        if (documents_ > 1 && firstNode_) throw Stop{mark, "second"};
+        firstNode_ = false;
+    }
+    void Add(const YAML::Mark& mark, std::uint64_t n) {
+        total_ = n > kMaxYamlNodes ? kMaxYamlNodes + 1 : total_ + n;
+        if (total_ > kMaxYamlNodes)
+            throw Stop{mark, "the file stands for more than " + std::to_string(kMaxYamlNodes) +
+                                 " YAML nodes (counting every alias expanded); the limit is there so that a "
+                                 "small file cannot ask for unbounded memory"};
+    }
+    void Remember(YAML::anchor_t anchor, std::uint64_t size) {
+        if (anchor == 0) return;
+        if (sizes_.size() <= anchor) sizes_.resize(anchor + 1, 0);
+        sizes_[anchor] = size;
+    }
+    void Leaf(const YAML::Mark& mark, YAML::anchor_t anchor) {
+        Node(mark);
+        Add(mark, 1);
+        Remember(anchor, 1);
+    }
+    void Open(const YAML::Mark& mark, YAML::anchor_t anchor) {
+        Node(mark);
+        Add(mark, 1);
+        open_.push_back({anchor, total_ - 1});
+    }
+    void Close() {
+        if (open_.empty()) return;
+        const Open_ o = open_.back();
+        open_.pop_back();
+        Remember(o.anchor, total_ - o.before);
+    }
+
+    std::string_view text_;
+    int documents_ = 0;
+    bool firstNode_ = true;
+    std::uint64_t total_ = 0;
+    std::vector<std::uint64_t> sizes_; // by anchor: the nodes the anchored node stands for
+    std::vector<Open_> open_;
+};
 
 // `userFile`: a file the player named on the command line (--scene) may live anywhere; what the
 // files themselves name stays inside the assets folder.
@@ -219,21 +326,48 @@ YamlFile ReadYaml(std::string_view relative, bool userFile = false) {
     f.display = full.string();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(full, ec)) Fail({f.display, 0, 0}, "the file does not exist");
+    const std::uintmax_t size = std::filesystem::file_size(full, ec);
+    if (!ec && size > kMaxYamlBytes)
+        Fail({f.display, 0, 0}, "the file is " + std::to_string(size) + " bytes; scene and template files are at most " +
+                                    std::to_string(kMaxYamlBytes));
     std::ifstream in(full, std::ios::binary);
     if (!in) Fail({f.display, 0, 0}, "the file cannot be opened");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    text.resize(kMaxYamlBytes + 1);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) Fail({f.display, 0, 0}, "the file cannot be read");
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxYamlBytes)
+        Fail({f.display, 0, 0}, "the file is larger than " + std::to_string(kMaxYamlBytes) +
+                                    " bytes, the most a scene or template file may be");
+    const auto badYaml = [&](const YAML::Exception& e) {
+        Fail(e.mark.is_null() ? SourceLocation{f.display, 0, 0} : MarkAt(f.display, e.mark), "bad YAML: " + e.msg);
+    };
+    // First the events (bounded, no nodes kept), then the one document as nodes.
     try {
-        f.documents = YAML::LoadAll(text);
+        std::istringstream events(text);
+        YAML::Parser parser(events);
+        YamlBudget budget(text);
+        if (parser.HandleNextDocument(budget)) parser.HandleNextDocument(budget);
+        f.hasDocument = budget.documents() > 0;
     } catch (const YAML::Exception& e) {
-        const SourceLocation at = e.mark.is_null() ? SourceLocation{f.display, 0, 0}
-                                                   : SourceLocation{f.display, e.mark.line + 1, e.mark.column + 1};
-        Fail(at, "bad YAML: " + e.msg);
+        badYaml(e);
+    } catch (const YamlBudget::Stop& stop) {
+        const SourceLocation at = MarkAt(f.display, stop.mark);
+        if (stop.message == "second") Fail(at, "expected one YAML document, found a second one here");
+        if (stop.message == "stuck") {
+            const std::size_t pos = stop.mark.pos >= 0 ? static_cast<std::size_t>(stop.mark.pos) : 0;
+            const std::string c = pos < text.size() ? std::string(1, text[pos]) : std::string();
+            Fail(at, "bad YAML: unexpected " + (c.empty() ? std::string("end of the file") : Quote(c)) +
+                         " (expected a value, a list item or a key)");
+        }
+        Fail(at, stop.message);
     }
-    if (f.documents.size() > 1) {
-        const YAML::Mark m = f.documents[1].Mark();
-        Fail({f.display, m.line >= 0 ? m.line + 1 : 0, m.column + 1},
-             "expected one YAML document, found a second one here");
+    if (!f.hasDocument) return f;
+    try {
+        f.document = YAML::Load(text);
+    } catch (const YAML::Exception& e) {
+        badYaml(e);
     }
     return f;
 }
@@ -325,6 +459,9 @@ public:
         Guard(depth, n);
         if (!n.IsMap())
             Fail(At(n), "expected an object (a map with name, active, transform, components, children), " + Found(n));
+        if (++objects_ > kMaxObjects)
+            Fail(At(n), "the file describes more than " + std::to_string(kMaxObjects) +
+                            " objects (counting every alias expanded), the most one file may build");
         ObjectDesc d;
         d.name = defaultName.empty() ? std::string("Object") : defaultName;
         d.where = At(n);
@@ -439,9 +576,52 @@ public:
                 return;
             }
             const MemberInfo& m = FindSettable(*c.type, key, k);
-            c.fields.push_back({&m, std::make_shared<ValueDesc>(ParseValue(*m.declaredType, v, ValueAt(k, v), depth + 1))});
+            c.fields.push_back({&m, std::make_shared<ValueDesc>(ParseMember(*c.type, m, v, ValueAt(k, v), depth + 1))});
         });
+        CheckRequiredGiven(*c.type, c.fields, c.where);
         return c;
+    }
+
+    // A member's value, within the member's own bound.
+    ValueDesc ParseMember(const TypeInfo& owner, const MemberInfo& m, const YAML::Node& v, const SourceLocation& at,
+                          int depth) {
+        if (m.required && v.IsNull())
+            Fail(at, "the field " + Quote(m.name) + " of " + owner.name + " is required: " + owner.name +
+                         " cannot work without " + RequiredWhat(*m.declaredType));
+        ValueDesc d = ParseValue(*m.declaredType, v, at, depth);
+        if (d.kind == ValueDesc::Kind::Constant)
+            if (const std::string why = m.Refuses(d.constant); !why.empty()) Fail(at, "the field " + Quote(m.name) + " of " + owner.name + ": " + why);
+        return d;
+    }
+
+    static std::string RequiredWhat(const TypeInfo& type) {
+        if (type.kind == TypeKind::Pointer && type.element) {
+            const std::vector<std::string> kinds = [&] {
+                std::vector<std::string> out;
+                AssetDatabase& db = AssetDatabase::Get();
+                for (const std::string& k : db.Kinds()) {
+                    const TypeInfo* p = db.PointerTypeOf(k);
+                    if (p && p->element && type.element->IsAssignableFrom(*p->element)) out.push_back("{" + k + ": name}");
+                }
+                return out;
+            }();
+            return kinds.empty() ? "a " + type.element->name : "an asset: " + JoinNames(kinds);
+        }
+        if (type.kind == TypeKind::ObjectRef && type.element)
+            return "a path to " + std::string(type.element->isComponent ? "an object with a " + type.element->name : "an object");
+        return "a value";
+    }
+
+    // Every required member of the type must be given.
+    void CheckRequiredGiven(const TypeInfo& type, const std::vector<FieldDesc>& fields, const SourceLocation& at) const {
+        for (const MemberInfo* m : type.Members(false, true, false)) {
+            if (!m->required) continue;
+            const bool given =
+                std::any_of(fields.begin(), fields.end(), [&](const FieldDesc& f) { return f.member->name == m->name; });
+            if (!given)
+                Fail(at, type.name + " needs " + Quote(m->name) + ": " + type.name + " cannot work without " +
+                             RequiredWhat(*m->declaredType));
+        }
     }
 
     const MemberInfo& FindSettable(const TypeInfo& type, const std::string& name, const YAML::Node& key) const {
@@ -768,8 +948,9 @@ public:
         if (!n.IsMap()) Fail(at, "expected a map of the fields of " + type.name + ", " + Found(n));
         ForEachEntry(n, [&](const std::string& key, const YAML::Node& k, const YAML::Node& v) {
             const MemberInfo& m = FindSettable(type, key, k);
-            d.fields.push_back({&m, std::make_shared<ValueDesc>(ParseValue(*m.declaredType, v, ValueAt(k, v), depth + 1))});
+            d.fields.push_back({&m, std::make_shared<ValueDesc>(ParseMember(type, m, v, ValueAt(k, v), depth + 1))});
         });
+        CheckRequiredGiven(type, d.fields, at);
         return d;
     }
 
@@ -1052,15 +1233,16 @@ public:
 private:
     Transaction& txn_;
     std::string file_;
+    std::size_t objects_ = 0;
 };
 
 void ParseTemplateInto(ObjectTemplate& t, std::string_view path, Transaction& txn) {
     YamlFile f = ReadYaml(path);
     FileParser p(txn, f.display);
-    if (f.documents.empty() || f.documents[0].IsNull())
+    if (!f.hasDocument || f.document.IsNull())
         Fail({f.display, 1, 1}, "the template file is empty: expected one object (name, transform, components, children)");
     if (t.name.empty()) t.name = std::filesystem::path(path).stem().string();
-    t.root = p.ParseObject(f.documents[0], 0, t.name);
+    t.root = p.ParseObject(f.document, 0, t.name);
     t.where = t.root.where;
     p.CheckTemplate(t.root);
 }
@@ -1071,8 +1253,8 @@ SceneFile ParseSceneFile(std::string_view path, Transaction& txn, const Scene* s
     SceneFile out;
     out.file = f.display;
     const char* expected = "expected a scene: a map with 'objects:' (a list of objects) and optionally 'templates:'";
-    if (f.documents.empty() || f.documents[0].IsNull()) Fail({f.display, 1, 1}, std::string("the scene file is empty: ") + expected);
-    const YAML::Node& root = f.documents[0];
+    if (!f.hasDocument || f.document.IsNull()) Fail({f.display, 1, 1}, std::string("the scene file is empty: ") + expected);
+    const YAML::Node& root = f.document;
     if (!root.IsMap()) Fail(p.At(root), std::string(expected) + ", " + Found(root));
     bool hasObjects = false;
     p.ForEachEntry(root, [&](const std::string& key, const YAML::Node& k, const YAML::Node& v) {
