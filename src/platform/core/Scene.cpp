@@ -4,15 +4,12 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Event.h"
+#include "platform/core/ScenePath.h"
 
 namespace platform {
 namespace {
 Scene* g_active = nullptr;
 
-std::string_view StripSlashes(std::string_view p) {
-    while (!p.empty() && p.front() == '/') p.remove_prefix(1);
-    return p;
-}
 } // namespace
 
 Scene::Scene() {
@@ -327,14 +324,24 @@ void Scene::DestroyObject(Object& o) {
 }
 
 SceneObject* Scene::Find(std::string_view path) const {
-    path = StripSlashes(path);
-    if (path.empty()) return nullptr;
-    const std::size_t slash = path.find('/');
-    const std::string_view first = path.substr(0, slash);
+    const ScenePath p = ScenePath::Parse(path);
+    if (p.steps.empty()) return nullptr;
+    const std::span<const std::string_view> rest = std::span<const std::string_view>(p.steps).subspan(1);
     for (const auto& o : objects_) {
-        if (o->destroyed_ || o->transform_.parent() != nullptr || o->name_ != first) continue;
-        if (slash == std::string_view::npos) return o.get();
-        if (Transform* t = o->transform_.Find(path.substr(slash + 1))) return &t->gameObject();
+        if (o->destroyed_ || o->transform_.parent() != nullptr || o->name_ != p.steps.front()) continue;
+        const PathWalk<const Transform*> w = WalkPath<const Transform*>(
+            &o->transform_, rest,
+            [](const Transform* t, std::string_view name, std::size_t& count) -> const Transform* {
+                for (const Transform* c : t->children()) {
+                    if (c->gameObject().IsAlive() && c->gameObject().name() == name) {
+                        count = 1;
+                        return c;
+                    }
+                }
+                return nullptr;
+            },
+            [](const Transform* t) -> const Transform* { return t->parent(); });
+        if (w.fault == PathFault::None) return &const_cast<Transform*>(w.node)->gameObject();
     }
     return nullptr;
 }

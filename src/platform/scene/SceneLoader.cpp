@@ -17,6 +17,7 @@
 
 #include "platform/core/Event.h"
 #include "platform/core/Scene.h"
+#include "platform/core/ScenePath.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/scene/AssetDatabase.h"
@@ -1092,113 +1093,104 @@ public:
         }
     }
 
-    static std::vector<std::string_view> Segments(std::string_view path) {
-        std::vector<std::string_view> out;
-        while (!path.empty()) {
-            const std::size_t slash = path.find('/');
-            out.push_back(path.substr(0, slash));
-            path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-        }
-        return out;
-    }
-
     static std::string Lines(const std::vector<SourceLocation>& at) {
         std::vector<std::string> s;
         for (const SourceLocation& l : at) s.push_back(std::to_string(l.line) + ":" + std::to_string(l.column));
         return JoinNames(s, "and");
     }
 
-    // One step down a path among described objects; the object or a load error.
-    const ObjectDesc* Step(std::span<const ObjectDesc> among, std::string_view name, std::string_view path,
-                           const std::string& under, const SourceLocation& where, std::size_t liveCount = 0) const {
-        const ObjectDesc* found = nullptr;
+    // The objects named `name` among `among`, with their places.
+    static std::vector<SourceLocation> Named(std::span<const ObjectDesc> among, std::string_view name,
+                                             const ObjectDesc*& first) {
         std::vector<SourceLocation> at;
+        first = nullptr;
         for (const ObjectDesc& d : among)
             if (d.name == name) {
-                found = found ? found : &d;
+                if (!first) first = &d;
                 at.push_back(d.where);
             }
-        if (at.size() + liveCount > 1) {
-            std::string msg = "the path " + Quote(path) + " is ambiguous: " + std::to_string(at.size() + liveCount) +
-                              " objects named " + Quote(name) + " " + under;
-            if (at.size() > 1) msg += " (at lines " + Lines(at) + ")";
-            if (liveCount > 0) msg += " (" + std::to_string(liveCount) + " already in the scene)";
-            Fail(where, msg + "; give them different names");
-        }
-        return found;
+        return at;
     }
 
     void CheckTarget(const std::string& path, const TypeInfo& want, const SourceLocation& where,
                      const PathContext& ctx) const {
         if (ctx.templateRoot && !path.empty() && path.front() == '/') return; // the scene's, at clone time
-        const ObjectDesc* target = nullptr;
-        const SceneObject* live = nullptr;
-        std::vector<const ObjectDesc*> chain; // for ".."
-        std::vector<const SceneObject*> liveChain;
-        std::string walked;
-        std::vector<std::string_view> segs = Segments(path);
-        std::size_t first = 0;
-        // Where the walk has got to, for messages: "/UI/Overlay" in a scene, "Arm/Hand" in a template.
-        const auto here = [&] { return walked.empty() ? std::string("the template's root") : Quote(walked); };
+        const ScenePath parsed = ScenePath::Parse(path);
+        std::span<const std::string_view> steps(parsed.steps);
+        const ObjectDesc* start = nullptr;
+        const SceneObject* liveStart = nullptr;
+        std::string walked; // "/UI/Overlay" in a scene, "Arm/Hand" in a template
         if (ctx.templateRoot) {
-            target = ctx.templateRoot;
+            start = ctx.templateRoot;
         } else {
-            while (first < segs.size() && segs[first].empty()) ++first;
-            if (first == segs.size()) Fail(where, "an empty path names no object (scene paths start at a root object)");
-            const std::string_view name = segs[first];
+            if (steps.empty()) Fail(where, "an empty path names no object (scene paths start at a root object)");
+            const std::string_view name = steps.front();
             std::size_t liveCount = 0;
             if (ctx.scene)
                 for (SceneObject* r : ctx.scene->Roots())
                     if (r->name() == name) {
                         ++liveCount;
-                        live = r;
+                        liveStart = r;
                     }
-            target = Step(ctx.roots, name, path, "at the top of the scene", where, liveCount);
-            if (target) live = nullptr;
-            if (!target && !live)
+            const std::vector<SourceLocation> at = Named(ctx.roots, name, start);
+            if (at.size() + liveCount > 1) {
+                std::string msg = "the path " + Quote(path) + " is ambiguous: " + std::to_string(at.size() + liveCount) +
+                                  " objects named " + Quote(name) + " at the top of the scene";
+                if (at.size() > 1) msg += " (at lines " + Lines(at) + ")";
+                if (liveCount > 0) msg += " (" + std::to_string(liveCount) + " already in the scene)";
+                Fail(where, msg + "; give them different names");
+            }
+            if (start) liveStart = nullptr;
+            if (!start && !liveStart)
                 Fail(where, "the path " + Quote(path) + " names no object: there is no root object named " + Quote(name));
             walked = "/" + std::string(name);
-            ++first;
+            steps = steps.subspan(1);
         }
-        for (std::size_t i = first; i < segs.size(); ++i) {
-            const std::string_view seg = segs[i];
-            if (seg.empty() || seg == ".") continue;
-            if (seg == "..") {
-                if (target && !chain.empty()) {
-                    target = chain.back();
-                    chain.pop_back();
-                } else if (live && !liveChain.empty()) {
-                    live = liveChain.back();
-                    liveChain.pop_back();
-                } else {
-                    Fail(where, "the path " + Quote(path) + " names no object: '..' goes above " + here());
-                }
-                walked += walked.empty() ? ".." : "/..";
-                continue;
-            }
-            if (target) {
-                const ObjectDesc* next = Step(target->children, seg, path, "under " + here(), where);
-                if (!next)
-                    Fail(where, "the path " + Quote(path) + " names no object: " + here() + " has no child named " + Quote(seg));
-                chain.push_back(target);
-                target = next;
-            } else {
-                const SceneObject* next = nullptr;
-                std::size_t count = 0;
-                for (const Transform* c : live->transform().children())
-                    if (c->gameObject().IsAlive() && c->gameObject().name() == seg) {
-                        next = next ? next : &c->gameObject();
-                        ++count;
-                    }
-                if (count > 1)
-                    Fail(where, "the path " + Quote(path) + " is ambiguous: " + std::to_string(count) + " objects named " +
-                                    Quote(seg) + " under " + here() + " (already in the scene); give them different names");
-                if (!next)
-                    Fail(where, "the path " + Quote(path) + " names no object: " + here() + " has no child named " + Quote(seg));
-                liveChain.push_back(live);
-                live = next;
-            }
-            walked += (walked.empty() && ctx.templateRoot ? "" : "/") + std::string(seg);
+        // Where the walk had got to before step i, for messages.
+        const auto here = [&](std::size_t i) {
+            std::string w = walked;
+            for (std::size_t j = 0; j < i; ++j) w += (w.empty() ? "" : "/") + std::string(steps[j]);
+            return w.empty() ? std::string("the template's root") : Quote(w);
+        };
+        const auto fail = [&](PathFault fault, std::size_t step, std::size_t matches, const std::string& detail) {
+            const std::string name(step < steps.size() ? steps[step] : std::string_view());
+            if (fault == PathFault::AboveTop)
+                Fail(where, "the path " + Quote(path) + " names no object: '..' goes above " + here(step));
+            if (fault == PathFault::Ambiguous)
+                Fail(where, "the path " + Quote(path) + " is ambiguous: " + std::to_string(matches) + " objects named " +
+                                Quote(name) + " under " + here(step) + detail + "; give them different names");
+            Fail(where, "the path " + Quote(path) + " names no object: " + here(step) + " has no child named " + Quote(name));
+        };
+        const ObjectDesc* target = nullptr;
+        const SceneObject* live = nullptr;
+        std::vector<SourceLocation> ambiguousAt;
+        if (start) {
+            const PathWalk<const ObjectDesc*> w = WalkPath<const ObjectDesc*>(
+                start, steps,
+                [&](const ObjectDesc* d, std::string_view name, std::size_t& count) {
+                    const ObjectDesc* first = nullptr;
+                    ambiguousAt = Named(d->children, name, first);
+                    count = ambiguousAt.size();
+                    return first;
+                },
+                [](const ObjectDesc*) -> const ObjectDesc* { return nullptr; }, true);
+            if (w.fault != PathFault::None) fail(w.fault, w.step, w.matches, " (at lines " + Lines(ambiguousAt) + ")");
+            target = w.node;
+        } else {
+            const PathWalk<const SceneObject*> w = WalkPath<const SceneObject*>(
+                liveStart, steps,
+                [](const SceneObject* o, std::string_view name, std::size_t& count) {
+                    const SceneObject* first = nullptr;
+                    for (const Transform* c : o->transform().children())
+                        if (c->gameObject().IsAlive() && c->gameObject().name() == name) {
+                            first = first ? first : &c->gameObject();
+                            ++count;
+                        }
+                    return first;
+                },
+                [](const SceneObject*) -> const SceneObject* { return nullptr; }, true);
+            if (w.fault != PathFault::None) fail(w.fault, w.step, w.matches, " (already in the scene)");
+            live = w.node;
         }
         if (&want == &TypeOf<SceneObject>() || &want == &TypeOf<Object>()) return;
         std::vector<std::string> names;

@@ -29,7 +29,7 @@ long PeakKilobytes() {
 }
 
 struct HostileCase {
-    const char* file; // under fuzz/corpus/scene
+    const char* file; // under fuzz/corpus/scene_loader
     int line;
     const char* phrase;
 };
@@ -63,7 +63,7 @@ protected:
         EXPECT_LT(PeakKilobytes() - before, 200 * 1024) << "the load grew the peak memory by more than 200 MB";
     }
     std::string Text() const {
-        return ReadAll(std::filesystem::path(ZINTOR_SOURCE_DIR) / "fuzz/corpus/scene" / GetParam().file);
+        return ReadAll(std::filesystem::path(ZINTOR_SOURCE_DIR) / "fuzz/corpus/scene_loader" / GetParam().file);
     }
 };
 
