@@ -141,11 +141,12 @@ YamlFile ReadYaml(std::string_view relative, bool userFile) {
                                     std::to_string(kMaxYamlBytes));
     std::ifstream in(full, std::ios::binary);
     if (!in) Fail({f.display, 0, 0}, "the file cannot be opened");
+    // At most one byte past the bound, in chunks (a file may grow between the size and the read).
     std::string text;
-    text.resize(kMaxYamlBytes + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    char chunk[16384];
+    while (text.size() <= kMaxYamlBytes && in.read(chunk, sizeof chunk).gcount() > 0)
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) Fail({f.display, 0, 0}, "the file cannot be read");
-    text.resize(static_cast<std::size_t>(in.gcount()));
     if (text.size() > kMaxYamlBytes)
         Fail({f.display, 0, 0}, "the file is larger than " + std::to_string(kMaxYamlBytes) +
                                     " bytes, the most a scene or template file may be");

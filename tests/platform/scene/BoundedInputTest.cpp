@@ -53,7 +53,9 @@ protected:
             ADD_FAILURE() << c.file << " loaded";
         } catch (const SceneLoadError& e) {
             EXPECT_EQ(e.where().file, Full(errorFile)) << e.what();
-            if (c.line > 0) EXPECT_EQ(e.where().line, c.line) << e.what();
+            if (c.line > 0) {
+                EXPECT_EQ(e.where().line, c.line) << e.what();
+            }
             EXPECT_GT(e.where().line, 0) << e.what();
             EXPECT_GT(e.where().column, 0) << e.what();
             EXPECT_NE(e.message().find(c.phrase), std::string::npos) << e.message();
@@ -91,6 +93,17 @@ TEST_F(BoundedInputTest, ManyObjectsWithoutAliasesStopAtTheObjectBound) {
     } catch (const SceneLoadError& e) {
         EXPECT_EQ(e.where().line, 20002) << e.what();
         EXPECT_NE(e.message().find("more than 20000 objects"), std::string::npos) << e.message();
+    }
+}
+
+TEST_F(BoundedInputTest, AFileBeyondFourMebibytesIsRefusedUnread) {
+    Write("scenes/big.yaml", "objects: []\n#" + std::string(4u << 20, 'x') + "\n");
+    try {
+        LoadSceneFile("scenes/big.yaml");
+        ADD_FAILURE() << "the big file loaded";
+    } catch (const SceneLoadError& e) {
+        EXPECT_EQ(e.where().file, Full("scenes/big.yaml")) << e.what();
+        EXPECT_NE(e.message().find("at most 4194304"), std::string::npos) << e.message();
     }
 }
 
