@@ -20,7 +20,7 @@ template <class TEntity> class Waft2D : public platform::Behaviour {
     static_assert(std::is_base_of_v<WaftEntity2D, TEntity>, "a popup manager hands out popup entities");
     ZINTOR_REFLECT(Waft2D)
 public:
-    // Popups preloaded into the pool; set in the scene, at most kMaxExpectedCount (the game's
+    // Popups preloaded into the pool; set in the scene, 0 to kMaxExpectedCount (the game's
     // managers preload 16 and 4).
     int expectedCount = 10;
     static constexpr int kMaxExpectedCount = 1000;
@@ -69,6 +69,6 @@ template <class TEntity> platform::Ref<Waft2D<TEntity>> Waft2D<TEntity>::instanc
 template <class TEntity> void Waft2D<TEntity>::DescribeType(platform::TypeBuilder<Waft2D>& t)
 {
     t.template Base<platform::Behaviour>()
-        .Field("expectedCount", &Waft2D::expectedCount).Max(kMaxExpectedCount)
+        .Field("expectedCount", &Waft2D::expectedCount).Min(0).Max(kMaxExpectedCount)
         .Field("templateObject", &Waft2D::templateObject).Required();
 }

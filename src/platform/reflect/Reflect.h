@@ -153,9 +153,13 @@ public:
         return *this;
     }
     // The member described last takes numbers up to `max` only (a count that sizes an allocation);
-    // scene files and MemberInfo::Set refuse more.
+    // scene files and MemberInfo::Set refuse more. Min likewise refuses less.
     TypeBuilder& Max(double max) {
         info_.members.back().maximum = max;
+        return *this;
+    }
+    TypeBuilder& Min(double min) {
+        info_.members.back().minimum = min;
         return *this;
     }
     // The member described last must name a target in scene files: a missing or empty reference or

@@ -20,13 +20,15 @@ Value MemberInfo::Get(Instance inst) const {
 }
 
 std::string MemberInfo::Refuses(const Value& v) const {
-    if (maximum == std::numeric_limits<double>::infinity() || v.empty() || !v.type()->toDouble) return {};
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    if ((maximum == inf && minimum == -inf) || v.empty() || !v.type()->toDouble) return {};
     const double d = v.ToDouble();
-    if (d <= maximum) return {};
+    if (d <= maximum && d >= minimum) return {};
     const auto number = [](double x) {
         return std::fabs(x) < 1e15 && x == std::floor(x) ? fmt::format("{}", static_cast<long long>(x)) : fmt::format("{}", x);
     };
-    return fmt::format("{} is at most {}, found {}", name, number(maximum), number(d));
+    return d > maximum ? fmt::format("{} is at most {}, found {}", name, number(maximum), number(d))
+                       : fmt::format("{} is at least {}, found {}", name, number(minimum), number(d));
 }
 
 void MemberInfo::Set(Instance inst, const Value& v) const {
