@@ -1,5 +1,6 @@
 #include "platform/scene/SceneYaml.h"
 
+#include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/eventhandler.h>
 
 #include <fstream>
@@ -151,7 +152,11 @@ YamlFile ReadYaml(std::string_view relative, bool userFile) {
         Fail({f.display, 0, 0}, "the file is larger than " + std::to_string(kMaxYamlBytes) +
                                     " bytes, the most a scene or template file may be");
     const auto badYaml = [&](const YAML::Exception& e) {
-        Fail(e.mark.is_null() ? SourceLocation{f.display, 0, 0} : MarkAt(f.display, e.mark), "bad YAML: " + e.msg);
+        const SourceLocation at = e.mark.is_null() ? SourceLocation{f.display, 0, 0} : MarkAt(f.display, e.mark);
+        if (dynamic_cast<const YAML::DeepRecursion*>(&e))
+            Fail(at, "bad YAML: nested too deeply for the YAML reader (more than " +
+                         std::to_string(static_cast<const YAML::DeepRecursion&>(e).depth()) + " levels)");
+        Fail(at, "bad YAML: " + e.msg);
     };
     // First the events (bounded, no nodes kept), then the one document as nodes.
     try {

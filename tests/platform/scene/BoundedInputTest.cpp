@@ -107,6 +107,18 @@ TEST_F(BoundedInputTest, AFileBeyondFourMebibytesIsRefusedUnread) {
     }
 }
 
+TEST_F(BoundedInputTest, YamlNestedBeyondTheReadersDepthNamesItsLine) {
+    Write("scenes/deep.yaml", "objects: []\nx: " + std::string(3000, '[') + std::string(3000, ']') + "\n");
+    try {
+        LoadSceneFile("scenes/deep.yaml");
+        ADD_FAILURE() << "the deep file loaded";
+    } catch (const SceneLoadError& e) {
+        EXPECT_EQ(e.where().line, 2) << e.what();
+        EXPECT_GT(e.where().column, 0) << e.what();
+        EXPECT_NE(e.message().find("bad YAML: nested too deeply"), std::string::npos) << e.message();
+    }
+}
+
 TEST_F(BoundedInputTest, AliasesWithinTheBoundStillLoad) {
     Write("scenes/shared.yaml", "objects:\n  - &a {name: A, children: [{name: B}]}\n  - *a\n  - *a\n");
     const SceneFile f = LoadSceneFile("scenes/shared.yaml");
