@@ -71,6 +71,7 @@ Object* Scene::ResolveObjectPath(const ValueDesc& v, const TypeInfo& wanted, Sce
 void Scene::AddBindings(EventBase& ev, const ValueDesc& v, SceneObject* templateRoot) {
     const std::size_t eventArgs = ev.ArgumentTypes().size();
     for (const BindingDesc& b : v.bindings) {
+        if (SkipsPath(b.path)) continue;
         ValueDesc pathDesc = ValueDesc::PathTo(b.path);
         pathDesc.where = b.where;
         pathDesc.componentType = b.componentType;
@@ -101,6 +102,7 @@ void Scene::ApplyMember(const MemberInfo& m, Instance inst, const ValueDesc& v, 
         switch (v.kind) {
         case ValueDesc::Kind::Constant: m.Set(inst, v.constant); return;
         case ValueDesc::Kind::ObjectPath: {
+            if (SkipsPath(v.path)) return;
             const TypeInfo& declared = *m.declaredType;
             if (declared.kind != TypeKind::ObjectRef)
                 throw TemplateError(v.where, "the field " + m.name + " of type " + declared.name + " does not take a reference");
@@ -134,6 +136,7 @@ void Scene::ApplyValue(const TypeInfo& type, void* dst, const ValueDesc& v, Scen
         }
         return;
     case ValueDesc::Kind::ObjectPath: {
+        if (SkipsPath(v.path)) return;
         if (type.kind != TypeKind::ObjectRef || !type.assign)
             throw TemplateError(v.where, "a value of type " + type.name + " is not a reference");
         Object* o = ResolveObjectPath(v, *type.element, templateRoot);
@@ -185,6 +188,17 @@ SceneObject& Scene::Clone(const ObjectTemplate& t, SceneObject* parent) {
     ApplyFields(t.root, root, &root);
     Awaken(root);
     return root;
+}
+
+void Scene::TryBuild(const ObjectTemplate& t) {
+    Scene* const active = ActivePtr();
+    Scene scratch;
+    SetActive(active); // the scratch scene never becomes the one the game reaches
+    scratch.trial_ = true;
+    std::vector<SceneObject*> built;
+    scratch.BuildTree(t.root, nullptr, built);
+    scratch.ApplyFields(t.root, *built.front(), built.front());
+    // The scratch scene goes with its objects; none was created, so no hook runs.
 }
 
 std::vector<SceneObject*> Scene::Instantiate(std::span<const ObjectDesc> roots) {

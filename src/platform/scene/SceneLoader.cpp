@@ -57,6 +57,16 @@ void ParseTemplateInto(ObjectTemplate& t, std::string_view path, Transaction& tx
     t.root = ParseTemplateDocument(f, t.name, txn);
     t.where = t.root.where;
     CheckTemplateReferences(t.root);
+    // Values a setter refuses show now, not at the first clone mid-game. Only located errors count:
+    // anything else the scratch build runs into (it has no engine around it) is left to the clone.
+    try {
+        Scene::TryBuild(t);
+    } catch (const SceneLoadError&) {
+        throw;
+    } catch (const TemplateError& e) {
+        throw SceneLoadError(e.where(), e.message());
+    } catch (const std::exception&) {
+    }
 }
 
 SceneFile ParseSceneFile(std::string_view path, Transaction& txn, const Scene* scene) {

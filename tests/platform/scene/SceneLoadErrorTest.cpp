@@ -207,6 +207,8 @@ const ErrorCase kTemplateCases[] = {
     {"child without the component", "components:\n  - {type: Gadget, partner: Arm}\nchildren:\n  - name: Arm\n", 2, 29,
      "the object 'Arm' has no Gadget component"},
     {"empty template", "", 1, 1, "the template file is empty"},
+    {"value a setter refuses", "components:\n  - type: Spawner\n    item: {template: T}\n    home: \"\"\n    level: -3\n", 5, 12,
+     "a level must be at least 0"},
 };
 
 class TemplateErrors : public SceneLoadErrorTest, public testing::WithParamInterface<ErrorCase> {};
