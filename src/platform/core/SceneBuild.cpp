@@ -121,7 +121,7 @@ void Scene::ApplyMember(const MemberInfo& m, Instance inst, const ValueDesc& v, 
         }
         }
     } catch (const ValueError& e) {
-        throw TemplateError(v.where, "the field " + m.name + ": " + e.what());
+        throw TemplateError(v.where, "the field '" + m.name + "' of " + (inst.type ? inst.type : m.declaringType)->name + ": " + e.what());
     }
 }
 
