@@ -20,8 +20,10 @@ template <class TEntity> class Waft2D : public platform::Behaviour {
     static_assert(std::is_base_of_v<WaftEntity2D, TEntity>, "a popup manager hands out popup entities");
     ZINTOR_REFLECT(Waft2D)
 public:
-    // Popups preloaded into the pool; set in the scene.
+    // Popups preloaded into the pool; set in the scene, 0 to kMaxExpectedCount (the game's
+    // managers preload 16 and 4).
     int expectedCount = 10;
+    static constexpr int kMaxExpectedCount = 1000;
     // The template cloned for each popup; set in the scene.
     const platform::ObjectTemplate* templateObject = nullptr;
     // Built on creation by the manager that holds the slot; its allObjects lists every popup made.
@@ -66,6 +68,6 @@ private:
 template <class TEntity> void Waft2D<TEntity>::DescribeType(platform::TypeBuilder<Waft2D>& t)
 {
     t.template Base<platform::Behaviour>()
-        .Field("expectedCount", &Waft2D::expectedCount)
-        .Field("templateObject", &Waft2D::templateObject);
+        .Field("expectedCount", &Waft2D::expectedCount).Min(0).Max(kMaxExpectedCount)
+        .Field("templateObject", &Waft2D::templateObject).Required();
 }

@@ -42,8 +42,8 @@ GUI& RequireGui() {
 void Zintor::DescribeType(platform::TypeBuilder<Zintor>& t) {
     t.Base<platform::Behaviour>()
         .Field("actions", &Zintor::actions, false)
-        .Field("spawner", &Zintor::spawner)
-        .Field("startLocation", &Zintor::startLocation)
+        .Field("spawner", &Zintor::spawner).Required()
+        .Field("startLocation", &Zintor::startLocation).Required()
         .Field("saw", &Zintor::saw, false)
         .Method("Begin", &Zintor::Begin)
         .Method("End", &Zintor::End)

@@ -29,7 +29,7 @@ constexpr glm::vec3 kEffectOffset{0.f, -0.5f, 0.f};
 void StickBlock::DescribeType(platform::TypeBuilder<StickBlock>& t) {
     t.Base<platform::Behaviour>()
         .Field("material", &StickBlock::material)
-        .Field("deathParticles", &StickBlock::deathParticles)
+        .Field("deathParticles", &StickBlock::deathParticles).Required()
         .Property("IsHit", &StickBlock::IsHit)
         .Field("woodenSprites", &StickBlock::woodenSprites)
         .Field("steelSprites", &StickBlock::steelSprites)

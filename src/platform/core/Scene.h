@@ -46,6 +46,11 @@ public:
     SceneObject& Clone(const ObjectTemplate& t, SceneObject* parent = nullptr);
     // Builds several root trees at once (a scene file); absolute paths may cross between them.
     std::vector<SceneObject*> Instantiate(std::span<const ObjectDesc> roots);
+    // Builds the template into a scratch scene of its own and applies its values, running no hook,
+    // so that a value a member refuses is found when the template loads rather than when it is
+    // first cloned. References into the scene the clones land in ("/...") are left out. Throws
+    // TemplateError at the refused value's place.
+    static void TryBuild(const ObjectTemplate& t);
 
     // Gone at once; memory is released at the end of the frame.
     void Destroy(SceneObject& object);
@@ -91,6 +96,7 @@ private:
     void ApplyMember(const MemberInfo& m, Instance inst, const ValueDesc& v, SceneObject* templateRoot);
     Object* ResolveObjectPath(const ValueDesc& v, const TypeInfo& wanted, SceneObject* templateRoot);
     void AddBindings(EventBase& ev, const ValueDesc& v, SceneObject* templateRoot);
+    bool SkipsPath(const std::string& path) const { return trial_ && !path.empty() && path.front() == '/'; }
     void Awaken(SceneObject& root);
 
     // Hooks
@@ -107,6 +113,7 @@ private:
     std::uint64_t phaseSerial_ = 1;
     bool pendingRelease_ = false;
     bool tearingDown_ = false;
+    bool trial_ = false; // TryBuild's scratch scene: paths into the real scene are skipped
 };
 
 template <class Fn> void Scene::ForEachBehaviour(SceneObject& o, Fn&& fn) {

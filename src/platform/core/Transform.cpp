@@ -1,5 +1,7 @@
 #include "platform/core/Transform.h"
 
+#include "platform/core/ScenePath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
@@ -45,26 +47,20 @@ glm::vec3 Transform::ToEuler(const glm::quat& qIn) {
 }
 
 Transform* Transform::Find(std::string_view path) const {
-    const Transform* cur = this;
-    while (!path.empty() && cur) {
-        const std::size_t slash = path.find('/');
-        std::string_view part = path.substr(0, slash);
-        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            cur = cur->parent_;
-            continue;
-        }
-        const Transform* next = nullptr;
-        for (Transform* c : cur->children_) {
-            if (c->owner_->IsAlive() && c->owner_->name() == part) {
-                next = c;
-                break;
+    const ScenePath p = ScenePath::Parse(path);
+    const PathWalk<const Transform*> w = WalkPath<const Transform*>(
+        this, p.steps,
+        [](const Transform* t, std::string_view name, std::size_t& count) -> const Transform* {
+            for (const Transform* c : t->children_) {
+                if (c->owner_->IsAlive() && c->owner_->name() == name) {
+                    count = 1;
+                    return c;
+                }
             }
-        }
-        cur = next;
-    }
-    return const_cast<Transform*>(cur);
+            return nullptr;
+        },
+        [](const Transform* t) -> const Transform* { return t->parent_; });
+    return w.fault == PathFault::None ? const_cast<Transform*>(w.node) : nullptr;
 }
 
 void Transform::DetachFromParent() {

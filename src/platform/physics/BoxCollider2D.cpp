@@ -5,13 +5,12 @@
 
 #include <fmt/format.h>
 
-#include "platform/physics/SerializedProperty.h"
 
 namespace platform {
 
 void BoxCollider2D::DescribeType(TypeBuilder<BoxCollider2D>& t) {
     t.Base<Collider2D>().Module(TypeModule::Platform);
-    physics_detail::SerializedProperty(t, "size", &BoxCollider2D::size, &BoxCollider2D::SetSize);
+    t.Property("size", &BoxCollider2D::size, &BoxCollider2D::SetSize).Serialized();
 }
 
 void BoxCollider2D::SetSize(glm::vec2 size) {

@@ -6,13 +6,12 @@
 
 #include <fmt/format.h>
 
-#include "platform/physics/SerializedProperty.h"
 
 namespace platform {
 
 void CircleCollider2D::DescribeType(TypeBuilder<CircleCollider2D>& t) {
     t.Base<Collider2D>().Module(TypeModule::Platform);
-    physics_detail::SerializedProperty(t, "radius", &CircleCollider2D::radius, &CircleCollider2D::SetRadius);
+    t.Property("radius", &CircleCollider2D::radius, &CircleCollider2D::SetRadius).Serialized();
 }
 
 void CircleCollider2D::SetRadius(float radius) {

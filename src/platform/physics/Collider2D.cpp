@@ -10,7 +10,6 @@
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/physics/RigidBody2D.h"
-#include "platform/physics/SerializedProperty.h"
 
 namespace platform {
 namespace {
@@ -19,8 +18,8 @@ bool Finite(glm::vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 void Collider2D::DescribeType(TypeBuilder<Collider2D>& t) {
     t.Base<Component>().Module(TypeModule::Platform);
-    physics_detail::SerializedProperty(t, "isTrigger", &Collider2D::isTrigger, &Collider2D::SetIsTrigger);
-    physics_detail::SerializedProperty(t, "offset", &Collider2D::offset, &Collider2D::SetOffset);
+    t.Property("isTrigger", &Collider2D::isTrigger, &Collider2D::SetIsTrigger).Serialized();
+    t.Property("offset", &Collider2D::offset, &Collider2D::SetOffset).Serialized();
 }
 
 Collider2D::~Collider2D() {

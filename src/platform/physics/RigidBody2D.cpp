@@ -10,7 +10,6 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Physics2D.h"
-#include "platform/physics/SerializedProperty.h"
 
 namespace platform {
 namespace {
@@ -26,11 +25,11 @@ void DescribeType(TypeBuilder<ForceMode>& t) { t.Value("Force", ForceMode::Force
 
 void RigidBody2D::DescribeType(TypeBuilder<RigidBody2D>& t) {
     t.Base<Component>().Module(TypeModule::Platform);
-    physics_detail::SerializedProperty(t, "bodyType", &RigidBody2D::bodyType, &RigidBody2D::SetBodyType);
-    physics_detail::SerializedProperty(t, "mass", &RigidBody2D::mass, &RigidBody2D::SetMass);
-    physics_detail::SerializedProperty(t, "gravityScale", &RigidBody2D::gravityScale, &RigidBody2D::SetGravityScale);
-    physics_detail::SerializedProperty(t, "drag", &RigidBody2D::drag, &RigidBody2D::SetDrag);
-    physics_detail::SerializedProperty(t, "angularDrag", &RigidBody2D::angularDrag, &RigidBody2D::SetAngularDrag);
+    t.Property("bodyType", &RigidBody2D::bodyType, &RigidBody2D::SetBodyType).Serialized();
+    t.Property("mass", &RigidBody2D::mass, &RigidBody2D::SetMass).Serialized();
+    t.Property("gravityScale", &RigidBody2D::gravityScale, &RigidBody2D::SetGravityScale).Serialized();
+    t.Property("drag", &RigidBody2D::drag, &RigidBody2D::SetDrag).Serialized();
+    t.Property("angularDrag", &RigidBody2D::angularDrag, &RigidBody2D::SetAngularDrag).Serialized();
     t.Property<glm::vec2>("velocity", &RigidBody2D::velocity, &RigidBody2D::SetVelocity);
     t.Property<float>("angularVelocity", &RigidBody2D::angularVelocity, &RigidBody2D::SetAngularVelocity);
     t.Method("AddForce", &RigidBody2D::AddForce).Method("AddTorque", &RigidBody2D::AddTorque);

@@ -152,6 +152,27 @@ public:
         info_.members.push_back(std::move(m));
         return *this;
     }
+    // The member described last takes numbers up to `max` only (a count that sizes an allocation);
+    // scene files and MemberInfo::Set refuse more. Min likewise refuses less.
+    TypeBuilder& Max(double max) {
+        info_.members.back().maximum = max;
+        return *this;
+    }
+    TypeBuilder& Min(double min) {
+        info_.members.back().minimum = min;
+        return *this;
+    }
+    // The member described last must name a target in scene files: a missing or empty reference or
+    // asset is a load error.
+    TypeBuilder& Required() {
+        info_.members.back().required = true;
+        return *this;
+    }
+    // The property described last is set from scene files by name (listed as serialized).
+    TypeBuilder& Serialized() {
+        info_.members.back().serialized = true;
+        return *this;
+    }
     // A method callable by name (event bindings).
     template <class R, class C = T, class... A> TypeBuilder& Method(std::string methodName, R (C::*fn)(A...)) {
         MemberInfo m = Make(std::move(methodName), MemberKind::Method, &TypeOf<std::conditional_t<std::is_void_v<R>, void, std::remove_cvref_t<R>>>(), true);

@@ -1,9 +1,11 @@
 #include "platform/reflect/TypeInfo.h"
 
 #include <cxxabi.h>
+#include <cmath>
 #include <cstdlib>
 #include <fmt/format.h>
 #include <memory>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "platform/reflect/Reflect.h"
@@ -17,11 +19,28 @@ Value MemberInfo::Get(Instance inst) const {
     return getter(obj);
 }
 
+std::string MemberInfo::Refuses(const Value& v) const {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    if ((maximum == inf && minimum == -inf) || v.empty() || !v.type()->toDouble) return {};
+    const double d = v.ToDouble();
+    if (d <= maximum && d >= minimum) return {};
+    const auto number = [](double x) {
+        return std::fabs(x) < 1e15 && x == std::floor(x) ? fmt::format("{}", static_cast<long long>(x)) : fmt::format("{}", x);
+    };
+    return d > maximum ? fmt::format("{} is at most {}, found {}", name, number(maximum), number(d))
+                       : fmt::format("{} is at least {}, found {}", name, number(minimum), number(d));
+}
+
 void MemberInfo::Set(Instance inst, const Value& v) const {
     if (!setter) throw ValueError("the member " + declaringType->name + "." + name + " cannot be written");
     void* obj = inst.type ? inst.type->UpcastTo(inst.ptr, *declaringType) : inst.ptr;
     if (!obj) throw ValueError("the object is not a " + declaringType->name);
-    setter(obj, v);
+    if (std::string why = Refuses(v); !why.empty()) throw ValueRefused(why);
+    try {
+        setter(obj, v);
+    } catch (const std::invalid_argument& e) {
+        throw ValueRefused(e.what());
+    }
 }
 
 Value MemberInfo::Invoke(Instance inst, std::span<const Value> args) const {

@@ -2,6 +2,7 @@
 // Runtime type information: one TypeInfo per reflected type, its members in declaration order.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -77,6 +78,11 @@ public:
     bool isPublic = true;
     bool isStatic = false;
     bool serialized = false; // scene files may set it by name
+    // Scene files must give it a target (a reference or asset the object cannot work without).
+    bool required = false;
+    // The numbers it takes (a count that sizes an allocation); unbounded by default.
+    double minimum = -std::numeric_limits<double>::infinity();
+    double maximum = std::numeric_limits<double>::infinity();
     std::vector<const TypeInfo*> parameters; // methods
 
     // Field and property access. `obj` points to an object of declaringType exactly.
@@ -88,7 +94,11 @@ public:
     bool CanWrite() const { return static_cast<bool>(setter); }
     bool CanInvoke() const { return static_cast<bool>(invoker); }
 
-    // Read or write on an instance of declaringType or of a type derived from it.
+    // Why the member refuses the value before any setter runs (outside its bounds), or "".
+    std::string Refuses(const Value& v) const;
+
+    // Read or write on an instance of declaringType or of a type derived from it. Set raises
+    // ValueRefused for a value outside the bounds or one the setter refuses (std::invalid_argument).
     Value Get(Instance inst) const;
     void Set(Instance inst, const Value& v) const;
     Value Invoke(Instance inst, std::span<const Value> args) const;

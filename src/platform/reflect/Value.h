@@ -16,6 +16,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A value a member refuses: one beyond the member's documented bound, or one its setter turns down
+// (setters raise std::invalid_argument; MemberInfo::Set hands it on as this). Scene loading reports
+// it with the place of the value.
+class ValueRefused : public ValueError {
+public:
+    using ValueError::ValueError;
+};
+
 class Value {
 public:
     Value() = default;

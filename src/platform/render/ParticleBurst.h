@@ -24,7 +24,9 @@ class ParticleBurst : public WorldRenderer {
     ZINTOR_REFLECT(ParticleBurst)
 public:
     std::vector<const Sprite*> sprites; // each particle takes one at random
-    int count = 12;
+    int count = 12; // at most kMaxCount
+    // The most particles one burst throws (the game's bursts throw up to 48).
+    static constexpr int kMaxCount = 1000;
     float speedMin = 2.f, speedMax = 4.f;
     float direction = 90.f;
     float coneAngle = 90.f;

@@ -56,7 +56,13 @@
 // Every mistake is a SceneLoadError naming the file, the line and column (1-based) and what was
 // expected: bad YAML, unknown keys, types and fields, values of the wrong kind, references that
 // resolve to nothing or pass through two siblings of the same name, missing assets, asset paths
-// that leave assets/. A file is parsed and checked in full before anything is built.
+// that leave assets/, a required member (TypeBuilder::Required) missing or `~`, a number outside
+// its member's bounds (TypeBuilder::Min/Max: counts that size allocations). A file is parsed and
+// checked in full before anything is built; a value a setter refuses while building is a
+// TemplateError at the value's place.
+//
+// Bounds: a file is at most 4 MiB and stands for at most 250,000 YAML nodes with every alias
+// expanded, and 20,000 objects; nesting stops at 128 levels (see SceneYaml.h).
 //
 // Templates load once, on first mention, and are shared through the AssetDatabase kind
 // "template"; templates may mention each other in any pattern, cycles included. A load that fails

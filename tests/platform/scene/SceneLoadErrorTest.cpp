@@ -25,6 +25,7 @@ protected:
     void SetUp() override {
         SceneFileTest::SetUp();
         Write("sprites/coin.png", "");
+        Write("templates/T.yaml", "name: T\n");
         Write("audio/cut.wav", "");
     }
 
@@ -174,6 +175,16 @@ const ErrorCase kFileCases[] = {
     {"two roots a path passes through", "objects:\n  - name: A\n  - name: A\n  - name: B\n    components: [{type: Gadget, target: /A}]\n", 5, 41,
      "is ambiguous: 2 objects named 'A' at the top of the scene"},
     {"alias that contains itself", "objects:\n  - &a {name: X, children: [*a]}\n", 2, 5, "nested too deeply"},
+    {"stray comma", ",", 1, 1, "bad YAML: unexpected ','"},
+    {"stray comma after a document", "objects: []\n,\n", 2, 1, "bad YAML"},
+    {"count beyond its bound", "objects:\n  - name: A\n    components:\n      - {type: Spawner, poolSize: 65, item: {template: T}, home: /A}\n",
+     4, 35, "the field 'poolSize' of Spawner: poolSize is at most 64, found 65"},
+    {"required reference left empty", "objects:\n  - name: A\n    components:\n      - {type: Spawner, item: {template: T}, home: ~}\n",
+     4, 46, "the field 'home' of Spawner is required: Spawner cannot work without a path to an object"},
+    {"required asset left empty", "objects:\n  - name: A\n    components:\n      - {type: Spawner, item: ~, home: /A}\n",
+     4, 25, "the field 'item' of Spawner is required: Spawner cannot work without an asset: {template: name}"},
+    {"required reference not given", "objects:\n  - name: A\n    components:\n      - {type: Spawner, item: {template: T}}\n",
+     4, 9, "Spawner needs 'home': Spawner cannot work without a path to an object"},
 };
 
 class FileErrors : public SceneLoadErrorTest, public testing::WithParamInterface<ErrorCase> {};
@@ -196,6 +207,8 @@ const ErrorCase kTemplateCases[] = {
     {"child without the component", "components:\n  - {type: Gadget, partner: Arm}\nchildren:\n  - name: Arm\n", 2, 29,
      "the object 'Arm' has no Gadget component"},
     {"empty template", "", 1, 1, "the template file is empty"},
+    {"value a setter refuses", "components:\n  - type: Spawner\n    item: {template: T}\n    home: \"\"\n    level: -3\n", 5, 12,
+     "a level must be at least 0"},
 };
 
 class TemplateErrors : public SceneLoadErrorTest, public testing::WithParamInterface<ErrorCase> {};

@@ -72,6 +72,13 @@ void Gadget::DescribeType(TypeBuilder<Gadget>& t) {
 void Body::DescribeType(TypeBuilder<Body>& t) { t.Base<Component>().Field("mass", &Body::mass); }
 void Shape::DescribeType(TypeBuilder<Shape>& t) { t.Base<Component>().Requires<Body>().Field("radius", &Shape::radius); }
 void Fragile::DescribeType(TypeBuilder<Fragile>& t) { t.Base<Behaviour>().Field("breaks", &Fragile::breaks); }
+void Spawner::DescribeType(TypeBuilder<Spawner>& t) {
+    t.Base<Behaviour>()
+        .Field("poolSize", &Spawner::poolSize).Max(64)
+        .Field("item", &Spawner::item).Required()
+        .Field("home", &Spawner::home).Required()
+        .Property("level", &Spawner::level, &Spawner::SetLevel);
+}
 
 void RegisterTestTypes() {
     TypeOf<Mood>();
@@ -82,6 +89,7 @@ void RegisterTestTypes() {
     TypeOf<Body>();
     TypeOf<Shape>();
     TypeOf<Fragile>();
+    TypeOf<Spawner>();
 }
 
 namespace {

@@ -142,6 +142,23 @@ public:
     }
 };
 
+// Sizes a pool from a count with a bound, needs a template and a home, and refuses a negative level.
+class Spawner : public platform::Behaviour {
+    ZINTOR_REFLECT(Spawner)
+public:
+    int poolSize = 1; // at most 64
+    const platform::ObjectTemplate* item = nullptr; // required
+    platform::Ref<platform::SceneObject> home;      // required
+    int level() const { return level_; }
+    void SetLevel(int level) {
+        if (level < 0) throw std::invalid_argument("a level must be at least 0");
+        level_ = level;
+    }
+
+private:
+    int level_ = 0;
+};
+
 void RegisterTestTypes();
 // Stand-ins for the sprite, clip and font kinds: an asset exists when its file does
 // (sprites/<name>.png, audio/<name>.wav, fonts/<name>.ttf). Counts the loads.
