@@ -44,7 +44,8 @@ MODULES = {
     "app": (["src/app"], ["game"]),
     # Programs beside the game.
     "bench": (["bench"], ["app"]),
-    "fuzz": (["fuzz"], ["app"]),
+    "fuzz_targets": (["fuzz/targets"], ["app"]),
+    "fuzz": (["fuzz"], ["fuzz_targets"]),
 }
 
 # Where the web build may switch with `__EMSCRIPTEN__`: the facilities' back-end files and the
