@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -296,7 +297,21 @@ PreferenceStore::Map PreferenceStore::ReadWhatCanBeRead(const std::filesystem::p
     skipped = 0;
     Map out;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // A folder that cannot be written has no room for the index of the write-ahead log:
+        // read the file as it stands (a game that ended normally left everything in it).
+        sqlite3_close(db);
+        db = nullptr;
+        std::string uri = "file:";
+        for (const unsigned char c : file.string()) {
+            if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') uri += static_cast<char>(c);
+            else uri += fmt::format("%{:02X}", c);
+        }
+        uri += "?immutable=1";
+        sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    }
+    if (!db || sqlite3_errcode(db) != SQLITE_OK) {
         sqlite3_close(db);
         return out;
     }
@@ -405,12 +420,12 @@ bool PreferenceStore::OpenFile(std::string& reason, bool& corrupt) {
     {
         std::error_code ec;
         const auto st = std::filesystem::status(path_, ec);
-        const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path_, ec));
+        std::error_code linkEc;
+        const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path_, linkEc));
         if (exists && st.type() != std::filesystem::file_type::regular) {
             const char* what = st.type() == std::filesystem::file_type::directory ? "a directory"
                                : st.type() == std::filesystem::file_type::not_found ? "a link to nothing"
-                               : ec                                                 ? "a link that cannot be followed"
-                                                                                    : "not a plain file";
+                               : ec ? "a link that cannot be followed" : "not a plain file";
             return failWith(false, path_.string() + " is " + what);
         }
         if (exists && access(path_.c_str(), R_OK | W_OK) != 0) {
