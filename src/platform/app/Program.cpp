@@ -35,7 +35,8 @@ void AddSubsystems(Engine& engine, const Options& o, const GameHooks& hooks) {
     const std::filesystem::path dataDir = o.dataDir.empty() ? PreferenceStore::DefaultDataDir() : std::filesystem::path(o.dataDir);
     engine.AddSubsystem(std::make_unique<PreferenceStoreSubsystem>(std::make_unique<PreferenceStore>(dataDir)));
 
-    const RendererOptions ro = RendererOptions::FromCommandLine(o.headless, o.screenshot, o.width, o.height, o.fullscreen);
+    RendererOptions ro = RendererOptions::FromCommandLine(o.headless, o.screenshot, o.width, o.height, o.fullscreen);
+    ro.windowRequired = o.frames < 0;
     SdlInput* sdlInput = nullptr;
     if (ro.mode == RenderMode::Window) {
         try {

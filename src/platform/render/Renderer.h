@@ -13,13 +13,16 @@
 //
 // A screenshot file asks for the last frame as PNG at shutdown, in any mode: the window and
 // headless modes draw that frame once more offscreen for it. When no window can be opened the
-// renderer says so once in the log and goes on offscreen (with a screenshot file) or headless.
+// renderer says so once in the log and goes on offscreen (with a screenshot file) or headless;
+// SDL's stand-in drivers (offscreen, dummy) count as no display unless SDL_VIDEODRIVER asks for
+// them. A screenshot that cannot be written makes the program's exit status 1.
 //
 // Window events (resize, focus, minimising, F11) come from the SDL input back end's raw events,
 // so the program creates SdlInput first and hands it over; without one the window polls SDL itself.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "platform/loop/Subsystem.h"
@@ -35,6 +38,11 @@ namespace platform {
 class Scene;
 class SdlInput;
 
+class RendererError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 enum class RenderMode : std::uint8_t { Window, Offscreen, Headless };
 
 struct RendererOptions {
@@ -43,6 +51,9 @@ struct RendererOptions {
     bool fullscreen = false;
     bool vsync = true;
     std::string screenshot; // PNG of the last frame, written at shutdown ("" for none)
+    // A run that only a window could end (no frame limit): with no display it is refused
+    // (RendererError) instead of going on unseen.
+    bool windowRequired = false;
     std::string title = "Zintor";
     Color clearColor = Color::Black();
 
