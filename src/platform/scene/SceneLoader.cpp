@@ -18,6 +18,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/scene/AssetDatabase.h"
+#include "platform/core/Describe.h"
 
 namespace platform {
 namespace {
@@ -27,7 +28,8 @@ constexpr const char* kTemplateKind = "template";
 constexpr int kMaxDepth = 128;
 
 [[noreturn]] void Fail(const SourceLocation& where, const std::string& message) {
-    throw SceneLoadError(where, message);
+    // Messages quote the file's own text, which may be any bytes.
+    throw SceneLoadError(where, Printable(message));
 }
 
 std::string Quote(std::string_view s) { return "'" + std::string(s) + "'"; }
@@ -217,8 +219,7 @@ YamlFile ReadYaml(std::string_view relative, bool userFile = false) {
         full = ResolveAsset(relative, named);
     YamlFile f;
     f.display = full.string();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(full, ec)) Fail({f.display, 0, 0}, "the file does not exist");
+    if (const std::string why = WhyNotReadable(full); !why.empty()) Fail({f.display, 0, 0}, why);
     std::ifstream in(full, std::ios::binary);
     if (!in) Fail({f.display, 0, 0}, "the file cannot be opened");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
