@@ -603,6 +603,8 @@ void PreferenceStore::Open() {
 }
 
 void PreferenceStore::Recover(const std::string& reason) {
+    // The damaged file goes aside as it is: no checkpoint on the way out, its log goes with it.
+    if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     CloseDatabase();
     std::filesystem::path aside;
     try {
