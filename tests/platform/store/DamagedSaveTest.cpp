@@ -196,6 +196,44 @@ void MakeGameSave(const fs::path& dir) {
     store.Flush();
 }
 
+// Flips each `stride`-th bit of `bytes` (a healthy save holding `original`) and plays on each
+// damaged copy; returns the number of flips that harmed the player.
+std::size_t ScanBitFlips(const std::string& label, const std::string& bytes,
+                         const std::map<std::string, std::pair<std::int64_t, Row>>& original, std::size_t stride) {
+    const std::size_t bits = bytes.size() * 8;
+    std::size_t tried = 0, harmed = 0, setAside = 0;
+    std::map<std::string, std::size_t> harms;
+    const bool logWas = platform::Log::Enabled();
+    platform::Log::SetEnabled(false);
+    // Each trial syncs its saves; in memory-backed /dev/shm that costs nothing.
+    const std::string scratch = access("/dev/shm", W_OK) == 0 ? "/dev/shm/zintor-bitflip" : "zintor-bitflip";
+    for (std::size_t bit = 0; bit < bits; bit += stride) {
+        TempDir dir(scratch); // an absolute prefix replaces the temporary folder
+        std::string damaged = bytes;
+        damaged[bit / 8] = static_cast<char>(damaged[bit / 8] ^ (1 << (bit % 8)));
+        WriteFile(dir / PreferenceStore::kFileName, damaged);
+        const std::string harm = PlayOn(dir.path(), original);
+        ++tried;
+        for (const auto& e : fs::directory_iterator(dir.path())) {
+            const std::string name = e.path().filename().string();
+            if (name.find(".corrupt-") != std::string::npos && !name.ends_with("-wal") && !name.ends_with("-shm")) {
+                ++setAside;
+                break;
+            }
+        }
+        if (!harm.empty()) {
+            ++harmed;
+            ++harms[harm];
+            ADD_FAILURE() << label << ": bit " << bit << " (byte " << bit / 8 << ", bit " << bit % 8 << "): " << harm;
+        }
+    }
+    platform::Log::SetEnabled(logWas);
+    std::printf("%s: %zu bit flips tried of %zu bits, %zu set aside as damaged, %zu harmed the player\n", label.c_str(),
+                tried, bits, setAside, harmed);
+    for (const auto& [what, n] : harms) std::printf("  %zu x %s\n", n, what.c_str());
+    return harmed;
+}
+
 } // namespace
 
 // The saves that once broke the game: each is set aside, every row comes back, saving works.
@@ -272,53 +310,37 @@ TEST(DamagedSave, AFileThatGoesBadWhilePlayingIsReplacedInTheSameCommit) {
     EXPECT_EQ(log.Errors().size(), 1u);
 }
 
-// Every bit of a small save, one at a time (or a strided sample in the suite): no flip may cost
-// the player a readable entry, a save, or a whole file.
-TEST(DamagedSave, NoSingleBitFlipLosesReadableProgress) {
-    TempDir source;
-    MakeGameSave(source.path());
-    const fs::path made = source / PreferenceStore::kFileName;
-    ASSERT_FALSE(fs::exists(source / "prefs.sqlite3-wal")) << "the save is expected in one file";
-    const std::string bytes = ReadFile(made);
-    const auto original = AllRows(made);
-    ASSERT_EQ(original.size(), 38u);
 
+// Every bit of two small saves, one at a time (a strided sample in the suite): the game's own save
+// as it once was on a player's disk, and one the store makes here with longer entries. No flip may
+// cost the player a readable entry, a save, or a whole file.
+TEST(DamagedSave, NoSingleBitFlipLosesReadableProgress) {
     const char* full = std::getenv("ZINTOR_FULL_BITFLIP_SCAN");
     const bool everyBit = full && *full == '1';
     // A prime stride visits every bit position within a byte and every part of every page.
     std::size_t stride = everyBit ? 1 : 53;
     if (const char* given = std::getenv("ZINTOR_BITFLIP_STRIDE"); given && std::atoi(given) > 0)
         stride = static_cast<std::size_t>(std::atoi(given));
-    const std::size_t bits = bytes.size() * 8;
-    std::size_t tried = 0, harmed = 0, setAside = 0;
-    std::map<std::string, std::size_t> harms;
-    const bool logWas = platform::Log::Enabled();
-    platform::Log::SetEnabled(false);
-    // Each trial syncs its saves; in memory-backed /dev/shm that costs nothing.
-    const std::string scratch = access("/dev/shm", W_OK) == 0 ? "/dev/shm/zintor-bitflip" : "zintor-bitflip";
-    for (std::size_t bit = 0; bit < bits; bit += stride) {
-        TempDir dir(scratch); // an absolute prefix replaces the temporary folder
-        std::string damaged = bytes;
-        damaged[bit / 8] = static_cast<char>(damaged[bit / 8] ^ (1 << (bit % 8)));
-        WriteFile(dir / PreferenceStore::kFileName, damaged);
-        const std::string harm = PlayOn(dir.path(), original);
-        ++tried;
-        for (const auto& e : fs::directory_iterator(dir.path()))
-            if (e.path().filename().string().find(".corrupt-") != std::string::npos &&
-                !e.path().filename().string().ends_with("-wal") && !e.path().filename().string().ends_with("-shm")) {
-                ++setAside;
-                break;
-            }
-        if (!harm.empty()) {
-            ++harmed;
-            ++harms[harm];
-            ADD_FAILURE() << "bit " << bit << " (byte " << bit / 8 << ", bit " << bit % 8 << "): " << harm;
-        }
-    }
-    platform::Log::SetEnabled(logWas);
-    std::printf("bit flips: %zu tried of %zu bits, %zu set aside as damaged, %zu harmed the player\n", tried, bits,
-                setAside, harmed);
-    for (const auto& [what, n] : harms) std::printf("  %zu x %s\n", n, what.c_str());
-    EXPECT_EQ(harmed, 0u);
-}
 
+    // The player's save before its header byte 18 was flipped: flipped back, it is whole again.
+    {
+        TempDir source;
+        std::string bytes = ReadFile(kCorpus / "prefs-bitflip-18-0.sqlite3");
+        bytes[18] = static_cast<char>(bytes[18] ^ 1);
+        WriteFile(source / PreferenceStore::kFileName, bytes);
+        const Outcome healthy = Inspect(source / PreferenceStore::kFileName);
+        ASSERT_EQ(healthy.check, "ok");
+        const auto original = AllRows(source / PreferenceStore::kFileName);
+        ASSERT_EQ(original.size(), 13u);
+        EXPECT_EQ(ScanBitFlips("the game's save", bytes, original, stride), 0u);
+    }
+    {
+        TempDir source;
+        MakeGameSave(source.path());
+        const fs::path made = source / PreferenceStore::kFileName;
+        ASSERT_FALSE(fs::exists(source / "prefs.sqlite3-wal")) << "the save is expected in one file";
+        const auto original = AllRows(made);
+        ASSERT_EQ(original.size(), 38u);
+        EXPECT_EQ(ScanBitFlips("a save with longer entries", ReadFile(made), original, stride), 0u);
+    }
+}
