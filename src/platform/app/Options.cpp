@@ -38,6 +38,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     app.add_flag("--headless", o.headless, "Run without a window (virtual clock, no sleeping)");
     std::string frames;
     app.add_option("--frames", frames, "Run this many frames, then exit (0 to " + std::to_string(Options::kMaxFrames) + ")")
+        ->type_name("N")
         ->check([](const std::string& s) {
             long v = 0;
             const auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -68,6 +69,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     app.add_option("--size", size,
                    "Window or offscreen size in pixels, WxH, " + std::to_string(Options::kMinSide) + " to " +
                        std::to_string(Options::kMaxSide) + " per side")
+        ->type_name("WxH")
         ->check([](const std::string& s) {
             int w = 0, h = 0;
             const bool shape = std::regex_match(s, std::regex("[1-9][0-9]{1,4}x[1-9][0-9]{1,4}")) &&
