@@ -2,6 +2,8 @@
 // samplers that play through them.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <memory>
 #include <set>
@@ -21,6 +23,7 @@
 #include "platform/scene/AssetDatabase.h"
 #include "platform/store/PreferenceStore.h"
 #include "support/EngineFixture.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 using PlenkLibrary::Audio::AudioGroup;
@@ -191,6 +194,30 @@ TEST_F(AudioManagerTest, SettingsAreKeptUnderTheGroupsNamesAndReadBackStrictly)
         EXPECT_EQ(master.Muted(), c.muted) << "stored mute " << c.mute;
         EXPECT_EQ(master.Volume(), c.hasVolume ? c.volume : 0.f);
         EXPECT_EQ(Parameter(*mixer, "Master"), c.parameter) << "stored mute " << c.mute;
+    }
+}
+
+// A stored volume the mixer cannot play reads as the default, with one warning per group.
+TEST_F(AudioManagerTest, AStoredVolumeOutsideTheMixersRangeReadsAsTheDefault)
+{
+    for (const float stored : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 20.5f,
+                               -81.f, 1e30f}) {
+        SCOPED_TRACE(stored);
+        store->DeleteAll();
+        store->SetFloat("AudioGroup.Master.Volume", stored);
+        testing_support::LogCapture log;
+        AudioGroup master(mixer.get(), mixer->FindGroup("Master"));
+        master.LoadPrefs();
+        EXPECT_EQ(master.Volume(), 0.f);
+        EXPECT_EQ(Parameter(*mixer, "Master"), 0.f);
+        EXPECT_EQ(log.At(spdlog::level::warn).size(), 1u);
+    }
+    // The ends of the range are playable volumes.
+    for (const float stored : {-80.f, 20.f}) {
+        store->SetFloat("AudioGroup.Master.Volume", stored);
+        AudioGroup master(mixer.get(), mixer->FindGroup("Master"));
+        master.LoadPrefs();
+        EXPECT_EQ(master.Volume(), stored);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/core/Log.h"
 #include "platform/store/PreferenceStore.h"
 
 namespace PlenkLibrary::Audio {
@@ -56,6 +57,12 @@ void AudioGroup::LoadPrefs()
     const platform::PreferenceStore& store = platform::PreferenceStore::Current();
     SetMuted(store.GetInt(muteKey, 0) == 1);
     volume = store.GetFloat(volumeKey, 0.f);
+    // A stored volume the mixer cannot play (infinite, or beyond its range) is a damaged setting.
+    if (!(volume >= MinimumDb && volume <= MaxDb)) {
+        platform::Log::Warning("the saved volume {} dB of the audio group '{}' is outside {} to {} dB; using 0 dB",
+                               volume, Mixer->name(), MinimumDb, MaxDb);
+        volume = 0.f;
+    }
     if (!mute) SetMixerVolume(volume);
 }
 

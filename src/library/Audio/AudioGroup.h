@@ -41,8 +41,9 @@ public:
 
     // Writes the mute entry, then the volume entry, to the current preference store.
     void UpdatePrefs() const;
-    // Reads them back (missing keys: unmuted, 0 dB; muted only for a stored 1) and drives the mixer:
-    // MinimumDb when muted, else the stored volume.
+    // Reads them back (missing keys: unmuted, 0 dB; muted only for a stored 1; a volume outside
+    // MinimumDb..MaxDb reads as 0 dB, with one warning) and drives the mixer: MinimumDb when muted,
+    // else the stored volume.
     void LoadPrefs();
 
     const std::string& MuteKey() const { return muteKey; }

@@ -7,6 +7,10 @@
 namespace platform {
 
 struct Options {
+    // Bounds of the values the command line accepts.
+    static constexpr long kMaxFrames = 1'000'000'000;  // about 193 days at 60 frames a second
+    static constexpr int kMinSide = 10, kMaxSide = 8192; // --size, per side
+
     bool headless = false;
     long frames = -1;           // run this many frames, then exit (-1: until quit)
     double dt = 1.0 / 60.0;     // virtual frame time for headless runs
@@ -23,6 +27,8 @@ struct Options {
 };
 
 // Parses argv; returns an exit code when the program should stop at once (--help, --version, errors).
+// Values out of range, non-finite numbers and output files that cannot be made (a directory, a
+// folder that does not exist or cannot be written) are refused with a message naming the option.
 std::optional<int> ParseOptions(int argc, char** argv, Options& out);
 
 } // namespace platform

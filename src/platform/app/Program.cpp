@@ -9,6 +9,7 @@
 #include "platform/app/EngineTypes.h"
 #include "platform/audio/AudioSubsystem.h"
 #include "platform/core/Application.h"
+#include "platform/core/Describe.h"
 #include "platform/core/Log.h"
 #include "platform/core/ObjectTemplate.h"
 #include "platform/core/Random.h"
@@ -26,6 +27,16 @@
 namespace platform {
 namespace {
 
+// A fatal error on the terminal, line by line, with no raw bytes of whatever file it quotes.
+void PrintError(std::string_view what) {
+    while (true) {
+        const std::size_t end = what.find('\n');
+        std::fprintf(stderr, "zintor: %s\n", Printable(what.substr(0, end)).c_str());
+        if (end == std::string_view::npos) break;
+        what.remove_prefix(end + 1);
+    }
+}
+
 std::uint64_t SeedFor(const Options& o) {
     if (o.seedGiven) return o.seed;
     return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -38,7 +49,8 @@ void AddSubsystems(Engine& engine, const Options& o, const GameHooks& hooks) {
     const std::filesystem::path dataDir = o.dataDir.empty() ? PreferenceStore::DefaultDataDir() : std::filesystem::path(o.dataDir);
     engine.AddSubsystem(std::make_unique<PreferenceStoreSubsystem>(std::make_unique<PreferenceStore>(dataDir)));
 
-    const RendererOptions ro = RendererOptions::FromCommandLine(o.headless, o.screenshot, o.width, o.height);
+    RendererOptions ro = RendererOptions::FromCommandLine(o.headless, o.screenshot, o.width, o.height);
+    ro.windowRequired = o.frames < 0;
     Window* window = nullptr;
     if (ro.mode == RenderMode::Window) {
         try {
@@ -101,17 +113,17 @@ int RunMain(int argc, char** argv, const GameHooks& hooks) {
             try {
                 LoadScene(sceneFile, engine.scene());
             } catch (const TemplateError& e) {
-                std::fprintf(stderr, "zintor: %s\n", e.what());
+                PrintError(e.what());
                 return 2;
             } catch (const AssetError& e) {
-                std::fprintf(stderr, "zintor: %s\n", e.what());
+                PrintError(e.what());
                 return 2;
             }
         }
         engine.Run(frames);
         return Application::ExitCode();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "zintor: %s\n", e.what());
+        PrintError(e.what());
         return 1;
     }
 }

@@ -3,9 +3,12 @@
 #include <sndfile.h>
 
 #include <fmt/format.h>
+#include <cmath>
 #include <limits>
+#include <span>
 
 #include "platform/audio/AudioSubsystem.h"
+#include "platform/core/Describe.h"
 
 namespace platform {
 namespace {
@@ -35,6 +38,13 @@ void Check(const std::string& name, int channels, int frequency, std::size_t sam
                                          sampleCount, channels));
 }
 
+// The index of the first sample that is NaN or infinite; samples.size() when there is none.
+std::size_t FirstNonFinite(std::span<const float> samples) {
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        if (!std::isfinite(samples[i])) return i;
+    return samples.size();
+}
+
 struct SndFileCloser {
     void operator()(SNDFILE* f) const { sf_close(f); }
 };
@@ -58,6 +68,8 @@ AudioClip::AudioClip(std::string name, SampleFormat format, int channels, int fr
     if ((format_ == SampleFormat::Int16 && !pcmFloat_.empty()) || (format_ == SampleFormat::Float32 && !pcm16_.empty()))
         throw AudioClipError(fmt::format("the clip '{}' holds samples of both formats", name_));
     Check(name_, channels_, frequency_, count);
+    if (const std::size_t bad = FirstNonFinite(pcmFloat_); bad < pcmFloat_.size())
+        throw AudioClipError(fmt::format("the clip '{}' has a sample that is not a finite number (sample {})", name_, bad));
     frames_ = static_cast<std::int64_t>(count / static_cast<std::size_t>(channels_));
 }
 
@@ -76,17 +88,22 @@ std::shared_ptr<AudioClip> AudioClip::FromPcm16(std::string name, std::vector<st
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& file, std::string name) {
     if (name.empty()) name = file.stem().string();
+    const std::string shown = Printable(file.string());
+    if (const std::string why = WhyNotReadable(file); !why.empty())
+        throw AudioClipError(fmt::format("cannot read the sound file '{}': {}", shown, why));
     SF_INFO info{};
     std::unique_ptr<SNDFILE, SndFileCloser> f(sf_open(file.c_str(), SFM_READ, &info));
-    if (!f) throw AudioClipError(fmt::format("cannot read the sound file '{}': {}", file.string(), sf_strerror(nullptr)));
+    if (!f)
+        throw AudioClipError(
+            fmt::format("cannot read the sound file '{}': {}", shown, Printable(sf_strerror(nullptr))));
     if (info.channels < 1 || info.channels > kMaxChannels)
         throw AudioClipError(fmt::format("the sound file '{}' has {} channels; only mono and stereo clips can be played",
-                                         file.string(), info.channels));
-    if (info.frames <= 0) throw AudioClipError(fmt::format("the sound file '{}' has no samples", file.string()));
+                                         shown, info.channels));
+    if (info.frames <= 0) throw AudioClipError(fmt::format("the sound file '{}' has no samples", shown));
     // Half a gigabyte of samples is far beyond any sound the game has; refuse rather than exhaust memory.
     constexpr sf_count_t kMaxSamples = sf_count_t{1} << 27;
     if (info.frames > kMaxSamples / info.channels)
-        throw AudioClipError(fmt::format("the sound file '{}' is too long ({} frames)", file.string(), info.frames));
+        throw AudioClipError(fmt::format("the sound file '{}' is too long ({} frames)", shown, info.frames));
 
     const std::size_t count = static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels);
     std::vector<std::int16_t> pcm16;
@@ -101,11 +118,20 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& file, st
         read = sf_readf_float(f.get(), pcmFloat.data(), info.frames);
     }
     if (read <= 0)
-        throw AudioClipError(fmt::format("cannot decode the sound file '{}': {}", file.string(), sf_strerror(f.get())));
+        throw AudioClipError(
+            fmt::format("cannot decode the sound file '{}': {}", shown, Printable(sf_strerror(f.get()))));
     // A file whose header promises more than it holds keeps what could be read.
     const std::size_t got = static_cast<std::size_t>(read) * static_cast<std::size_t>(info.channels);
     pcm16.resize(as16 ? got : 0);
     pcmFloat.resize(as16 ? 0 : got);
+    // A float file can hold NaN or infinity, which would play as full-scale clicks.
+    if (const std::size_t bad = FirstNonFinite(pcmFloat); bad < pcmFloat.size()) {
+        const std::size_t frame = bad / static_cast<std::size_t>(info.channels);
+        throw AudioClipError(fmt::format("the sound file '{}' has a sample that is not a finite number at frame {} "
+                                         "({:.3f} s, channel {})",
+                                         shown, frame, static_cast<double>(frame) / info.samplerate,
+                                         bad % static_cast<std::size_t>(info.channels) + 1));
+    }
     return std::make_shared<AudioClip>(std::move(name), as16 ? SampleFormat::Int16 : SampleFormat::Float32, info.channels,
                                        info.samplerate, std::move(pcm16), std::move(pcmFloat));
 }

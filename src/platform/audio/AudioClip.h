@@ -7,8 +7,9 @@
 // subfolder. Scene files use the name without the extension.
 //
 // Files are decoded with libsndfile. 8- and 16-bit PCM stay 16-bit; everything else (24/32-bit
-// PCM, float, compressed formats) becomes float. A file with more than two channels, no samples or
-// that cannot be decoded is refused with an AudioClipError naming the file.
+// PCM, float, compressed formats) becomes float. A file with more than two channels, no samples, a
+// sample that is not a finite number, or that cannot be decoded is refused with an AudioClipError
+// naming the file (and where in it); a path that is not a readable file is named for what it is.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

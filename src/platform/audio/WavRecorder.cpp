@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include "platform/audio/AudioSubsystem.h"
+#include "platform/core/Application.h"
 #include "platform/core/Log.h"
 
 namespace platform {
@@ -26,13 +27,18 @@ void WavRecorder::Write(const float* samples, long frames) {
     frames_ += n;
     if (n != frames) {
         Log::Error("audio: writing the recording '{}' failed ({}); the recording ends here", path_.string(), sf_strerror(file_));
-        Close();
+        Application::ReportFailure(1);
+        sf_close(file_);
+        file_ = nullptr;
     }
 }
 
 void WavRecorder::Close() {
     if (!file_) return;
-    if (sf_close(file_) != 0) Log::Error("audio: the recording '{}' could not be finished", path_.string());
+    if (sf_close(file_) != 0) {
+        Log::Error("audio: the recording '{}' could not be finished", path_.string());
+        Application::ReportFailure(1);
+    }
     file_ = nullptr;
 }
 

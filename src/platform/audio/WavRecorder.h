@@ -1,5 +1,6 @@
 #pragma once
-// Writes rendered sound into a WAV file (16-bit PCM, clipped), for recordings of a run.
+// Writes rendered sound into a WAV file (16-bit PCM, clipped), for recordings of a run. A recording
+// that cannot be written to its end makes the program's exit status 1.
 #include <filesystem>
 #include <string>
 

@@ -13,11 +13,20 @@ void Application::Quit(int exitCode) {
     EngineContext::Current().quitRequested = true;
     EngineContext::Current().exitCode = exitCode;
 }
+void Application::ReportFailure(int exitCode) {
+    auto& c = EngineContext::Current();
+    if (c.failure == 0) c.failure = exitCode != 0 ? exitCode : 1;
+}
 bool Application::IsQuitting() { return EngineContext::Current().quitRequested; }
-int Application::ExitCode() { return EngineContext::Current().exitCode; }
+int Application::ExitCode() {
+    const auto& c = EngineContext::Current();
+    return c.failure != 0 ? c.failure : c.exitCode;
+}
 void Application::ResetQuit() {
-    EngineContext::Current().quitRequested = false;
-    EngineContext::Current().exitCode = 0;
+    auto& c = EngineContext::Current();
+    c.quitRequested = false;
+    c.exitCode = 0;
+    c.failure = 0;
 }
 bool Application::isHeadless() { return g_headless; }
 void Application::SetHeadless(bool headless) { g_headless = headless; }

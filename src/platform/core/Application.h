@@ -10,6 +10,9 @@ public:
     static void Quit(int exitCode = 0);
     static bool IsQuitting();
     static int ExitCode();
+    // Something the run was asked to produce failed (an output file, the last save): the program
+    // goes on, and ends with `exitCode` (the first failure reported wins over any later quit).
+    static void ReportFailure(int exitCode = 1);
     static void ResetQuit();
     static bool isHeadless();
     static void SetHeadless(bool headless);

@@ -23,6 +23,7 @@ struct KernelState {
     Scene* activeScene = nullptr;
     bool quitRequested = false;
     int exitCode = 0;
+    int failure = 0; // the first failure reported (an output not written): the exit status wins over exitCode
     bool logEnabled = true;
     std::uint32_t random[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x3C6EF372u}; // Random's generator
 };

@@ -17,6 +17,17 @@ namespace platform {
 namespace {
 Uint8 Byte(float v) { return static_cast<Uint8>(v <= 0.f ? 0 : v >= 1.f ? 255 : v * 255.f + 0.5f); }
 
+// Writes a PNG; false (with SDL's error set) unless every byte reached the file, its closing
+// included: a full disk shows only when the buffered end of the file is written.
+bool SavePng(SDL_Surface* surface, const std::filesystem::path& file) {
+    SDL_RWops* out = SDL_RWFromFile(file.string().c_str(), "wb");
+    if (!out) return false;
+    const bool written = IMG_SavePNG_RW(surface, out, 0) == 0;
+    const bool closed = SDL_RWclose(out) == 0;
+    if (written && !closed) SDL_SetError("the file could not be completed");
+    return written && closed;
+}
+
 const char* ModeName(RenderMode m) {
     switch (m) {
     case RenderMode::Window: return "window";
@@ -57,6 +68,10 @@ Renderer::Renderer(RendererOptions options, Window* window) : options_(std::move
         std::string why = window_ ? window_->openError() : "no window to draw into";
         if (why.empty()) why = SDL_GetError();
         CloseDevice();
+        if (options_.windowRequired) {
+            throw RendererError("no window can be opened (" + (why.empty() ? std::string("no display") : why) +
+                                "); to run without one, use --headless or give --frames");
+        }
         mode_ = options_.screenshot.empty() ? RenderMode::Headless : RenderMode::Offscreen;
         Log::Logger().warn("No window can be opened ({}); going on {}.", why.empty() ? "no display" : why,
                            mode_ == RenderMode::Offscreen ? "offscreen, for the screenshot" : "without drawing");
@@ -125,7 +140,7 @@ void Renderer::Render(Scene& scene) {
 void Renderer::Shutdown(Scene& scene) {
     if (!options_.screenshot.empty() && !screenshotDone_) {
         screenshotDone_ = true;
-        SaveScreenshot(scene, options_.screenshot);
+        if (!SaveScreenshot(scene, options_.screenshot)) Application::ReportFailure(1);
     }
 }
 
@@ -139,7 +154,7 @@ Color Renderer::PixelAt(int x, int y) const {
 
 bool Renderer::SaveScreenshot(Scene& scene, const std::filesystem::path& file) {
     if (mode_ == RenderMode::Offscreen && surface_) {
-        if (IMG_SavePNG(surface_, file.string().c_str()) != 0) {
+        if (!SavePng(surface_, file)) {
             Log::Logger().error("The screenshot '{}' cannot be written: {}", file.string(), IMG_GetError());
             return false;
         }
@@ -162,7 +177,7 @@ bool RenderSceneToPng(Scene& scene, const std::filesystem::path& file, int width
         const std::uint64_t device = RenderDevices::Add(renderer);
         Renderer::DrawScene(scene, renderer, device, width, height, clear);
         SDL_RenderFlush(renderer);
-        ok = IMG_SavePNG(surface, file.string().c_str()) == 0;
+        ok = SavePng(surface, file);
         if (!ok) Log::Logger().error("The picture '{}' cannot be written: {}", file.string(), IMG_GetError());
         RenderDevices::Remove(device);
         SDL_DestroyRenderer(renderer);

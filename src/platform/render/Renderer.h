@@ -11,10 +11,12 @@
 // A screenshot file asks for the last frame as PNG at shutdown, in any mode: the window and
 // headless modes draw that frame once more offscreen for it. When there is no open window to draw
 // into, the renderer says so once in the log and goes on offscreen (with a screenshot file) or
-// headless.
+// headless — or, for a run that only a window could end, refuses to start (RendererError). A
+// screenshot that cannot be written makes the program's exit status 1.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "platform/loop/Subsystem.h"
@@ -29,6 +31,11 @@ namespace platform {
 class Scene;
 class Window;
 
+class RendererError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 enum class RenderMode : std::uint8_t { Window, Offscreen, Headless };
 
 struct RendererOptions {
@@ -36,6 +43,9 @@ struct RendererOptions {
     int width = 0, height = 0; // 0: the window's size (450x800), 720x1280 offscreen and headless
     bool vsync = true;
     std::string screenshot; // PNG of the last frame, written at shutdown ("" for none)
+    // A run that only a window could end (no frame limit): with no display it is refused
+    // (RendererError) instead of going on unseen.
+    bool windowRequired = false;
     Color clearColor = Color::Black();
 
     static constexpr int kWindowWidth = WindowOptions::kDefaultWidth, kWindowHeight = WindowOptions::kDefaultHeight;

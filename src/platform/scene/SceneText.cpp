@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/core/Describe.h"
+
 namespace platform::scene_detail {
 
-void Fail(const SourceLocation& where, const std::string& message) { throw SceneLoadError(where, message); }
+// Messages quote the file's own text, which may be any bytes.
+void Fail(const SourceLocation& where, const std::string& message) { throw SceneLoadError(where, Printable(message)); }
 
 std::string Quote(std::string_view s) { return "'" + std::string(s) + "'"; }
 

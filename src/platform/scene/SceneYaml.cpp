@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/core/Describe.h"
 #include "platform/scene/AssetDatabase.h"
 #include "platform/scene/SceneText.h"
 
@@ -135,7 +136,7 @@ YamlFile ReadYaml(std::string_view relative, bool userFile) {
     YamlFile f;
     f.display = full.string();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(full, ec)) Fail({f.display, 0, 0}, "the file does not exist");
+    if (const std::string why = WhyNotReadable(full); !why.empty()) Fail({f.display, 0, 0}, why);
     const std::uintmax_t size = std::filesystem::file_size(full, ec);
     if (!ec && size > kMaxYamlBytes)
         Fail({f.display, 0, 0}, "the file is " + std::to_string(size) + " bytes; scene and template files are at most " +

@@ -2,13 +2,17 @@
 
 #include "platform/core/EngineContext.h"
 #include "platform/core/Log.h"
+#include "platform/store/StoreLock.h"
 
 #include <sqlite3.h>
+
+#include <fmt/format.h>
 
 #include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -36,24 +40,32 @@ constexpr const char* kDelete = "DELETE FROM entries WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM entries";
 // A frame's commit waits at most this long for another process holding the file.
 constexpr int kBusyTimeoutMs = 100;
-
-// What went wrong while opening: `corrupt` means the file is not a readable preference database
-// and is set aside; otherwise the store cannot work at all (permissions, a full disk, ...).
-struct OpenFailure {
-    bool corrupt = false;
-    std::string reason;
-};
+// Damaged files replaced in one run before the store gives up on the disk and stops saving.
+constexpr int kMaxRecoveries = 3;
 
 bool IsCorruptCode(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-OpenFailure FailureFrom(sqlite3* db, int rc, std::string_view what) {
-    std::string reason(what);
-    reason += ": ";
-    reason += db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return OpenFailure{IsCorruptCode(rc), std::move(reason)};
+// Failures that say the file cannot be reached or written now, not that it is damaged.
+bool IsOutOfReach(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_FULL:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_AUTH:
+    case SQLITE_NOLFS:
+    case SQLITE_PROTOCOL:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CheckKey(std::string_view key) {
@@ -163,16 +175,28 @@ const char* KindName(int kind) {
 
 PreferenceStore::PreferenceStore(std::filesystem::path dataDir) {
     if (dataDir.empty()) throw PreferenceStoreError("the data folder must not be empty");
+    path_ = dataDir / kFileName;
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec) {
-        throw PreferenceStoreError("cannot create the data folder " + dataDir.string() + ": " + ec.message());
+        StopSaving("cannot create the data folder " + dataDir.string() + ": " + ec.message());
+        return;
     }
-    path_ = dataDir / kFileName;
+    lock_ = TakeStoreLock(dataDir);
+    if (lock_->state() == StoreLock::State::TakenByOther) {
+        StopSaving("another copy of the game is using the data folder " + dataDir.string() +
+                       "; this copy plays on without saving progress",
+                   true);
+        return;
+    }
+    if (lock_->state() == StoreLock::State::Unavailable) {
+        StopSaving(lock_->reason());
+        return;
+    }
     Open();
 }
 
-PreferenceStore::PreferenceStore(InMemoryTag) {}
+PreferenceStore::PreferenceStore(InMemoryTag) : inMemory_(true) {}
 
 std::unique_ptr<PreferenceStore> PreferenceStore::InMemory() {
     return std::unique_ptr<PreferenceStore>(new PreferenceStore(InMemoryTag{}));
@@ -217,173 +241,443 @@ std::filesystem::path PreferenceStore::DefaultDataDir() {
 
 // ---- opening ------------------------------------------------------------------------------------
 
-void PreferenceStore::Open() {
-    // Opens the file, checks it and loads every entry; on failure leaves nothing open.
-    auto tryOpen = [this]() -> std::optional<OpenFailure> {
-        auto fail = [this](OpenFailure f) -> std::optional<OpenFailure> {
-            CloseDatabase();
-            entries_.clear();
-            return f;
-        };
-        int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) return fail(FailureFrom(db_, rc, "open"));
-        sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-        // Until the file has proved readable, closing must not write a checkpoint into it (nor
-        // delete its write-ahead log).
-        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+namespace {
+// A column that should hold text: text, or (when reading what is left of a damaged file, where one
+// flipped bit turns a text into a blob of the same bytes) a blob of UTF-8 without NULs.
+bool IsText(sqlite3_stmt* s, int c, bool lenient) {
+    const int type = sqlite3_column_type(s, c);
+    if (type == SQLITE_TEXT) return true;
+    if (!lenient || type != SQLITE_BLOB) return false;
+    const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(s, c));
+    const int n = sqlite3_column_bytes(s, c);
+    for (int i = 0; i < n;) {
+        const unsigned char b = p[i];
+        const int len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xe ? 3 : (b >> 3) == 0x1e ? 4 : 0;
+        if (b == 0 || len == 0 || i + len > n) return false;
+        for (int k = 1; k < len; ++k)
+            if ((p[i + k] & 0xc0) != 0x80) return false;
+        i += len;
+    }
+    return true;
+}
+} // namespace
 
-        // A truncated or damaged file can have a readable first page: check the whole structure.
-        {
-            sqlite3_stmt* s = nullptr;
-            rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &s, nullptr);
-            if (rc == SQLITE_OK) rc = sqlite3_step(s);
-            // The first problem found is enough to say what is wrong.
-            std::string verdict;
-            if (rc == SQLITE_ROW) {
-                const auto* t = sqlite3_column_text(s, 0);
-                std::string_view all = t ? reinterpret_cast<const char*>(t) : "";
-                while (!all.empty()) {
-                    const std::string_view line = all.substr(0, all.find('\n'));
-                    all.remove_prefix(std::min(all.size(), line.size() + 1));
-                    if (!line.starts_with("***")) {
-                        verdict = line;
-                        break;
-                    }
-                }
-            }
-            const OpenFailure f = FailureFrom(db_, rc, "check");
+bool PreferenceStore::ParseRow(sqlite3_stmt* s, int c, std::string& key, Entry& e, bool lenient) {
+    if (!IsText(s, c, lenient) || !IsText(s, c + 1, lenient)) return false;
+    const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+    const auto keyBytes = static_cast<std::size_t>(sqlite3_column_bytes(s, c));
+    if (!keyText || keyBytes == 0 || keyBytes > kMaxKeyBytes) return false;
+    const auto* kindText = reinterpret_cast<const char*>(sqlite3_column_text(s, c + 1));
+    const std::string_view kind(kindText ? kindText : "");
+    const int type = sqlite3_column_type(s, c + 2);
+    if (kind == "int") {
+        const sqlite3_int64 v = sqlite3_column_int64(s, c + 2);
+        if (type != SQLITE_INTEGER || v < std::numeric_limits<std::int32_t>::min() ||
+            v > std::numeric_limits<std::int32_t>::max())
+            return false;
+        e.kind = Kind::Int;
+        e.intValue = static_cast<std::int32_t>(v);
+    } else if (kind == "float") {
+        if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return false;
+        e.kind = Kind::Float;
+        e.floatValue = static_cast<float>(sqlite3_column_double(s, c + 2));
+        if (std::isnan(e.floatValue)) return false;
+    } else if (kind == "string") {
+        if (!IsText(s, c + 2, lenient)) return false;
+        const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(s, c + 2));
+        const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(s, c + 2));
+        if (bytes > kMaxStringBytes) return false;
+        e.kind = Kind::String;
+        e.stringValue.assign(v ? v : "", bytes);
+    } else {
+        return false;
+    }
+    key.assign(keyText, keyBytes);
+    return true;
+}
+
+// Reads the table by rowid, forwards and then backwards, straight from the table's own pages (no
+// index): a scan that meets a page it cannot read starts again further on, each time a longer
+// stride away, so a damaged page costs only the rows on it.
+PreferenceStore::Map PreferenceStore::ReadWhatCanBeRead(const std::filesystem::path& file, std::size_t& skipped) {
+    skipped = 0;
+    Map out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // A folder that cannot be written has no room for the index of the write-ahead log:
+        // read the file as it stands (a game that ended normally left everything in it).
+        sqlite3_close(db);
+        db = nullptr;
+        std::string uri = "file:";
+        for (const unsigned char c : file.string()) {
+            if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') uri += static_cast<char>(c);
+            else uri += fmt::format("%{:02X}", c);
+        }
+        uri += "?immutable=1";
+        sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    }
+    if (!db || sqlite3_errcode(db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return out;
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // A schema entry that points at a lost page (the key index of a truncated file, say) must not
+    // stop the table from being read; the connection is read-only, so nothing is written.
+    sqlite3_exec(db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
+
+    struct Row {
+        std::string key;
+        Entry entry;
+        bool ok = false;
+    };
+    // By rowid and key: a damaged rowid can repeat another row's.
+    std::map<std::pair<sqlite3_int64, std::string>, Row> rows;
+    constexpr sqlite3_int64 kLowest = std::numeric_limits<sqlite3_int64>::min();
+    constexpr sqlite3_int64 kHighest = std::numeric_limits<sqlite3_int64>::max();
+    // Rows past `from` (not counting it) in one direction until the scan ends or fails; the last
+    // rowid reached, and whether the scan ended cleanly.
+    auto scan = [&](bool forward, sqlite3_int64 from, sqlite3_int64& last) -> bool {
+        sqlite3_stmt* s = nullptr;
+        const char* sql = forward ? "SELECT rowid, key, kind, value FROM entries WHERE rowid > ?1 ORDER BY rowid"
+                                  : "SELECT rowid, key, kind, value FROM entries WHERE rowid < ?1 ORDER BY rowid DESC";
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
             sqlite3_finalize(s);
-            if (rc != SQLITE_ROW) return fail(f);
-            if (verdict != "ok") return fail(OpenFailure{true, "check: " + verdict});
+            return false;
         }
-
-        // The schema: an empty file gets the table; a file with other tables, or an `entries` of
-        // another shape, is not ours.
-        {
-            sqlite3_stmt* s = nullptr;
-            rc = sqlite3_prepare_v2(db_, "SELECT count(*), sum(type = 'table' AND name = 'entries') FROM sqlite_master",
-                                    -1, &s, nullptr);
-            if (rc == SQLITE_OK) rc = sqlite3_step(s);
-            const OpenFailure f = FailureFrom(db_, rc, "read the schema");
-            const int objects = rc == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
-            const int tables = rc == SQLITE_ROW ? sqlite3_column_int(s, 1) : 0;
-            sqlite3_finalize(s);
-            if (rc != SQLITE_ROW) return fail(f);
-            if (objects == 0) {
-                rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-                if (rc == SQLITE_OK) rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
-                if (rc != SQLITE_OK) return fail(FailureFrom(db_, rc, "create the table"));
-            } else if (tables != 1) {
-                return fail(OpenFailure{true, "the file holds no `entries` table"});
-            } else {
-                rc = sqlite3_prepare_v2(db_, "SELECT name, pk, \"notnull\" FROM pragma_table_info('entries') ORDER BY cid",
-                                        -1, &s, nullptr);
-                struct Col {
-                    const char* name;
-                    int pk;
-                    int notNull;
-                };
-                static constexpr Col expected[] = {{"key", 1, 0}, {"kind", 0, 1}, {"value", 0, 1}};
-                std::size_t n = 0;
-                bool shape = rc == SQLITE_OK;
-                while (shape && (rc = sqlite3_step(s)) == SQLITE_ROW) {
-                    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-                    shape = n < 3 && name && sqlite3_stricmp(name, expected[n].name) == 0 &&
-                            sqlite3_column_int(s, 1) == expected[n].pk &&
-                            sqlite3_column_int(s, 2) == expected[n].notNull;
-                    ++n;
-                }
-                const OpenFailure f2 = FailureFrom(db_, rc, "read the schema");
-                sqlite3_finalize(s);
-                if (shape && rc != SQLITE_DONE) return fail(f2);
-                if (!shape || n != 3) return fail(OpenFailure{true, "the `entries` table has another shape"});
-            }
+        sqlite3_bind_int64(s, 1, from);
+        last = from;
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            last = sqlite3_column_int64(s, 0);
+            Row r;
+            r.ok = ParseRow(s, 1, r.key, r.entry, true);
+            const auto* k = static_cast<const char*>(sqlite3_column_blob(s, 1));
+            rows.try_emplace({last, std::string(k ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 1)))},
+                             std::move(r));
         }
-
-        // The file is ours: the write-ahead log makes every commit all-or-nothing.
-        rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) return fail(FailureFrom(db_, rc, "configure"));
-
-        // Load everything; reads come from memory from now on.
-        {
-            sqlite3_stmt* s = nullptr;
-            rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM entries", -1, &s, nullptr);
-            std::size_t skipped = 0;
-            while (rc == SQLITE_OK || rc == SQLITE_ROW) {
-                rc = sqlite3_step(s);
-                if (rc != SQLITE_ROW) break;
-                const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-                const std::string_view key(keyText ? keyText : "", keyText ? sqlite3_column_bytes(s, 0) : 0);
-                const auto* kindText = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-                const std::string_view kind(kindText ? kindText : "");
-                const int type = sqlite3_column_type(s, 2);
-                Entry e;
-                bool ok = !key.empty() && key.size() <= kMaxKeyBytes && sqlite3_column_type(s, 0) == SQLITE_TEXT;
-                if (ok && kind == "int") {
-                    const sqlite3_int64 v = sqlite3_column_int64(s, 2);
-                    ok = type == SQLITE_INTEGER && v >= std::numeric_limits<std::int32_t>::min() &&
-                         v <= std::numeric_limits<std::int32_t>::max();
-                    e.kind = Kind::Int;
-                    e.intValue = static_cast<std::int32_t>(v);
-                } else if (ok && kind == "float") {
-                    ok = type == SQLITE_FLOAT || type == SQLITE_INTEGER;
-                    e.kind = Kind::Float;
-                    e.floatValue = static_cast<float>(sqlite3_column_double(s, 2));
-                } else if (ok && kind == "string") {
-                    ok = type == SQLITE_TEXT;
-                    if (ok) {
-                        const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
-                        e.kind = Kind::String;
-                        e.stringValue.assign(v ? v : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 2)));
-                    }
-                } else {
-                    ok = false;
-                }
-                if (ok) {
-                    entries_.insert_or_assign(std::string(key), std::move(e));
-                } else {
-                    ++skipped;
-                }
-            }
-            const OpenFailure f = FailureFrom(db_, rc, "read the entries");
-            sqlite3_finalize(s);
-            if (rc != SQLITE_DONE) return fail(f);
-            if (skipped > 0) {
-                Log::Warning("saved data {}: ignored {} entries whose key or value does not fit their kind",
-                             path_.string(), skipped);
-            }
+        sqlite3_finalize(s);
+        return rc == SQLITE_DONE;
+    };
+    for (const bool forward : {true, false}) {
+        sqlite3_int64 from = forward ? kLowest : kHighest;
+        sqlite3_int64 stride = 1;
+        for (int attempts = 0; attempts < 4096; ++attempts) {
+            sqlite3_int64 last = from;
+            if (scan(forward, from, last)) break;
+            if (last != from) stride = 1; // got somewhere: skip just past the failure first
+            // Skip ahead of the unreadable rows; the rowids of one table are dense in practice.
+            if (forward ? last > kHighest - stride : last < kLowest + stride) break;
+            from = forward ? last + stride : last - stride;
+            if (stride < (sqlite3_int64{1} << 40)) stride *= 2;
         }
+    }
 
-        const std::pair<const char*, sqlite3_stmt**> statements[] = {
-            {kUpsert, &upsert_},           {kDelete, &delete_},     {kDeleteAll, &deleteAll_},
-            {"BEGIN IMMEDIATE", &begin_}, {"COMMIT", &commit_}, {"ROLLBACK", &rollback_},
-        };
-        for (const auto& [sql, stmt] : statements) {
-            rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
-            if (rc != SQLITE_OK) return fail(FailureFrom(db_, rc, "prepare"));
+    // Of two rows with one key (a damaged key can repeat another, a damaged index let a second row
+    // in), the one the key index leads to; failing that, the later one, the later save.
+    std::map<std::string, std::pair<sqlite3_int64, Entry>> chosen;
+    sqlite3_stmt* byIndex = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rowid FROM entries INDEXED BY sqlite_autoindex_entries_1 WHERE key = ?1", -1,
+                       &byIndex, nullptr);
+    for (auto& [id, r] : rows) {
+        if (!r.ok) {
+            ++skipped;
+            continue;
         }
-        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-        return std::nullopt;
+        auto [it, fresh] = chosen.try_emplace(r.key, id.first, r.entry);
+        if (fresh) continue;
+        sqlite3_int64 indexed = kLowest;
+        if (byIndex) {
+            sqlite3_reset(byIndex);
+            sqlite3_bind_text(byIndex, 1, r.key.data(), static_cast<int>(r.key.size()), SQLITE_STATIC);
+            if (sqlite3_step(byIndex) == SQLITE_ROW) indexed = sqlite3_column_int64(byIndex, 0);
+        }
+        const bool keepOld = indexed == it->second.first;
+        if (!keepOld && (indexed == id.first || id.first > it->second.first)) it->second = {id.first, r.entry};
+    }
+    sqlite3_finalize(byIndex);
+    sqlite3_close(db);
+    for (auto& [key, v] : chosen) out.emplace(key, std::move(v.second));
+    return out;
+}
+
+bool PreferenceStore::OpenFile(std::string& reason, bool& corrupt) {
+    corrupt = false;
+    auto fail = [&](sqlite3* db, int rc, std::string_view what) {
+        reason = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        // Anything else SQLite refuses in a file it could open (an unknown schema format, say)
+        // is damage too.
+        corrupt = IsCorruptCode(rc) || (db && !IsOutOfReach(rc));
+        CloseDatabase();
+        entries_.clear();
+        return false;
+    };
+    auto failWith = [&](bool isCorrupt, std::string why) {
+        reason = std::move(why);
+        corrupt = isCorrupt;
+        CloseDatabase();
+        entries_.clear();
+        return false;
     };
 
+    // Only a plain file (or nothing) can be the saved data: a directory or a link that leads
+    // nowhere is out of reach, not damage to be cleared away.
+    {
+        std::error_code ec;
+        const auto st = std::filesystem::status(path_, ec);
+        std::error_code linkEc;
+        const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path_, linkEc));
+        if (exists && st.type() != std::filesystem::file_type::regular) {
+            const char* what = st.type() == std::filesystem::file_type::directory ? "a directory"
+                               : st.type() == std::filesystem::file_type::not_found ? "a link to nothing"
+                               : ec ? "a link that cannot be followed" : "not a plain file";
+            return failWith(false, path_.string() + " is " + what);
+        }
+        if (exists && access(path_.c_str(), R_OK | W_OK) != 0) {
+            return failWith(false, path_.string() + " cannot be " +
+                                       (access(path_.c_str(), R_OK) != 0 ? "read" : "written"));
+        }
+    }
+
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return fail(db_, rc, "open");
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // Until the file has proved readable, closing must not write a checkpoint into it (nor
+    // delete its write-ahead log).
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+    // A truncated or damaged file can have a readable first page: check the whole structure, the
+    // indexes' agreement with the table included.
+    {
+        sqlite3_stmt* s = nullptr;
+        rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check(8)", -1, &s, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(s);
+        // The first problem found is enough to say what is wrong.
+        std::string verdict;
+        if (rc == SQLITE_ROW) {
+            const auto* t = sqlite3_column_text(s, 0);
+            std::string_view all = t ? reinterpret_cast<const char*>(t) : "";
+            while (!all.empty()) {
+                const std::string_view line = all.substr(0, all.find('\n'));
+                all.remove_prefix(std::min(all.size(), line.size() + 1));
+                if (!line.starts_with("***")) {
+                    verdict = line;
+                    break;
+                }
+            }
+        }
+        if (rc != SQLITE_ROW) {
+            const int code = rc;
+            sqlite3_finalize(s);
+            return fail(db_, code, "check");
+        }
+        sqlite3_finalize(s);
+        if (verdict != "ok") return failWith(true, "check: " + verdict);
+    }
+    // SQLite keeps its pages whole: a file that is not a whole number of them lost its end.
+    {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path_, ec);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_int64 pageSize = 0;
+        if (sqlite3_prepare_v2(db_, "PRAGMA page_size", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            pageSize = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+        if (!ec && pageSize > 0 && size % static_cast<std::uintmax_t>(pageSize) != 0)
+            return failWith(true, "the file is " + std::to_string(size) + " bytes, not a whole number of " +
+                                      std::to_string(pageSize) + "-byte pages");
+    }
+    // The file can be written (checked above), yet SQLite will only read it: its header is damaged.
+    if (sqlite3_db_readonly(db_, "main") == 1) return failWith(true, "SQLite opens the file read-only");
+
+    // The schema: an empty file gets the table; a file with other tables, or an `entries` of
+    // another shape, is not ours.
+    {
+        sqlite3_stmt* s = nullptr;
+        rc = sqlite3_prepare_v2(db_, "SELECT count(*), sum(type = 'table' AND name = 'entries') FROM sqlite_master",
+                                -1, &s, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(s);
+        const int objects = rc == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
+        const int tables = rc == SQLITE_ROW ? sqlite3_column_int(s, 1) : 0;
+        sqlite3_finalize(s);
+        if (rc != SQLITE_ROW) return fail(db_, rc, "read the schema");
+        if (objects == 0) {
+            rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK) rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) return fail(db_, rc, "create the table");
+        } else if (tables != 1) {
+            return failWith(true, "the file holds no `entries` table");
+        } else {
+            rc = sqlite3_prepare_v2(db_, "SELECT name, pk, \"notnull\" FROM pragma_table_info('entries') ORDER BY cid",
+                                    -1, &s, nullptr);
+            struct Col {
+                const char* name;
+                int pk;
+                int notNull;
+            };
+            static constexpr Col expected[] = {{"key", 1, 0}, {"kind", 0, 1}, {"value", 0, 1}};
+            std::size_t n = 0;
+            bool shape = rc == SQLITE_OK;
+            while (shape && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+                const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+                shape = n < 3 && name && sqlite3_stricmp(name, expected[n].name) == 0 &&
+                        sqlite3_column_int(s, 1) == expected[n].pk && sqlite3_column_int(s, 2) == expected[n].notNull;
+                ++n;
+            }
+            sqlite3_finalize(s);
+            if (shape && rc != SQLITE_DONE) return fail(db_, rc, "read the schema");
+            if (!shape || n != 3) return failWith(true, "the `entries` table has another shape");
+            // The same columns, and exactly the table this store makes: a damaged byte in its
+            // definition (a kind name in the CHECK, say) would refuse every later save.
+            rc = sqlite3_prepare_v2(db_, "SELECT count(*), sum(type = 'table' AND sql = ?1), "
+                                         "sum(type = 'index' AND name = 'sqlite_autoindex_entries_1') FROM sqlite_master",
+                                    -1, &s, nullptr);
+            if (rc == SQLITE_OK) sqlite3_bind_text(s, 1, kCreateTable, -1, SQLITE_STATIC);
+            if (rc == SQLITE_OK) rc = sqlite3_step(s);
+            const bool ours = rc == SQLITE_ROW && sqlite3_column_int(s, 0) == 2 && sqlite3_column_int(s, 1) == 1 &&
+                              sqlite3_column_int(s, 2) == 1;
+            sqlite3_finalize(s);
+            if (rc != SQLITE_ROW) return fail(db_, rc, "read the schema");
+            if (!ours) return failWith(true, "the `entries` table is not defined the way the game defines it");
+        }
+    }
+
+    // The file is ours: the write-ahead log makes every commit all-or-nothing.
+    rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(db_, rc, "configure");
+
+    // Load everything; reads come from memory from now on.
+    {
+        sqlite3_stmt* s = nullptr;
+        rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM entries", -1, &s, nullptr);
+        std::size_t skipped = 0;
+        std::string key;
+        while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+            rc = sqlite3_step(s);
+            if (rc != SQLITE_ROW) break;
+            Entry e;
+            if (ParseRow(s, 0, key, e, false)) entries_.insert_or_assign(key, std::move(e));
+            else ++skipped;
+        }
+        const int code = rc;
+        if (code != SQLITE_DONE) {
+            reason = std::string("read the entries: ") + sqlite3_errmsg(db_);
+            sqlite3_finalize(s);
+            return failWith(!IsOutOfReach(code), reason);
+        }
+        sqlite3_finalize(s);
+        if (skipped > 0) {
+            Log::Warning("saved data {}: ignored {} entries whose key or value does not fit their kind",
+                         path_.string(), skipped);
+        }
+    }
+
+    const std::pair<const char*, sqlite3_stmt**> statements[] = {
+        {kUpsert, &upsert_},           {kDelete, &delete_},     {kDeleteAll, &deleteAll_},
+        {"BEGIN IMMEDIATE", &begin_}, {"COMMIT", &commit_}, {"ROLLBACK", &rollback_},
+    };
+    for (const auto& [sql, stmt] : statements) {
+        rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+        if (rc != SQLITE_OK) return fail(db_, rc, "prepare");
+    }
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return true;
+}
+
+void PreferenceStore::Open() {
     // SQLite's recovery discards a side file it cannot use; keep a second name for each, so that
     // if the database then proves unreadable they can be set aside with it.
     const SideFileSnapshot snapshot(path_);
-    std::optional<OpenFailure> failure = tryOpen();
-    if (!failure) return;
-    if (!failure->corrupt) {
-        throw PreferenceStoreError("cannot open the saved data " + path_.string() + " (" + failure->reason + ")");
+    std::string reason;
+    bool corrupt = false;
+    if (OpenFile(reason, corrupt)) return;
+    if (!corrupt) {
+        StopSaving(reason);
+        return;
     }
-    const std::filesystem::path aside = SetAside(path_, snapshot);
-    std::optional<OpenFailure> again = tryOpen();
-    if (again) {
-        throw PreferenceStoreError("cannot create fresh saved data at " + path_.string() + " (" + again->reason + ")");
+    std::filesystem::path aside;
+    try {
+        aside = SetAside(path_, snapshot);
+    } catch (const PreferenceStoreError& e) {
+        StopSaving(std::string(e.what()) + " (" + reason + ")");
+        return;
     }
-    Log::Error("the saved data {} could not be read ({}); it was moved aside to {} and the game starts with fresh "
-               "saved data",
-               path_.string(), failure->reason, aside.string());
+    RecoverFrom(aside, reason);
+}
+
+void PreferenceStore::Recover(const std::string& reason) {
+    // The damaged file goes aside as it is: no checkpoint on the way out, its log goes with it.
+    if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    CloseDatabase();
+    std::filesystem::path aside;
+    try {
+        const SideFileSnapshot snapshot(path_);
+        aside = SetAside(path_, snapshot);
+    } catch (const PreferenceStoreError& e) {
+        StopSaving(std::string(e.what()) + " (" + reason + ")");
+        return;
+    }
+    RecoverFrom(aside, reason);
+}
+
+void PreferenceStore::RecoverFrom(const std::filesystem::path& aside, const std::string& reason) {
+    ++recoveries_;
+    std::size_t skipped = 0;
+    Map salvaged = ReadWhatCanBeRead(aside, skipped);
+    const std::size_t recovered = salvaged.size();
+    if (!clearedSinceOpen_) {
+        // What the game holds (tombstones of its deletions too) wins over the old file.
+        for (auto& [key, e] : salvaged) entries_.try_emplace(key, std::move(e));
+    }
+
+    // Everything live goes into the fresh file in one commit.
+    Map held = std::move(entries_);
+    entries_.clear();
+    dirty_.clear();
+    deleteAllPending_ = false;
+    std::string freshReason;
+    bool corrupt = false;
+    const bool opened = OpenFile(freshReason, corrupt);
+    entries_ = std::move(held);
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.kind == Kind::Deleted) {
+            it = entries_.erase(it);
+            continue;
+        }
+        it->second.dirty = false;
+        MarkDirty(it);
+        ++it;
+    }
+    if (!opened) {
+        StopSaving("the damaged saved data was moved aside to " + aside.string() +
+                   ", but no fresh file can be made (" + freshReason + ")");
+        return;
+    }
+    Log::Error("the saved data {} is damaged ({}); it was moved aside to {} and the game goes on with fresh saved "
+               "data: {} entries were recovered from it{}; what the game holds goes on top",
+               path_.string(), reason, aside.string(), recovered,
+               skipped ? fmt::format(", {} could not be read", skipped) : std::string());
+    failing_ = false;
+    Commit(true);
+}
+
+void PreferenceStore::StopSaving(const std::string& why, bool warnOnly) {
+    CloseDatabase();
+    inMemory_ = true;
+    // Play with what the player has, when it can be read.
+    if (!path_.empty()) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path_, ec) && access(path_.c_str(), R_OK) == 0) {
+            std::size_t skipped = 0;
+            for (auto& [key, e] : ReadWhatCanBeRead(path_, skipped)) entries_.try_emplace(key, std::move(e));
+        }
+    }
+    if (warnOnly) Log::Warning("{}", why);
+    else Log::Error("the saved data {} cannot be written ({}); the game plays on, but progress will not be saved "
+                    "this time", path_.string(), why);
 }
 
 void PreferenceStore::CloseDatabase() {
@@ -485,6 +779,7 @@ void PreferenceStore::DeleteAll() {
     dirty_.clear();
     entries_.clear();
     deleteAllPending_ = true;
+    clearedSinceOpen_ = true;
 }
 
 // ---- commits ------------------------------------------------------------------------------------
@@ -548,6 +843,20 @@ bool PreferenceStore::Commit(bool fullSync) {
     if (rc == SQLITE_DONE) rc = run(commit_);
 
     if (rc != SQLITE_DONE) {
+        const int primary = rc & 0xff;
+        // The game's own statements never break the table's constraints: if one does, the file
+        // is damaged as surely as when SQLite says so.
+        if (IsCorruptCode(rc) || primary == SQLITE_READONLY || primary == SQLITE_CONSTRAINT) {
+            // The file went bad under the game: replace it now, keeping all the game holds.
+            const std::string reason = std::string("a save failed: ") + sqlite3_errmsg(db_);
+            if (!sqlite3_get_autocommit(db_)) run(rollback_);
+            if (recoveries_ >= kMaxRecoveries) {
+                StopSaving("the fresh saved data went bad again (" + reason + ")");
+                return Commit(fullSync);
+            }
+            Recover(reason);
+            return !IsDirty();
+        }
         if (!failing_) {
             Log::Error("could not save {} changed preferences to {} ({}); keeping them and trying again",
                        dirty_.size() + (deleteAllPending_ ? 1 : 0), path_.string(), sqlite3_errmsg(db_));
@@ -559,10 +868,9 @@ bool PreferenceStore::Commit(bool fullSync) {
     }
     if (fullSync) sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
 
-    for (auto it : dirty_) {
-        it->second.dirty = false;
-        if (it->second.kind == Kind::Deleted) entries_.erase(it);
-    }
+    // Deleted entries stay as tombstones: should the file go bad later, they tell the recovery
+    // that these keys are gone.
+    for (auto it : dirty_) it->second.dirty = false;
     dirty_.clear();
     deleteAllPending_ = false;
     unsynced_ = !fullSync;
@@ -580,6 +888,7 @@ void PreferenceStore::Close() {
         }
         CloseDatabase();
     }
+    lock_.reset(); // another copy may write the folder now
     closed_ = true;
 }
 

@@ -6,17 +6,29 @@
 // CommitIfDirty() at the end of every frame, which writes all changes made since the last commit
 // as ONE SQLite transaction, so a crash loses at most the last frame and never leaves half a save.
 // Flush() commits with a full disk sync; Close() and the destructor commit at exit. A commit that
-// fails keeps its changes and is retried on the next call.
+// fails for a passing reason (the file busy, a full disk) keeps its changes and is retried on the
+// next call.
 //
 // The file is <data dir>/prefs.sqlite3 with the single table
 //   entries(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','float','string')),
 //           value NOT NULL)
 // which a person can inspect with the sqlite3 shell. It runs in WAL mode: an ordinary commit is safe
 // against the game being killed at any instant; Flush() also makes it safe against power loss.
-// A file that cannot be opened or read as such a database (garbage, truncated, another schema) is
-// moved aside to prefs.sqlite3.corrupt-<UTC time> (with its -wal/-shm/-journal files), a fresh one
-// is started and one error goes to the log.
 //
+// Damaged saved data. A file that cannot be opened or read as such a database (garbage, truncated,
+// another schema, failing PRAGMA integrity_check, a header SQLite will only read), and a file on
+// which a commit fails as corrupt, not-a-database or read-only, is moved aside to
+// prefs.sqlite3.corrupt-<UTC time> (with its -wal/-shm/-journal files) and a fresh file is started.
+// Every entry that can still be read from the damaged file (row by row, skipping what cannot be read
+// or does not fit its kind; of two rows with one key the later is kept) goes into the fresh file,
+// and everything the game holds (all it read and wrote since the store opened) is written over
+// them in the same commit: only what the disk really destroyed is lost. One error goes to the log.
+//
+// Saved data that cannot be written at all (the folder or the file cannot be written or created, a
+// directory or a broken link where the file should be) leaves a store that keeps everything in
+// memory: the game plays on, reading what could be read, and one error says that progress will
+// not be saved this time. The same happens, with a warning, when another copy of the game holds
+// the folder's writer lock (see StoreLock).
 // Bounds (violations throw PreferenceStoreError and change nothing):
 //   - keys: 1 to kMaxKeyBytes (256) bytes, for every operation that takes a key;
 //   - string values: at most kMaxStringBytes (1 MiB) bytes;
@@ -43,6 +55,8 @@ struct sqlite3_stmt;
 
 namespace platform {
 
+class StoreLock;
+
 class PreferenceStoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -54,9 +68,9 @@ public:
     static constexpr std::size_t kMaxStringBytes = std::size_t{1} << 20;
     static constexpr const char* kFileName = "prefs.sqlite3";
 
-    // Opens (or creates) <dataDir>/prefs.sqlite3, creating dataDir if needed. Throws
-    // PreferenceStoreError when the folder or the database cannot be had at all (a corrupt file is
-    // not such a case: it is set aside).
+    // Opens (or creates) <dataDir>/prefs.sqlite3, creating dataDir if needed, as the folder's one
+    // writer. Throws PreferenceStoreError only for an empty path: saved data that is damaged is set
+    // aside, saved data that cannot be written leaves a store that does not save (IsSaving()).
     explicit PreferenceStore(std::filesystem::path dataDir);
     // A store that lives only in memory: commits succeed and write nothing. For tests.
     static std::unique_ptr<PreferenceStore> InMemory();
@@ -99,8 +113,12 @@ public:
     void Close();
 
     bool IsDirty() const { return deleteAllPending_ || !dirty_.empty(); }
-    bool IsInMemory() const { return path_.empty(); }
-    // The database file; empty for an in-memory store.
+    // True when commits write nothing: a store made by InMemory(), or saved data that cannot be
+    // written or belongs to another copy of the game.
+    bool IsInMemory() const { return inMemory_; }
+    // True while commits reach the file.
+    bool IsSaving() const { return db_ != nullptr; }
+    // The database file; empty for a store made by InMemory().
     const std::filesystem::path& DatabasePath() const { return path_; }
 
 private:
@@ -123,6 +141,19 @@ private:
     void CheckWritable() const;
 
     void Open();
+    // Opens path_, checks it and loads every entry into entries_. On failure nothing is left open;
+    // `corrupt` says whether the file is damaged (rather than out of reach).
+    bool OpenFile(std::string& reason, bool& corrupt);
+    // Damaged saved data: sets the file aside, starts a fresh one holding what could be read from
+    // the old one with everything the game holds on top, and commits it.
+    void Recover(const std::string& reason);
+    void RecoverFrom(const std::filesystem::path& aside, const std::string& reason);
+    // Saved data out of reach: keeps playing in memory, with entries read from the file when it can
+    // be read. `why` is logged once, as an error (or a warning when `warnOnly`).
+    void StopSaving(const std::string& why, bool warnOnly = false);
+    // Every entry that can be read from the database `file` (opened read-only), row by row.
+    static Map ReadWhatCanBeRead(const std::filesystem::path& file, std::size_t& skipped);
+    static bool ParseRow(sqlite3_stmt* s, int firstColumn, std::string& key, Entry& e, bool lenient);
     bool Commit(bool fullSync);
     void CloseDatabase();
 
@@ -135,12 +166,16 @@ private:
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
 
-    Map entries_;
+    std::unique_ptr<StoreLock> lock_;
+    Map entries_;               // deleted entries stay as tombstones (Kind::Deleted)
     std::vector<Map::iterator> dirty_; // entries changed since the last commit (capacity is kept)
     bool deleteAllPending_ = false;
     bool unsynced_ = false;     // a commit since the last full sync
     bool failing_ = false;      // the last commit failed (and was logged)
     bool closed_ = false;
+    bool inMemory_ = false;     // commits write nothing
+    bool clearedSinceOpen_ = false; // DeleteAll() was called: nothing of the file's past counts
+    int recoveries_ = 0;        // damaged files replaced in this run
 };
 
 } // namespace platform

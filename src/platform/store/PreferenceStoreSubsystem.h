@@ -1,8 +1,10 @@
 #pragma once
 // The saved-data store in the frame loop: the frame's writes are committed as one transaction at
-// the end of the frame; at the end of the program the store is flushed and closed.
+// the end of the frame; at the end of the program the store is flushed and closed (a last save that
+// fails makes the program's exit status 1).
 #include <memory>
 
+#include "platform/core/Application.h"
 #include "platform/loop/Subsystem.h"
 #include "platform/store/PreferenceStore.h"
 
@@ -18,9 +20,11 @@ public:
     }
     const char* name() const override { return "store"; }
     void FrameEnd(Scene&) override { store_->CommitIfDirty(); }
+    // Progress that cannot be saved at the end is a failed run, not a normal quit.
     void Shutdown(Scene&) override {
-        store_->Flush();
+        const bool saved = store_->Flush();
         store_->Close();
+        if (!saved) Application::ReportFailure(1);
     }
     PreferenceStore& store() { return *store_; }
 

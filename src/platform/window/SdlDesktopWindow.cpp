@@ -41,6 +41,13 @@ bool SdlDesktopWindow::Open(const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     videoStarted_ = true;
+    // With no display SDL falls back to drivers whose windows nobody sees.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (!asked || !*asked) && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        SDL_SetError("no display");
+        return false;
+    }
     // A portrait window taller than the desktop starts smaller, at the same aspect.
     int ww = width_, wh = height_;
     SDL_Rect usable;

@@ -3,7 +3,10 @@
 
 #include <sndfile.h>
 
+#include <unistd.h>
+
 #include <fstream>
+#include <limits>
 
 #include "AudioTestSupport.h"
 #include "platform/scene/AssetDatabase.h"
@@ -78,6 +81,54 @@ TEST(AudioClipTest, UnplayableFilesAreRefusedNamingTheFile) {
             EXPECT_NE(std::string(e.what()).find(f), std::string::npos) << e.what();
         }
     }
+}
+
+// What is wrong is said in words: a sample that is not a number (and where), a path that is a
+// folder or cannot be read; bytes of a damaged file never reach the message raw.
+TEST(AudioClipTest, RefusalsSayWhatIsWrongAndWhere) {
+    TempDir dir;
+    std::vector<float> nan = Ramp(2 * 4800);
+    nan[2 * 2400 + 1] = std::numeric_limits<float>::quiet_NaN();
+    WriteSound(dir / "nan.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, nan);
+    std::vector<float> inf = Ramp(4800);
+    inf[10] = -std::numeric_limits<float>::infinity();
+    WriteSound(dir / "inf.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 48000, inf);
+    std::filesystem::create_directory(dir / "folder.wav");
+    std::ofstream(dir / "junk\x01\x1b[31m.wav") << "RIFF\x01\x02\x1b[2J junk";
+    struct Case {
+        const char* file;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"nan.wav", "not a finite number at frame 2400 (0.050 s, channel 2)"},
+        {"inf.wav", "not a finite number at frame 10"},
+        {"folder.wav", "is a directory"},
+        {"missing.wav", "does not exist"},
+        {"junk\x01\x1b[31m.wav", "junk\\x01\\x1b[31m.wav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        try {
+            AudioClip::Load(dir / c.file);
+            ADD_FAILURE() << "accepted";
+        } catch (const AudioClipError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(c.says), std::string::npos) << what;
+            for (const char b : what) EXPECT_TRUE(static_cast<unsigned char>(b) >= 0x20) << what;
+        }
+    }
+    if (geteuid() != 0) {
+        WriteSound(dir / "locked.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, Ramp(100));
+        std::filesystem::permissions(dir / "locked.wav", std::filesystem::perms::none);
+        EXPECT_THROW(
+            try { AudioClip::Load(dir / "locked.wav"); } catch (const AudioClipError& e) {
+                EXPECT_NE(std::string(e.what()).find("cannot be read (permission denied)"), std::string::npos) << e.what();
+                throw;
+            },
+            AudioClipError);
+    }
+    // Clips made in code are held to the same rule.
+    EXPECT_THROW(AudioClip::FromFloat("made", {0.f, std::numeric_limits<float>::quiet_NaN()}, 1, 44100), AudioClipError);
 }
 
 TEST(AudioClipTest, ClipsMadeInCodeMustBeWholePlayableFrames) {

@@ -402,6 +402,8 @@ void MakeBigDatabase(const std::filesystem::path& dir) {
 struct BadFile {
     const char* name;
     void (*make)(const std::filesystem::path& dir);
+    // The rows left on the pages that survived are read back into the fresh file.
+    bool rowsSurvive = false;
 };
 
 const BadFile kBadFiles[] = {
@@ -416,7 +418,8 @@ const BadFile kBadFiles[] = {
          MakeBigDatabase(dir);
          const auto p = dir / "prefs.sqlite3";
          std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2);
-     }},
+     },
+     true},
     {"truncated inside the header", [](const std::filesystem::path& dir) {
          MakeBigDatabase(dir);
          std::filesystem::resize_file(dir / "prefs.sqlite3", 60);
@@ -441,7 +444,8 @@ const BadFile kBadFiles[] = {
 
 } // namespace
 
-// The file is moved aside untouched, the store starts empty and works, and one error is logged.
+// The file is moved aside untouched, the store starts with only what could still be read from it
+// and works, and one error is logged.
 TEST(PreferenceStore, AnUnreadableFileIsSetAsideAndAFreshOneStarted) {
     for (const auto& bad : kBadFiles) {
         SCOPED_TRACE(bad.name);
@@ -453,7 +457,8 @@ TEST(PreferenceStore, AnUnreadableFileIsSetAsideAndAFreshOneStarted) {
         {
             PreferenceStore store(dir.path());
             EXPECT_FALSE(store.HasKey("BestScore"));
-            EXPECT_FALSE(store.HasKey("key1"));
+            if (bad.rowsSurvive) EXPECT_EQ(store.GetString("key1"), std::string(200, 'b'));
+            else EXPECT_FALSE(store.HasKey("key1"));
             store.SetInt("BestScore", 8);
         }
         ASSERT_EQ(log.Errors().size(), 1u);
