@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
