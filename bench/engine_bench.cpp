@@ -65,6 +65,7 @@ void ContactSearch(benchmark::State& state) {
         physics.Step(0.02f);
     }
     state.counters["colliders"] = colliders;
+    state.counters["exact_tests"] = static_cast<double>(physics.candidateCount());
     state.counters["ns_per_collider"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * colliders, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     // kInvert of a rate gives seconds per collider; shown in ns below by the script.

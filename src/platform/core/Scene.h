@@ -60,6 +60,10 @@ public:
 
     RoutineScheduler& routines() { return routines_; }
 
+    // Counts the changes of parent among the scene's objects, for caches that follow the hierarchy.
+    std::uint64_t hierarchySerial() const { return hierarchySerial_; }
+    void NoteHierarchyChanged() { ++hierarchySerial_; }
+
     template <class T> T& Service() {
         static const char tag = 0;
         for (auto& [k, s] : services_)
@@ -104,6 +108,7 @@ private:
     RoutineScheduler routines_;
     std::uint64_t nextCreationIndex_ = 1;
     std::uint64_t phaseSerial_ = 1;
+    std::uint64_t hierarchySerial_ = 0;
     bool pendingRelease_ = false;
     bool tearingDown_ = false;
 };

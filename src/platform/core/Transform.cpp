@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/reflect/Reflect.h"
 
@@ -84,6 +85,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     DetachFromParent();
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    owner_->scene().NoteHierarchyChanged();
     if (keepWorld) {
         SetPosition(wp);
         SetRotation(wr);
