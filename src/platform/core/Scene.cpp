@@ -283,6 +283,7 @@ void Scene::UpdateEnabledState(Component& c) {
     if (now == c.effectivelyEnabled_) return;
     c.effectivelyEnabled_ = now;
     if (now) {
+        if (c.isBehaviour_ && !static_cast<Behaviour&>(c).started_) startsPending_ = true;
         c.EngineEnable();
         c.OnEnable();
     } else {
@@ -372,6 +373,10 @@ inline bool EnsureStarted(Behaviour& b, bool& started) {
 } // namespace
 
 void Scene::RunPendingStarts() {
+    // Only a behaviour that became enabled before it started can be waiting; one that becomes
+    // enabled during this pass raises the flag again.
+    if (!startsPending_) return;
+    startsPending_ = false;
     ForEachLiveBehaviour([](Behaviour& b) { EnsureStarted(b, b.started_); });
 }
 

@@ -109,6 +109,7 @@ private:
     std::uint64_t nextCreationIndex_ = 1;
     std::uint64_t phaseSerial_ = 1;
     std::uint64_t hierarchySerial_ = 0;
+    bool startsPending_ = false; // an enabled behaviour may still wait for its OnStart
     bool pendingRelease_ = false;
     bool tearingDown_ = false;
 };
