@@ -100,7 +100,9 @@ void DrawContext::Affine(const glm::mat4& m, float out[6]) const {
 
 void DrawContext::Submit(SDL_Texture* texture, int vertexCount, const int* indices, int indexCount, BlendMode blend) {
     static_assert(sizeof(Vertex) == sizeof(SDL_Vertex));
-    const SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    const SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
+                               : blend == BlendMode::Opaque ? SDL_BLENDMODE_NONE
+                                                            : SDL_BLENDMODE_BLEND;
     if (texture) SDL_SetTextureBlendMode(texture, mode);
     else SDL_SetRenderDrawBlendMode(renderer_, mode);
     SDL_RenderGeometry(renderer_, texture, reinterpret_cast<const SDL_Vertex*>(vertices_.data()), vertexCount, indices,
@@ -161,8 +163,10 @@ void DrawContext::DrawSprite(const Sprite& sprite, const glm::mat4& localToWorld
     SDL_Texture* tex = sprite.texture().Acquire(*this);
     if (!tex) return;
     const bool slice = sliced && sprite.hasBorder();
-    if (slice) DrawSliced(tex, localToWorld, min, max, sprite.uv(), border, sprite.uvBorder(), color);
-    else DrawQuad(tex, localToWorld, min, max, sprite.uv(), color);
+    // A fully opaque picture at full alpha covers what is under it: no blending needed.
+    const BlendMode blend = sprite.texture().opaque() && color.a >= 1.f ? BlendMode::Opaque : BlendMode::Alpha;
+    if (slice) DrawSliced(tex, localToWorld, min, max, sprite.uv(), border, sprite.uvBorder(), color, blend);
+    else DrawQuad(tex, localToWorld, min, max, sprite.uv(), color, blend);
     if (flash > 0.f && color.a > 0.f) {
         SDL_Texture* white = sprite.texture().AcquireSilhouette(*this);
         if (!white) return;

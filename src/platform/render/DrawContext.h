@@ -23,7 +23,8 @@ namespace platform {
 class Sprite;
 class Camera;
 
-enum class BlendMode : std::uint8_t { Alpha, Additive };
+// Opaque: no blending, for fully opaque pictures drawn at full alpha (the same picture, less work).
+enum class BlendMode : std::uint8_t { Alpha, Additive, Opaque };
 
 // The live SDL renderers, by serial.
 class RenderDevices {
