@@ -98,8 +98,42 @@ void DrawContext::Affine(const glm::mat4& m, float out[6]) const {
     out[5] = ay_ * m[3][1] + by_;
 }
 
+void DrawContext::ClearBeforeFirstDraw(Color color, bool letterboxed) {
+    clearPending_ = true;
+    clear_ = color;
+    letterboxed_ = letterboxed;
+}
+
+void DrawContext::Finish() { ResolveClear(0, BlendMode::Alpha); }
+
+void DrawContext::ResolveClear(int vertexCount, BlendMode blend) {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    bool covered = false;
+    if (blend == BlendMode::Opaque && vertexCount == 4) {
+        // An axis-aligned quad (rows top to bottom) reaching every edge of the target.
+        const Vertex* v = vertices_.data();
+        const bool aligned = v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[2].x && v[1].x == v[3].x;
+        const float x0 = std::min(v[0].x, v[1].x), x1 = std::max(v[0].x, v[1].x);
+        const float y0 = std::min(v[0].y, v[2].y), y1 = std::max(v[0].y, v[2].y);
+        covered = aligned && x0 <= 0.f && y0 <= 0.f && x1 >= static_cast<float>(width_) && y1 >= static_cast<float>(height_);
+    }
+    // Black bars around a letterboxed picture (the clear reaches the whole window), the clear colour inside it.
+    if (letterboxed_) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
+    if (covered) return;
+    filledClear_ = true;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, ToByte(clear_.r), ToByte(clear_.g), ToByte(clear_.b), ToByte(clear_.a));
+    const SDL_Rect screen{0, 0, width_, height_};
+    SDL_RenderFillRect(renderer_, &screen);
+}
+
 void DrawContext::Submit(SDL_Texture* texture, int vertexCount, const int* indices, int indexCount, BlendMode blend) {
     static_assert(sizeof(Vertex) == sizeof(SDL_Vertex));
+    ResolveClear(vertexCount, blend);
     const SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
                                : blend == BlendMode::Opaque ? SDL_BLENDMODE_NONE
                                                             : SDL_BLENDMODE_BLEND;

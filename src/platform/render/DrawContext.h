@@ -44,6 +44,14 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
+    // The frame starts cleared to `color` (and the bars around a letterboxed picture black), unless
+    // the first thing drawn is an opaque picture covering the whole target: then only the bars are
+    // cleared, or nothing when there are none. Finish() clears a frame nothing was drawn in.
+    void ClearBeforeFirstDraw(Color color, bool letterboxed);
+    void Finish();
+    // True once the frame was filled with the clear colour (false while pending or when covered).
+    bool filledClear() const { return filledClear_; }
+
     // A world point -> target pixels (top-left origin).
     glm::vec2 ToPixels(const glm::vec3& world) const;
 
@@ -63,6 +71,8 @@ public:
 
 private:
     void Submit(SDL_Texture* texture, int vertexCount, const int* indices, int indexCount, BlendMode blend);
+    // Does the pending clear, unless the quad about to be drawn (opaque) covers the whole target.
+    void ResolveClear(int vertexCount, BlendMode blend);
     void Affine(const glm::mat4& localToWorld, float out[6]) const;
     void Snap(const float affine[6], int vertexCount);
     // The n x n vertices of a grid (rows top to bottom, columns left to right), transformed by `affine`.
@@ -75,6 +85,10 @@ private:
     // world -> pixels: px = ax * x + bx, py = ay * y + by
     float ax_, bx_, ay_, by_;
     bool snap_ = false;
+    bool clearPending_ = false;
+    bool letterboxed_ = false;
+    bool filledClear_ = false;
+    Color clear_{};
     struct Vertex {
         float x, y;
         std::uint8_t r, g, b, a;

@@ -17,7 +17,6 @@
 
 namespace platform {
 namespace {
-Uint8 Byte(float v) { return static_cast<Uint8>(v <= 0.f ? 0 : v >= 1.f ? 255 : v * 255.f + 0.5f); }
 
 const char* ModeName(RenderMode m) {
     switch (m) {
@@ -143,15 +142,16 @@ void Renderer::PumpEvents(Scene&) {
 
 void Renderer::DrawScene(Scene& scene, SDL_Renderer* renderer, std::uint64_t device, int width, int height,
                          Color clear) {
-    // Black bars around a letterboxed picture, the clear colour inside it.
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, Byte(clear.r), Byte(clear.g), Byte(clear.b), Byte(clear.a));
-    const SDL_Rect screen{0, 0, width, height};
-    SDL_RenderFillRect(renderer, &screen);
+    // Bars around the picture when the output is not exactly the picture's size.
+    int outW = width, outH = height;
+    float sx = 1.f, sy = 1.f;
+    SDL_GetRendererOutputSize(renderer, &outW, &outH);
+    SDL_RenderGetScale(renderer, &sx, &sy);
+    const bool letterboxed = std::lround(width * sx) != outW || std::lround(height * sy) != outH;
     DrawContext ctx(renderer, device, width, height, Camera::Main());
+    ctx.ClearBeforeFirstDraw(clear, letterboxed);
     scene.Service<RenderService>().Draw(ctx);
+    ctx.Finish();
 }
 
 void Renderer::Render(Scene& scene) {

@@ -1,5 +1,6 @@
 // Pictures from files: sized from their header at load, decoded only when a renderer draws them,
-// their pixels freed once the renderer holds them; fully opaque ones are known as such.
+// their pixels freed once the renderer holds them; fully opaque ones are known as such, and a frame
+// whose first picture is opaque and covers it is not filled with the clear colour first.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -105,5 +106,49 @@ TEST_F(TextureTest, UnreadableFilesFailAtLoadAndABrokenBodyDrawsNothing) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("cannot be decoded"), std::string::npos) << errors[0];
 }
+
+} // namespace
+
+namespace {
+
+struct ClearCase {
+    const char* name;
+    Color color;              // of the first picture
+    glm::vec2 min, max;       // its corners, world units (the target is 16 x 16 pixels, 10 units tall)
+    bool filled;              // the frame needed its clear fill
+};
+class FrameClear : public TextureTest, public testing::WithParamInterface<ClearCase> {};
+
+TEST_P(FrameClear, TheClearColourIsFilledOnlyWhereNoOpaquePictureCoversTheFrame) {
+    const ClearCase& c = GetParam();
+    auto opaque = Texture::Load(Png("opaque.png", 4, 4, 0xFF0000FFu));
+    Device d;
+    // Something left from an earlier frame.
+    SDL_SetRenderDrawColor(d.renderer, 9, 9, 9, 255);
+    SDL_RenderClear(d.renderer);
+    d.ctx.ClearBeforeFirstDraw(Color(0, 1, 0, 1), false);
+    SDL_Texture* tex = opaque->Acquire(d.ctx);
+    ASSERT_TRUE(opaque->opaque());
+    const BlendMode blend = c.color.a >= 1.f ? BlendMode::Opaque : BlendMode::Alpha;
+    d.ctx.DrawQuad(tex, glm::mat4(1.f), c.min, c.max, {0, 0, 1, 1}, c.color, blend);
+    d.ctx.Finish();
+    SDL_RenderFlush(d.renderer);
+    EXPECT_EQ(d.ctx.filledClear(), c.filled);
+    // Whatever was skipped, no pixel of the earlier frame shows.
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const Uint32 p = static_cast<const Uint32*>(d.target->pixels)[y * d.target->pitch / 4 + x];
+            ASSERT_NE(p & 0x00FFFFFFu, 0x00090909u) << x << "," << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FrameClear,
+    testing::Values(ClearCase{"OpaqueCover", Color::White(), {-6, -6}, {6, 6}, false},
+                    ClearCase{"ExactCover", Color::White(), {-5, -5}, {5, 5}, false},
+                    ClearCase{"TranslucentCover", Color(1, 1, 1, 0.5f), {-6, -6}, {6, 6}, true},
+                    ClearCase{"OpaquePart", Color::White(), {-2, -2}, {2, 2}, true},
+                    ClearCase{"NothingDrawn", Color(1, 1, 1, 0), {-6, -6}, {6, 6}, true}),
+    [](const testing::TestParamInfo<ClearCase>& i) { return std::string(i.param.name); });
 
 } // namespace
