@@ -338,6 +338,8 @@ bool AutoplayBot::LookAtWorld(Saw& saw, SawMoveAndRotate& motion, StickSpawner& 
     // The first swing of a saw sends it towards +x; every later one reverses it.
     newMoveX_ = standing ? saw.HorizontalSpeedPerSecond() : -moveX_;
     boost_ = motion.BoostCharge();
+    // The screen and the curve stay put while the bot looks ahead: ask the camera once.
+    track_ = motion.CurrentTrack();
     float x = sawPosition.x;
     float y = sawPosition.y;
     float boost = boost_;
@@ -345,7 +347,7 @@ bool AutoplayBot::LookAtWorld(Saw& saw, SawMoveAndRotate& motion, StickSpawner& 
     outwardY_[0] = y;
     for (std::size_t k = 1; k <= static_cast<std::size_t>(kHorizon); ++k) {
         if (!standing && std::fabs(x) < halfWidth_ * 2.f) {
-            const glm::vec2 p = motion.PredictStep(x, moveX_, frameDelta_[k], boost);
+            const glm::vec2 p = track_.PredictStep(x, moveX_, frameDelta_[k], boost);
             boost *= 0.75f;
             x = p.x;
             y = p.y;
@@ -380,7 +382,7 @@ AutoplayBot::Outlook AutoplayBot::Evaluate(int delay, SawMoveAndRotate& motion) 
     if (!standing && swingFrame >= 2) {
         // A swing while the next step would take the saw higher is ignored.
         const float dt = frameDelta_[static_cast<std::size_t>(swingFrame - 1)];
-        const float dy = motion.PredictStep(x, moveX_, dt).y - motion.PredictStep(x, 0.f, dt).y;
+        const float dy = track_.PredictStep(x, moveX_, dt).y - track_.PredictStep(x, 0.f, dt).y;
         if (dy > 0.f) return o;
     }
 
@@ -390,7 +392,7 @@ AutoplayBot::Outlook AutoplayBot::Evaluate(int delay, SawMoveAndRotate& motion) 
     const float clear = farEdge + outerRadius_ + kComfortClearance;
     float boost = 0.f;
     for (int k = swingFrame; k <= kHorizon; ++k) {
-        const glm::vec2 p = motion.PredictStep(x, newMoveX_, frameDelta_[static_cast<std::size_t>(k)], boost);
+        const glm::vec2 p = track_.PredictStep(x, newMoveX_, frameDelta_[static_cast<std::size_t>(k)], boost);
         x = p.x;
         if (std::fabs(x + circleOffset_.x) + innerRadius_ >= halfWidth_ - kEdgeMargin) return o;
         CheckState(k, x, p.y, sees(k), o, cutMask);

@@ -22,6 +22,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/loop/Subsystem.h"
+#include "gameplay/SawMoveAndRotate.h"
 #include "platform/core/Object.h"
 
 namespace platform {
@@ -135,6 +136,7 @@ private:
     glm::vec2 circleOffset_{0.f};
     float halfWidth_ = 1.f;
     float moveX_ = 0.f, newMoveX_ = 0.f, boost_ = 0.f, storedDelta_ = 0.f;
+    SawMoveAndRotate::Track track_;
     std::array<float, kHorizon + 1> frameDelta_{};  // each future frame's time step
     std::array<int, kHorizon + 1> frameSteps_{};    // its physics steps
     std::array<float, kHorizon + 1> columnDrop_{};  // how far the column has fallen by its end
