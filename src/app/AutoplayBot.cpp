@@ -355,6 +355,23 @@ bool AutoplayBot::LookAtWorld(Saw& saw, SawMoveAndRotate& motion, StickSpawner& 
         outwardX_[k] = x;
         outwardY_[k] = y;
     }
+
+    // What the way without a swing meets up to each frame: the first part of every later swing's
+    // way, looked at once here instead of again for each delay.
+    const auto sees = [this](int k) { return k + 1 <= kHorizon && frameSteps_[static_cast<std::size_t>(k + 1)] > 0; };
+    Outlook seen;
+    seen.clearance = 1e9f;
+    std::uint64_t cuts = 0;
+    outwardEdge_ = kHorizon + 1;
+    for (int k = 0; k <= kHorizon; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        if (outwardEdge_ > kHorizon && std::fabs(outwardX_[i] + circleOffset_.x) + innerRadius_ >= halfWidth_ - kEdgeMargin)
+            outwardEdge_ = k;
+        if (outwardEdge_ > kHorizon) CheckState(k, outwardX_[i], outwardY_[i], sees(k), seen, cuts);
+        outwardClearance_[i] = seen.clearance;
+        outwardGraze_[i] = seen.graze;
+        outwardCuts_[i] = cuts;
+    }
     return true;
 }
 
@@ -372,11 +389,10 @@ AutoplayBot::Outlook AutoplayBot::Evaluate(int delay, SawMoveAndRotate& motion) 
     if (swingFrame > kHorizon) return o;
 
     // Until then the saw keeps going.
-    for (int k = 0; k < swingFrame; ++k) {
-        const float x = outwardX_[static_cast<std::size_t>(k)];
-        if (std::fabs(x + circleOffset_.x) + innerRadius_ >= halfWidth_ - kEdgeMargin) return o; // the edge first
-        CheckState(k, x, outwardY_[static_cast<std::size_t>(k)], sees(k), o, cutMask);
-    }
+    if (outwardEdge_ < swingFrame) return o; // the edge first
+    o.clearance = outwardClearance_[static_cast<std::size_t>(swingFrame - 1)];
+    o.graze = outwardGraze_[static_cast<std::size_t>(swingFrame - 1)];
+    cutMask = outwardCuts_[static_cast<std::size_t>(swingFrame - 1)];
     const bool standing = !motion.enabled();
     float x = outwardX_[static_cast<std::size_t>(swingFrame - 1)];
     if (!standing && swingFrame >= 2) {

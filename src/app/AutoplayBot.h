@@ -142,4 +142,9 @@ private:
     std::array<float, kHorizon + 1> columnDrop_{};  // how far the column has fallen by its end
     std::array<float, kHorizon + 1> outwardX_{};    // the saw's x at its end without a swing
     std::array<float, kHorizon + 1> outwardY_{};
+    // Along that way, what it meets up to each frame, and the first frame at its edge.
+    std::array<float, kHorizon + 1> outwardClearance_{};
+    std::array<float, kHorizon + 1> outwardGraze_{};
+    std::array<std::uint64_t, kHorizon + 1> outwardCuts_{};
+    int outwardEdge_ = kHorizon + 1;
 };

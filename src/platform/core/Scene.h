@@ -102,6 +102,9 @@ private:
     void DestroyComponentNow(Component& c, bool fromObject);
     void DestroyTree(SceneObject& o);
     template <class Fn> void ForEachLiveBehaviour(Fn&& fn);
+    // The behaviours in visiting order (objects by creation, components as added), made again
+    // after behaviours were added or released.
+    void RefreshBehaviourList();
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<std::pair<const void*, std::unique_ptr<SceneService>>> services_;
@@ -110,6 +113,8 @@ private:
     std::uint64_t phaseSerial_ = 1;
     std::uint64_t hierarchySerial_ = 0;
     bool startsPending_ = false; // an enabled behaviour may still wait for its OnStart
+    std::vector<Behaviour*> behaviours_;
+    bool behavioursChanged_ = false;
     bool pendingRelease_ = false;
     bool tearingDown_ = false;
 };

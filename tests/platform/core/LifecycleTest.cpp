@@ -225,3 +225,24 @@ TEST_F(LifecycleTest, ABehaviourStartsWhenItIsFirstEnabledHoweverLateThatIs) {
                                                "c.physics", "a.update", "b.update", "d.update", "c.update", "a.late",
                                                "b.late", "d.late", "c.late"}));
 }
+
+TEST_F(LifecycleTest, PhasesVisitObjectsInCreationOrderWhateverOrderTheirBehavioursCameIn) {
+    auto& a = scene().CreateObject("A");
+    auto& b = scene().CreateObject("B");
+    Add(b, "b");
+    StepFrames(1);
+    // Added later, but to the older object: it runs first from its first phase on.
+    Add(a, "a");
+    // A third object, destroyed and released before a fourth one is made.
+    auto& c = scene().CreateObject("C");
+    Add(c, "c");
+    StepFrames(1);
+    scene().Destroy(c);
+    StepFrames(1);
+    auto& d = scene().CreateObject("D");
+    Add(d, "d");
+    g_log.clear();
+    StepFrames(1);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"d.start", "a.physics", "b.physics", "d.physics", "a.update", "b.update",
+                                               "d.update", "a.late", "b.late", "d.late"}));
+}
