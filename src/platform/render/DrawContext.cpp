@@ -8,6 +8,7 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
 
 namespace platform {
 namespace {
@@ -104,7 +105,9 @@ void DrawContext::ClearBeforeFirstDraw(Color color, bool letterboxed) {
     letterboxed_ = letterboxed;
 }
 
-void DrawContext::Finish() { ResolveClear(0, BlendMode::Alpha); }
+void DrawContext::Finish() {
+    if (!collect_) ResolveClear(0, BlendMode::Alpha);
+}
 
 void DrawContext::ResolveClear(int vertexCount, BlendMode blend) {
     if (!clearPending_) return;
@@ -133,6 +136,7 @@ void DrawContext::ResolveClear(int vertexCount, BlendMode blend) {
 
 void DrawContext::Submit(SDL_Texture* texture, int vertexCount, const int* indices, int indexCount, BlendMode blend) {
     static_assert(sizeof(Vertex) == sizeof(SDL_Vertex));
+    if (collect_) return;
     ResolveClear(vertexCount, blend);
     const SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
                                : blend == BlendMode::Opaque ? SDL_BLENDMODE_NONE
@@ -194,6 +198,10 @@ void DrawContext::DrawSliced(SDL_Texture* texture, const glm::mat4& localToWorld
 
 void DrawContext::DrawSprite(const Sprite& sprite, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max,
                              bool sliced, glm::vec4 border, Color color, float flash) {
+    if (collect_) {
+        if (color.a > 0.f) collect_->push_back(&sprite.texture());
+        return;
+    }
     SDL_Texture* tex = sprite.texture().Acquire(*this);
     if (!tex) return;
     const bool slice = sliced && sprite.hasBorder();

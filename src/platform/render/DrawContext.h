@@ -7,6 +7,7 @@
 // textures keep one SDL texture per device and drop it when that device is gone.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
@@ -22,6 +23,7 @@ namespace platform {
 
 class Sprite;
 class Camera;
+class Texture;
 
 // Opaque: no blending, for fully opaque pictures drawn at full alpha (the same picture, less work).
 enum class BlendMode : std::uint8_t { Alpha, Additive, Opaque };
@@ -49,6 +51,9 @@ public:
     // cleared, or nothing when there are none. Finish() clears a frame nothing was drawn in.
     void ClearBeforeFirstDraw(Color color, bool letterboxed);
     void Finish();
+    // A pass that draws nothing and only lists the pictures the frame's sprites would use (so that
+    // they can be decoded together before the first frame draws them).
+    void CollectTexturesInto(std::vector<const Texture*>* out) { collect_ = out; }
     // True once the frame was filled with the clear colour (false while pending or when covered).
     bool filledClear() const { return filledClear_; }
 
@@ -88,6 +93,7 @@ private:
     bool clearPending_ = false;
     bool letterboxed_ = false;
     bool filledClear_ = false;
+    std::vector<const Texture*>* collect_ = nullptr;
     Color clear_{};
     struct Vertex {
         float x, y;

@@ -14,6 +14,7 @@
 #include "platform/render/DrawContext.h"
 #include "platform/render/RenderService.h"
 #include "platform/render/Screen.h"
+#include "platform/render/Texture.h"
 
 namespace platform {
 namespace {
@@ -156,6 +157,16 @@ void Renderer::DrawScene(Scene& scene, SDL_Renderer* renderer, std::uint64_t dev
 
 void Renderer::Render(Scene& scene) {
     if (!renderer_) return;
+    if (!prefetched_) {
+        // The first frame's pictures are decoded together, not one after another as they are drawn.
+        prefetched_ = true;
+        std::vector<const Texture*> textures;
+        DrawContext collect(renderer_, device_, width_, height_, Camera::Main());
+        collect.CollectTexturesInto(&textures);
+        scene.Service<RenderService>().Draw(collect);
+        DrawContext ctx(renderer_, device_, width_, height_, Camera::Main());
+        Texture::DecodeTogether(textures, [&](const Texture& t) { (void)t.Acquire(ctx); });
+    }
     DrawScene(scene, renderer_, device_, width_, height_, options_.clearColor);
     if (mode_ == RenderMode::Window) SDL_RenderPresent(renderer_);
     else SDL_RenderFlush(renderer_);

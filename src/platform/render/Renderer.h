@@ -119,6 +119,7 @@ private:
     int listenerId_ = 0;
     std::shared_ptr<Renderer*> self_; // what the input listener reaches us through
     bool screenshotDone_ = false;
+    bool prefetched_ = false; // the first frame's pictures were decoded together
 };
 
 // Draws a scene once into an offscreen frame of width x height and writes it as PNG: for tests,

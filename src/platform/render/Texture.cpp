@@ -3,8 +3,17 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include <condition_variable>
+#include <mutex>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/render/DrawContext.h"
@@ -105,6 +114,47 @@ Texture::Texture(SDL_Surface* surface, std::string name) : surface_(surface), na
 
 Texture::Texture(std::filesystem::path file, int width, int height, std::string name)
     : file_(std::move(file)), name_(std::move(name)), width_(width), height_(height) {}
+
+void Texture::DecodeTogether(std::span<const Texture* const> textures, const std::function<void(const Texture&)>& ready) {
+    std::vector<const Texture*> todo;
+    for (const Texture* t : textures)
+        if (t && !t->surface_ && !t->file_.empty() && !t->failed_ && !t->normal_[0].texture && !t->normal_[1].texture)
+            todo.push_back(t);
+    std::sort(todo.begin(), todo.end());
+    todo.erase(std::unique(todo.begin(), todo.end()), todo.end());
+    if (todo.empty()) return;
+    IMG_Init(IMG_INIT_PNG); // the decoder's library is loaded here, not by the threads at once
+    std::atomic<std::size_t> next{0};
+    std::vector<std::uint8_t> done(todo.size(), 0);
+    std::mutex m;
+    std::condition_variable cv;
+    const auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < todo.size();) {
+            (void)todo[i]->surface();
+            {
+                std::lock_guard lock(m);
+                done[i] = 1;
+            }
+            cv.notify_one();
+        }
+    };
+    const std::size_t n = std::min<std::size_t>(todo.size(), std::max(1u, std::min(2u, std::thread::hardware_concurrency())));
+    std::vector<std::thread> threads;
+    threads.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) threads.emplace_back(work);
+    for (std::size_t i = 0; i < todo.size(); ++i) {
+        {
+            std::unique_lock lock(m);
+            cv.wait(lock, [&] { return done[i] != 0; });
+        }
+        ready(*todo[i]);
+    }
+    for (std::thread& t : threads) t.join();
+#if defined(__GLIBC__)
+    // The decoders' scratch memory went back to the threads' heaps: hand it back to the system.
+    malloc_trim(0);
+#endif
+}
 
 SDL_Surface* Texture::surface() const {
     if (surface_ || file_.empty() || failed_) return surface_;

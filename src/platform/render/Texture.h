@@ -8,7 +8,9 @@
 // then drawn without blending.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -51,6 +53,11 @@ public:
     // The pixels, decoded if they are not in memory (nullptr, with one error in the log, when the
     // file cannot be decoded). A file's pixels go again once a renderer has them.
     SDL_Surface* surface() const;
+    // Decodes the pixels of these pictures side by side on a few threads (those already in memory
+    // or held by a renderer are left alone), handing each to `ready` on the calling thread as soon
+    // as it is decoded (so that it can go to the renderer and its pixels be freed at once).
+    static void DecodeTogether(std::span<const Texture* const> textures, const std::function<void(const Texture&)>& ready);
+
     // True once the pixels have been seen and every one of them is fully opaque.
     bool opaque() const { return opaque_; }
     // True while decoded pixels are held in memory.

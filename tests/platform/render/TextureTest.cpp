@@ -6,7 +6,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "platform/render/DrawContext.h"
 #include "platform/render/Renderer.h"
@@ -63,6 +66,33 @@ TEST_F(TextureTest, AFileIsSizedAtLoadAndDecodedOnlyWhenDrawn) {
     ASSERT_NE(t->surface(), nullptr);
     EXPECT_EQ(t->surface()->w, 12);
     EXPECT_TRUE(t->holdsPixels());
+}
+
+TEST_F(TextureTest, PicturesDecodedTogetherAreHandedOverOneByOneOnTheCallingThread) {
+    std::vector<std::shared_ptr<Texture>> owned;
+    std::vector<const Texture*> list;
+    for (int i = 0; i < 7; ++i) {
+        owned.push_back(Texture::Load(Png("p" + std::to_string(i) + ".png", 8 + i, 4, 0xFF112233u)));
+        list.push_back(owned.back().get());
+    }
+    list.push_back(owned[2].get()); // named twice: handed over once
+    Device d;
+    ASSERT_NE(owned[0]->Acquire(d.ctx), nullptr); // already with the renderer: left alone
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<const Texture*> handed;
+    Texture::DecodeTogether(list, [&](const Texture& t) {
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        EXPECT_TRUE(t.holdsPixels()) << t.name();
+        EXPECT_TRUE(t.opaque());
+        EXPECT_NE(t.Acquire(d.ctx), nullptr);
+        EXPECT_FALSE(t.holdsPixels());
+        handed.push_back(&t);
+    });
+    std::sort(handed.begin(), handed.end());
+    std::vector<const Texture*> expected;
+    for (int i = 1; i < 7; ++i) expected.push_back(owned[i].get());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(handed, expected);
 }
 
 TEST_F(TextureTest, OnlyPicturesWhoseEveryPixelIsOpaqueAreOpaque) {
