@@ -158,7 +158,10 @@ void Transform::SetPosition(const glm::vec3& p) {
 }
 
 glm::quat Transform::rotation() const {
-    if (!parent_) return localRotation_;
+    if (!parent_) {
+        dirty_ &= ~kRotationDirty; // read: a change must reach the children that cached from it
+        return localRotation_;
+    }
     if (dirty_ & kRotationDirty) {
         worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
         dirty_ &= ~kRotationDirty;
@@ -175,7 +178,10 @@ glm::vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }
 void Transform::SetEulerAngles(const glm::vec3& deg) { SetRotation(Euler(deg)); }
 
 glm::vec3 Transform::lossyScale() const {
-    if (!parent_) return localScale_;
+    if (!parent_) {
+        dirty_ &= ~kScaleDirty;
+        return localScale_;
+    }
     if (dirty_ & kScaleDirty) {
         lossyScale_ = parent_->lossyScale() * localScale_;
         dirty_ &= ~kScaleDirty;

@@ -149,3 +149,16 @@ INSTANTIATE_TEST_SUITE_P(
                    top.SetLocalPosition({0, 4, 0});
                }}),
     [](const testing::TestParamInfo<Change>& i) { return std::string(i.param.name); });
+
+TEST_F(TransformTest, AChildsRotationAndScaleFollowARootThatWasNeverAskedForItsMatrix) {
+    auto& root = scene().CreateObject("Root");
+    auto& child = scene().CreateObject("Child", &root);
+    child.transform().SetLocalScale({2, 2, 1});
+    // Only the child's rotation and scale are read, nothing of the root's matrix.
+    ExpectNear(child.transform().eulerAngles(), {0, 0, 0});
+    ExpectNear(child.transform().lossyScale(), {2, 2, 1});
+    root.transform().SetLocalEulerAngles({0, 0, 90});
+    root.transform().SetLocalScale({3, 1, 1});
+    ExpectNear(child.transform().eulerAngles(), {0, 0, 90});
+    ExpectNear(child.transform().lossyScale(), {6, 2, 1});
+}
