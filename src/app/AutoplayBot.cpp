@@ -407,11 +407,14 @@ AutoplayBot::Outlook AutoplayBot::Evaluate(int delay, SawMoveAndRotate& motion) 
     const float farEdge = haveColumn_ ? std::max(std::fabs(columnMinX_), std::fabs(columnMaxX_)) : 0.f;
     const float clear = farEdge + outerRadius_ + kComfortClearance;
     float boost = 0.f;
+    const float reach = outerRadius_ + kComfortClearance;
     for (int k = swingFrame; k <= kHorizon; ++k) {
-        const glm::vec2 p = track_.PredictStep(x, newMoveX_, frameDelta_[static_cast<std::size_t>(k)], boost);
-        x = p.x;
+        // The motion step's x; its height only where the column is within reach.
+        x = x + track_.XSpeedAt(x, newMoveX_, frameDelta_[static_cast<std::size_t>(k)], boost);
         if (std::fabs(x + circleOffset_.x) + innerRadius_ >= halfWidth_ - kEdgeMargin) return o;
-        CheckState(k, x, p.y, sees(k), o, cutMask);
+        const float cx = x + circleOffset_.x;
+        if (haveColumn_ && cx + reach >= columnMinX_ && cx - reach <= columnMaxX_)
+            CheckState(k, x, track_.YAt(x), sees(k), o, cutMask);
         if (side * (x + circleOffset_.x) > clear) {
             o.feasible = true;
             break;
