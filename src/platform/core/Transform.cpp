@@ -12,6 +12,7 @@
 namespace platform {
 namespace {
 constexpr float kDeg = 57.29577951308232f;
+std::uint64_t g_worldSerials = 0; // hands out Transform::worldSerial values
 float Wrap360(float d) {
     d = std::fmod(d, 360.f);
     if (d < 0.f) d += 360.f;
@@ -135,6 +136,7 @@ const glm::mat4& Transform::localToWorldMatrix() const {
                                 glm::scale(glm::mat4(1.f), localScale_);
         world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
         dirty_ &= ~kWorldDirty;
+        worldSerial_ = ++g_worldSerials;
     }
     return world_;
 }

@@ -66,6 +66,12 @@ public:
     void SetEulerAngles(const glm::vec3& deg);
     glm::vec3 lossyScale() const;
     const glm::mat4& localToWorldMatrix() const;
+    // Changes whenever the world matrix is worked out again (after this transform or one above it
+    // changed): equal serials mean the same world pose, rotation and scale.
+    std::uint64_t worldSerial() const {
+        (void)localToWorldMatrix();
+        return worldSerial_;
+    }
     const glm::mat4& worldToLocalMatrix() const;
     glm::vec3 TransformPoint(const glm::vec3& p) const { return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.f)); }
     glm::vec3 InverseTransformPoint(const glm::vec3& p) const {
@@ -106,6 +112,7 @@ private:
     mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
     mutable glm::vec3 lossyScale_{1.f};
     mutable glm::mat4 world_{1.f};
+    mutable std::uint64_t worldSerial_ = 0;
     mutable glm::mat4 worldInverse_{1.f};
 };
 

@@ -294,6 +294,7 @@ void Physics2D::RefreshMass(RigidBody2D& b) {
 }
 
 void Physics2D::RefreshMassOf(Collider2D& c) {
+    if (c.physics_ == this) RecordOf(c).shapeChanged = true;
     RigidBody2D* b = c.attachedRigidbody();
     if (b && b->body_) RefreshMass(*b);
 }
@@ -351,6 +352,11 @@ void Physics2D::WriteBackBodies() {
 void Physics2D::SyncColliders() {
     b2DynamicTree& tree = impl_->tree;
     for (ColliderRecord& r : records_) {
+        // Neither the transform nor the shape changed: the geometry stands as it was.
+        const std::uint64_t world = r.collider->transform().worldSerial();
+        if (r.sound && world == r.seenWorld && !r.shapeChanged) continue;
+        r.seenWorld = world;
+        r.shapeChanged = false;
         ColliderGeometry g;
         glm::vec2 lo, hi;
         const bool sound = r.collider->ComputeGeometry(g) && AabbOf(g, lo, hi);

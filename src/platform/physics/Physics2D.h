@@ -83,6 +83,8 @@ private:
         ColliderGeometry geometry{};
         glm::vec2 aabbMin{0.f}, aabbMax{0.f};
         glm::vec2 fatMin{0.f}, fatMax{0.f}; // the enlarged box the tree was last given
+        std::uint64_t seenWorld = 0;        // the transform's world serial the geometry is from
+        bool shapeChanged = true;           // offset, size or radius changed since
     };
     // Two proxies whose enlarged boxes overlap, lo < hi.
     struct ProxyPair {
