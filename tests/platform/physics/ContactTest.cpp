@@ -427,3 +427,32 @@ TEST_F(ContactTest, ShapesThatMoveInSmallStepsOrJumpMeetWhereTheyAre) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ContactTest, AShapeThatGrowsOrShiftsInPlaceIsSeenAtOnce) {
+    auto& a = Make("A", {0, 0});
+    a.AddComponent<Probe>();
+    auto& circle = Circle(a, 0.5f, true);
+    auto& parent = Make("Parent", {2, 0});
+    auto& b = Make("B", {2, 0}, &parent);
+    b.AddComponent<Probe>();
+    auto& box = Box(b, {1, 1}, false);
+    StepFrames(2);
+    EXPECT_TRUE(Take().empty());
+    box.SetSize({3, 1}); // reaches x = 0.5 now, nothing moved
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"A.enter.B", "B.enter.A"}));
+    box.SetOffset({2, 0});
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"A.exit.B", "B.exit.A"}));
+    circle.SetRadius(2.6f);
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"A.enter.B", "B.enter.A"}));
+    // The parent moving takes the child's shape along.
+    parent.transform().SetPosition({20, 0, 0});
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"A.exit.B", "B.exit.A"}));
+}
+
+} // namespace
