@@ -50,6 +50,8 @@ SDL_Surface* Decode(const std::filesystem::path& file) {
     return c;
 }
 
+bool g_decodingTogether = false; // inside Texture::DecodeTogether (on the drawing thread)
+
 bool AllOpaque(SDL_Surface* s) {
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
     bool opaque = true;
@@ -139,6 +141,7 @@ void Texture::DecodeTogether(std::span<const Texture* const> textures, const std
         }
     };
     const std::size_t n = std::min<std::size_t>(todo.size(), std::max(1u, std::min(2u, std::thread::hardware_concurrency())));
+    g_decodingTogether = true;
     std::vector<std::thread> threads;
     threads.reserve(n);
     for (std::size_t i = 0; i < n; ++i) threads.emplace_back(work);
@@ -150,6 +153,7 @@ void Texture::DecodeTogether(std::span<const Texture* const> textures, const std
         ready(*todo[i]);
     }
     for (std::thread& t : threads) t.join();
+    g_decodingTogether = false;
 #if defined(__GLIBC__)
     // The decoders' scratch memory went back to the threads' heaps: hand it back to the system.
     malloc_trim(0);
@@ -174,6 +178,10 @@ void Texture::ReleasePixels() const {
     if (file_.empty() || !surface_) return;
     SDL_FreeSurface(surface_);
     surface_ = nullptr;
+#if defined(__GLIBC__)
+    // A decoded picture's memory goes back to the system at once (a batch does this once at its end).
+    if (!g_decodingTogether) malloc_trim(0);
+#endif
 }
 
 Texture::~Texture() {
