@@ -16,8 +16,8 @@
 // broadphase proxy, the geometry of the latest step, the body it belongs to (found again only when
 // the hierarchy or the set of enabled bodies changed) and its contact count. The broadphase keeps
 // the pairs of proxies whose enlarged boxes overlap from step to step and looks again only around
-// proxies whose enlarged box moved, so a step costs about as much per collider at 64 colliders as at
-// 4000.
+// proxies whose enlarged box moved, so the cost of a step grows about in step with the number of
+// colliders.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
