@@ -338,6 +338,8 @@ bool AutoplayBot::LookAtWorld(Saw& saw, SawMoveAndRotate& motion, StickSpawner& 
     // The first swing of a saw sends it towards +x; every later one reverses it.
     newMoveX_ = standing ? saw.HorizontalSpeedPerSecond() : -moveX_;
     boost_ = motion.BoostCharge();
+    // The screen and the curve stay put while the bot looks ahead: ask the camera once.
+    track_ = motion.CurrentTrack();
     float x = sawPosition.x;
     float y = sawPosition.y;
     float boost = boost_;
@@ -345,13 +347,30 @@ bool AutoplayBot::LookAtWorld(Saw& saw, SawMoveAndRotate& motion, StickSpawner& 
     outwardY_[0] = y;
     for (std::size_t k = 1; k <= static_cast<std::size_t>(kHorizon); ++k) {
         if (!standing && std::fabs(x) < halfWidth_ * 2.f) {
-            const glm::vec2 p = motion.PredictStep(x, moveX_, frameDelta_[k], boost);
+            const glm::vec2 p = track_.PredictStep(x, moveX_, frameDelta_[k], boost);
             boost *= 0.75f;
             x = p.x;
             y = p.y;
         }
         outwardX_[k] = x;
         outwardY_[k] = y;
+    }
+
+    // What the way without a swing meets up to each frame: the first part of every later swing's
+    // way, looked at once here instead of again for each delay.
+    const auto sees = [this](int k) { return k + 1 <= kHorizon && frameSteps_[static_cast<std::size_t>(k + 1)] > 0; };
+    Outlook seen;
+    seen.clearance = 1e9f;
+    std::uint64_t cuts = 0;
+    outwardEdge_ = kHorizon + 1;
+    for (int k = 0; k <= kHorizon; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        if (outwardEdge_ > kHorizon && std::fabs(outwardX_[i] + circleOffset_.x) + innerRadius_ >= halfWidth_ - kEdgeMargin)
+            outwardEdge_ = k;
+        if (outwardEdge_ > kHorizon) CheckState(k, outwardX_[i], outwardY_[i], sees(k), seen, cuts);
+        outwardClearance_[i] = seen.clearance;
+        outwardGraze_[i] = seen.graze;
+        outwardCuts_[i] = cuts;
     }
     return true;
 }
@@ -370,17 +389,16 @@ AutoplayBot::Outlook AutoplayBot::Evaluate(int delay, SawMoveAndRotate& motion) 
     if (swingFrame > kHorizon) return o;
 
     // Until then the saw keeps going.
-    for (int k = 0; k < swingFrame; ++k) {
-        const float x = outwardX_[static_cast<std::size_t>(k)];
-        if (std::fabs(x + circleOffset_.x) + innerRadius_ >= halfWidth_ - kEdgeMargin) return o; // the edge first
-        CheckState(k, x, outwardY_[static_cast<std::size_t>(k)], sees(k), o, cutMask);
-    }
+    if (outwardEdge_ < swingFrame) return o; // the edge first
+    o.clearance = outwardClearance_[static_cast<std::size_t>(swingFrame - 1)];
+    o.graze = outwardGraze_[static_cast<std::size_t>(swingFrame - 1)];
+    cutMask = outwardCuts_[static_cast<std::size_t>(swingFrame - 1)];
     const bool standing = !motion.enabled();
     float x = outwardX_[static_cast<std::size_t>(swingFrame - 1)];
     if (!standing && swingFrame >= 2) {
         // A swing while the next step would take the saw higher is ignored.
         const float dt = frameDelta_[static_cast<std::size_t>(swingFrame - 1)];
-        const float dy = motion.PredictStep(x, moveX_, dt).y - motion.PredictStep(x, 0.f, dt).y;
+        const float dy = track_.PredictStep(x, moveX_, dt).y - track_.PredictStep(x, 0.f, dt).y;
         if (dy > 0.f) return o;
     }
 
@@ -389,11 +407,14 @@ AutoplayBot::Outlook AutoplayBot::Evaluate(int delay, SawMoveAndRotate& motion) 
     const float farEdge = haveColumn_ ? std::max(std::fabs(columnMinX_), std::fabs(columnMaxX_)) : 0.f;
     const float clear = farEdge + outerRadius_ + kComfortClearance;
     float boost = 0.f;
+    const float reach = outerRadius_ + kComfortClearance;
     for (int k = swingFrame; k <= kHorizon; ++k) {
-        const glm::vec2 p = motion.PredictStep(x, newMoveX_, frameDelta_[static_cast<std::size_t>(k)], boost);
-        x = p.x;
+        // The motion step's x; its height only where the column is within reach.
+        x = x + track_.XSpeedAt(x, newMoveX_, frameDelta_[static_cast<std::size_t>(k)], boost);
         if (std::fabs(x + circleOffset_.x) + innerRadius_ >= halfWidth_ - kEdgeMargin) return o;
-        CheckState(k, x, p.y, sees(k), o, cutMask);
+        const float cx = x + circleOffset_.x;
+        if (haveColumn_ && cx + reach >= columnMinX_ && cx - reach <= columnMaxX_)
+            CheckState(k, x, track_.YAt(x), sees(k), o, cutMask);
         if (side * (x + circleOffset_.x) > clear) {
             o.feasible = true;
             break;

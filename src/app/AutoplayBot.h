@@ -22,6 +22,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/loop/Subsystem.h"
+#include "gameplay/SawMoveAndRotate.h"
 #include "platform/core/Object.h"
 
 namespace platform {
@@ -135,9 +136,15 @@ private:
     glm::vec2 circleOffset_{0.f};
     float halfWidth_ = 1.f;
     float moveX_ = 0.f, newMoveX_ = 0.f, boost_ = 0.f, storedDelta_ = 0.f;
+    SawMoveAndRotate::Track track_;
     std::array<float, kHorizon + 1> frameDelta_{};  // each future frame's time step
     std::array<int, kHorizon + 1> frameSteps_{};    // its physics steps
     std::array<float, kHorizon + 1> columnDrop_{};  // how far the column has fallen by its end
     std::array<float, kHorizon + 1> outwardX_{};    // the saw's x at its end without a swing
     std::array<float, kHorizon + 1> outwardY_{};
+    // Along that way, what it meets up to each frame, and the first frame at its edge.
+    std::array<float, kHorizon + 1> outwardClearance_{};
+    std::array<float, kHorizon + 1> outwardGraze_{};
+    std::array<std::uint64_t, kHorizon + 1> outwardCuts_{};
+    int outwardEdge_ = kHorizon + 1;
 };

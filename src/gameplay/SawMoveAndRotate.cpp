@@ -48,17 +48,29 @@ float SawMoveAndRotate::GetXSpeed() const {
 }
 
 float SawMoveAndRotate::XSpeedAt(float x, float moveX, float dt, float boost) const {
-    const float bx = ScreenExt::GetBounds().x;
+    return CurrentTrack().XSpeedAt(x, moveX, dt, boost);
+}
+
+float SawMoveAndRotate::GetYPosition(float x) const { return CurrentTrack().YAt(x); }
+
+SawMoveAndRotate::Track SawMoveAndRotate::CurrentTrack() const {
+    return {ScreenExt::GetBounds().x, xHalf, curveMultiplier, yAddition};
+}
+
+float SawMoveAndRotate::Track::XSpeedAt(float x, float moveX, float dt, float boost) const {
     // 1 in the middle of the screen, 0 at the edges, negative beyond them.
     const float t = (bx - std::fabs(x)) / bx;
-    const double p = std::pow(static_cast<double>(t), 3.0);
+    // The cube, exactly rounded: t * t is exact in double, so one rounding remains (for the speeds
+    // the saw moves at this gives the very floats std::pow(t, 3.0) gives, at a fraction of its cost).
+    const double d = static_cast<double>(t);
+    const double p = d * d * d;
     const float mx = moveX;
     const float mx10 = mx * 10.f;
     const float v = static_cast<float>(p * static_cast<double>(mx10) + static_cast<double>(mx));
     return (boost + 1.f) * (dt * v);
 }
 
-float SawMoveAndRotate::GetYPosition(float x) const {
+float SawMoveAndRotate::Track::YAt(float x) const {
     return std::sin((x / xHalf) * kPi + kHalfPi) * curveMultiplier + yAddition;
 }
 

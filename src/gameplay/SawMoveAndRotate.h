@@ -28,6 +28,22 @@ public:
     // height there). Moves nothing; for looking ahead.
     glm::vec2 PredictStep(float x, float moveX, float dt, float boost = 0.f) const;
 
+    // The track as it stands now (the screen's half-width and the curve), for looking far ahead:
+    // its PredictStep gives exactly what PredictStep above gives while the screen and the curve stay.
+    struct Track {
+        float bx = 1.f;              // the screen's right edge, world x
+        float xHalf = 1.f;
+        float curveMultiplier = 0.f;
+        float yAddition = 0.f;
+        float XSpeedAt(float x, float moveX, float dt, float boost) const;
+        float YAt(float x) const;
+        glm::vec2 PredictStep(float x, float moveX, float dt, float boost = 0.f) const {
+            const float next = x + XSpeedAt(x, moveX, dt, boost);
+            return {next, YAt(next)};
+        }
+    };
+    Track CurrentTrack() const;
+
     // Extra speed factor: the speed is multiplied by 1 + BoostCharge, which decays to three
     // quarters every motion step.
     float BoostCharge() const { return boostCharge; }

@@ -91,6 +91,7 @@ void Scene::UpdateEnabledState(Component& c) {
     if (now == c.effectivelyEnabled_) return;
     c.effectivelyEnabled_ = now;
     if (now) {
+        if (c.isBehaviour_ && !static_cast<Behaviour&>(c).started_) startsPending_ = true;
         c.EngineEnable();
         c.OnEnable();
     } else {
@@ -168,17 +169,28 @@ std::vector<SceneObject*> Scene::Roots() const {
 }
 
 // ---- phases ---------------------------------------------------------------------------------------
+void Scene::RefreshBehaviourList() {
+    behavioursChanged_ = false;
+    behaviours_.clear();
+    for (const auto& o : objects_) {
+        if (o->destroyed_) continue;
+        for (Component* c : o->componentPtrs_)
+            if (c->isBehaviour_ && !c->destroyed_) behaviours_.push_back(static_cast<Behaviour*>(c));
+    }
+}
+
 template <class Fn> void Scene::ForEachLiveBehaviour(Fn&& fn) {
+    if (behavioursChanged_) RefreshBehaviourList();
     const std::uint64_t serial = ++phaseSerial_;
-    for (std::size_t i = 0; i < objects_.size(); ++i) {
-        SceneObject* o = objects_[i].get();
+    // Behaviours added during the pass are born in it and wait for the next one, so the list as it
+    // stands at the start is the whole pass; nothing in it is freed before the frame ends.
+    const std::size_t n = behaviours_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        const SceneObject* o = b->object_;
         if (o->destroyed_ || !o->activeInHierarchy_ || o->constructing_) continue;
-        for (std::size_t j = 0; j < o->componentPtrs_.size(); ++j) {
-            Component* c = o->componentPtrs_[j];
-            if (!c->isBehaviour_ || c->destroyed_ || !c->effectivelyEnabled_ || c->bornSerial_ >= serial) continue;
-            fn(static_cast<Behaviour&>(*c));
-            if (o->destroyed_ || !o->activeInHierarchy_) break;
-        }
+        if (b->destroyed_ || !b->effectivelyEnabled_ || b->bornSerial_ >= serial) continue;
+        fn(*b);
     }
 }
 
@@ -193,6 +205,10 @@ inline bool EnsureStarted(Behaviour& b, bool& started) {
 } // namespace
 
 void Scene::RunPendingStarts() {
+    // Only a behaviour that became enabled before it started can be waiting; one that becomes
+    // enabled during this pass raises the flag again.
+    if (!startsPending_) return;
+    startsPending_ = false;
     ForEachLiveBehaviour([](Behaviour& b) { EnsureStarted(b, b.started_); });
 }
 
@@ -225,6 +241,7 @@ void Scene::RunApplicationPause(bool paused) {
 void Scene::ReleaseDestroyed() {
     if (!pendingRelease_) return;
     pendingRelease_ = false;
+    behavioursChanged_ = true;
     // Components destroyed on live objects.
     for (auto& o : objects_) {
         if (o->destroyed_) continue;

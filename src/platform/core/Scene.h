@@ -65,6 +65,10 @@ public:
 
     RoutineScheduler& routines() { return routines_; }
 
+    // Counts the changes of parent among the scene's objects, for caches that follow the hierarchy.
+    std::uint64_t hierarchySerial() const { return hierarchySerial_; }
+    void NoteHierarchyChanged() { ++hierarchySerial_; }
+
     template <class T> T& Service() {
         static const char tag = 0;
         for (auto& [k, s] : services_)
@@ -105,12 +109,19 @@ private:
     void DestroyComponentNow(Component& c, bool fromObject);
     void DestroyTree(SceneObject& o);
     template <class Fn> void ForEachLiveBehaviour(Fn&& fn);
+    // The behaviours in visiting order (objects by creation, components as added), made again
+    // after behaviours were added or released.
+    void RefreshBehaviourList();
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<std::pair<const void*, std::unique_ptr<SceneService>>> services_;
     RoutineScheduler routines_;
     std::uint64_t nextCreationIndex_ = 1;
     std::uint64_t phaseSerial_ = 1;
+    std::uint64_t hierarchySerial_ = 0;
+    bool startsPending_ = false; // an enabled behaviour may still wait for its OnStart
+    std::vector<Behaviour*> behaviours_;
+    bool behavioursChanged_ = false;
     bool pendingRelease_ = false;
     bool tearingDown_ = false;
     bool trial_ = false; // TryBuild's scratch scene: paths into the real scene are skipped

@@ -38,6 +38,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> c, const TypeInfo& typ
     raw->bornSerial_ = scene_->phaseSerial_;
     components_.push_back(std::move(c));
     componentPtrs_.push_back(raw);
+    if (raw->isBehaviour_) scene_->behavioursChanged_ = true;
     if (!constructing_ && activeInHierarchy_) scene_->CreateComponent(*raw);
     return *raw;
 }

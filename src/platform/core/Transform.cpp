@@ -7,12 +7,14 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/reflect/Reflect.h"
 
 namespace platform {
 namespace {
 constexpr float kDeg = 57.29577951308232f;
+std::uint64_t g_worldSerials = 0; // hands out Transform::worldSerial values
 float Wrap360(float d) {
     d = std::fmod(d, 360.f);
     if (d < 0.f) d += 360.f;
@@ -68,6 +70,12 @@ void Transform::DetachFromParent() {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     parent_ = nullptr;
+    MarkDirty();
+}
+
+void Transform::MarkDirtySlow() {
+    dirty_ = kAllDirty;
+    for (Transform* c : children_) c->MarkDirty();
 }
 
 void Transform::SetParent(Transform* parent, bool keepWorld) {
@@ -80,12 +88,15 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     DetachFromParent();
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    MarkDirty();
+    owner_->scene().NoteHierarchyChanged();
     if (keepWorld) {
         SetPosition(wp);
         SetRotation(wr);
         const glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.f);
         localScale_ = {ps.x != 0.f ? ws.x / ps.x : ws.x, ps.y != 0.f ? ws.y / ps.y : ws.y,
                        ps.z != 0.f ? ws.z / ps.z : ws.z};
+        MarkDirty();
     }
     owner_->OnParentChanged();
 }
@@ -110,15 +121,29 @@ void Transform::SetAsLastSibling() {
 }
 
 glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
-void Transform::SetLocalEulerAngles(const glm::vec3& deg) { localRotation_ = Euler(deg); }
-
-glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1.f), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+void Transform::SetLocalEulerAngles(const glm::vec3& deg) {
+    localRotation_ = Euler(deg);
+    MarkDirty();
 }
 
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+const glm::mat4& Transform::localToWorldMatrix() const {
+    if (dirty_ & kWorldDirty) {
+        const glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
+                                glm::scale(glm::mat4(1.f), localScale_);
+        world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+        dirty_ &= ~kWorldDirty;
+        worldSerial_ = ++g_worldSerials;
+    }
+    return world_;
+}
+
+const glm::mat4& Transform::worldToLocalMatrix() const {
+    if (dirty_ & kInverseDirty) {
+        worldInverse_ = glm::inverse(localToWorldMatrix());
+        dirty_ &= ~kInverseDirty;
+    }
+    return worldInverse_;
+}
 
 glm::vec3 Transform::position() const {
     if (!parent_) return localPosition_;
@@ -127,20 +152,40 @@ glm::vec3 Transform::position() const {
 
 void Transform::SetPosition(const glm::vec3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    MarkDirty();
 }
 
 glm::quat Transform::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    if (!parent_) {
+        dirty_ &= ~kRotationDirty; // read: a change must reach the children that cached from it
+        return localRotation_;
+    }
+    if (dirty_ & kRotationDirty) {
+        worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
+        dirty_ &= ~kRotationDirty;
+    }
+    return worldRotation_;
 }
 
 void Transform::SetRotation(const glm::quat& q) {
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
+    MarkDirty();
 }
 
 glm::vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }
 void Transform::SetEulerAngles(const glm::vec3& deg) { SetRotation(Euler(deg)); }
 
-glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+glm::vec3 Transform::lossyScale() const {
+    if (!parent_) {
+        dirty_ &= ~kScaleDirty;
+        return localScale_;
+    }
+    if (dirty_ & kScaleDirty) {
+        lossyScale_ = parent_->lossyScale() * localScale_;
+        dirty_ &= ~kScaleDirty;
+    }
+    return lossyScale_;
+}
 
 void Transform::Translate(const glm::vec3& v, Space space) {
     if (space == Space::World) SetPosition(position() + v);

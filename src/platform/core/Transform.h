@@ -1,5 +1,8 @@
 #pragma once
 // Position, rotation and scale of a scene object, local to its parent, with world-space views.
+// The world matrix, its inverse, the world rotation and the lossy scale are kept once worked out,
+// until this transform or one above it changes (a change marks the ones below as out of date).
+#include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -37,11 +40,20 @@ public:
 
     // Local
     const glm::vec3& localPosition() const { return localPosition_; }
-    void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+    void SetLocalPosition(const glm::vec3& p) {
+        localPosition_ = p;
+        MarkDirty();
+    }
     const glm::quat& localRotation() const { return localRotation_; }
-    void SetLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
+    void SetLocalRotation(const glm::quat& q) {
+        localRotation_ = glm::normalize(q);
+        MarkDirty();
+    }
     const glm::vec3& localScale() const { return localScale_; }
-    void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+    void SetLocalScale(const glm::vec3& s) {
+        localScale_ = s;
+        MarkDirty();
+    }
     glm::vec3 localEulerAngles() const;              // degrees, each in [0, 360)
     void SetLocalEulerAngles(const glm::vec3& deg);
 
@@ -53,8 +65,14 @@ public:
     glm::vec3 eulerAngles() const;
     void SetEulerAngles(const glm::vec3& deg);
     glm::vec3 lossyScale() const;
-    glm::mat4 localToWorldMatrix() const;
-    glm::mat4 worldToLocalMatrix() const;
+    const glm::mat4& localToWorldMatrix() const;
+    // Changes whenever the world matrix is worked out again (after this transform or one above it
+    // changed): equal serials mean the same world pose, rotation and scale.
+    std::uint64_t worldSerial() const {
+        (void)localToWorldMatrix();
+        return worldSerial_;
+    }
+    const glm::mat4& worldToLocalMatrix() const;
     glm::vec3 TransformPoint(const glm::vec3& p) const { return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.f)); }
     glm::vec3 InverseTransformPoint(const glm::vec3& p) const {
         return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.f));
@@ -74,6 +92,13 @@ private:
     friend class SceneObject;
     friend class Scene;
     void DetachFromParent();
+    // This transform and every one below it must work out their world values again.
+    void MarkDirty() {
+        if (dirty_ != kAllDirty) MarkDirtySlow();
+    }
+    void MarkDirtySlow();
+
+    enum : std::uint8_t { kWorldDirty = 1, kInverseDirty = 2, kRotationDirty = 4, kScaleDirty = 8, kAllDirty = 15 };
 
     SceneObject* owner_;
     Transform* parent_ = nullptr;
@@ -81,6 +106,14 @@ private:
     glm::vec3 localPosition_{0.f};
     glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
     glm::vec3 localScale_{1.f};
+    // The world values as last worked out; a set bit of dirty_ says which are out of date. When all
+    // of one transform's are, so are all of those below it.
+    mutable std::uint8_t dirty_ = kAllDirty;
+    mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+    mutable glm::vec3 lossyScale_{1.f};
+    mutable glm::mat4 world_{1.f};
+    mutable std::uint64_t worldSerial_ = 0;
+    mutable glm::mat4 worldInverse_{1.f};
 };
 
 } // namespace platform

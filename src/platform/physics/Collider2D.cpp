@@ -27,6 +27,14 @@ Collider2D::~Collider2D() {
     if (physics_) physics_->Unregister(*this, true);
 }
 
+void Collider2D::SetIsTrigger(bool trigger) {
+    if (trigger == isTrigger_) return;
+    isTrigger_ = trigger;
+    if (physics_) physics_->TriggerChanged(*this);
+}
+
+int Collider2D::touchingCount() const { return physics_ ? physics_->TouchingCount(*this) : 0; }
+
 void Collider2D::SetOffset(glm::vec2 offset) {
     if (!Finite(offset))
         throw std::invalid_argument(fmt::format("{}: the offset must be finite, got ({}, {})", Describe(), offset.x, offset.y));

@@ -34,7 +34,7 @@ public:
     ~Collider2D() override;
 
     bool isTrigger() const { return isTrigger_; }
-    void SetIsTrigger(bool trigger) { isTrigger_ = trigger; }
+    void SetIsTrigger(bool trigger);
 
     // The shape's centre relative to the object, in its local (scaled, rotated) frame.
     glm::vec2 offset() const { return offset_; }
@@ -49,7 +49,7 @@ public:
     // been disabled since).
     bool IsTouching(const Collider2D& other) const;
     // The number of contacts the latest step found for this collider.
-    int touchingCount() const { return contacts_; }
+    int touchingCount() const;
 
     // The nearest enabled RigidBody2D on this object or above it; nullptr when there is none.
     RigidBody2D* attachedRigidbody() const;
@@ -76,15 +76,9 @@ private:
     bool isTrigger_ = false;
     glm::vec2 offset_{0.f};
 
-    // Kept by Physics2D while the collider is registered.
+    // The world this is registered with and its record's slot there (the state lives in the world).
     Physics2D* physics_ = nullptr;
-    std::size_t slot_ = 0;        // index in the service's collider list
-    int proxy_ = -1;              // broadphase proxy, -1 while degenerate
-    int contacts_ = 0;            // pairs the latest step found
-    bool sound_ = false;          // the geometry of the latest step was usable
-    ColliderGeometry geometry_{}; // as of the latest step
-    glm::vec2 aabbMin_{0.f}, aabbMax_{0.f};
-    RigidBody2D* body_ = nullptr; // attached body as of the latest step
+    std::size_t slot_ = 0;
 };
 
 } // namespace platform

@@ -10,6 +10,7 @@
 #include <box2d/b2_dynamic_tree.h>
 #include <box2d/b2_polygon_shape.h>
 #include <box2d/b2_world.h>
+#include <glm/common.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/Behaviour.h"
@@ -22,6 +23,11 @@ namespace {
 
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
+// The broadphase's enlarged boxes: a margin all round, plus this many steps of the latest motion
+// ahead (a move longer than kMaxLookAhead is a jump and stretches nothing).
+constexpr float kFatMargin = 0.2f;
+constexpr float kLookAheadSteps = 8.f;
+constexpr float kMaxLookAhead = 1.f;
 
 bool PairLess(std::uint64_t alo, std::uint64_t ahi, std::uint64_t blo, std::uint64_t bhi) {
     return alo != blo ? alo < blo : ahi < bhi;
@@ -91,7 +97,12 @@ struct Physics2D::Impl {
 };
 
 Physics2D::Physics2D(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>()) {
-    colliders_.reserve(256);
+    records_.reserve(256);
+    moved_.reserve(256);
+    movedFlag_.reserve(256);
+    proxyPairs_.reserve(256);
+    newProxyPairs_.reserve(256);
+    mergedProxyPairs_.reserve(256);
     bodies_.reserve(64);
     pairs_.reserve(256);
     found_.reserve(256);
@@ -100,7 +111,7 @@ Physics2D::Physics2D(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>
 
 Physics2D::~Physics2D() {
     // The scene's objects go first, so normally nothing is left; forget whatever is.
-    for (Collider2D* c : colliders_) c->physics_ = nullptr;
+    for (ColliderRecord& r : records_) r.collider->physics_ = nullptr;
     for (RigidBody2D* b : bodies_) {
         b->physics_ = nullptr;
         b->body_ = nullptr; // the world below takes its bodies with it
@@ -111,25 +122,23 @@ Physics2D::~Physics2D() {
 void Physics2D::Register(Collider2D& c) {
     if (c.physics_ == this) return;
     c.physics_ = this;
-    c.slot_ = colliders_.size();
-    c.proxy_ = -1;
-    c.contacts_ = 0;
-    c.sound_ = false;
-    c.body_ = nullptr;
-    colliders_.push_back(&c);
+    c.slot_ = records_.size();
+    ColliderRecord r;
+    r.collider = &c;
+    records_.push_back(r);
     RefreshMassOf(c);
 }
 
 void Physics2D::Unregister(Collider2D& c, bool silent) {
     if (c.physics_ != this) return;
     // Its contacts end now, each with an Exit report.
-    if (c.contacts_ > 0) {
+    if (RecordOf(c).contacts > 0) {
         std::size_t w = 0;
         for (std::size_t i = 0; i < pairs_.size(); ++i) {
             const Pair p = pairs_[i];
             if (p.a == &c || p.b == &c) {
-                --p.a->contacts_;
-                --p.b->contacts_;
+                --RecordOf(*p.a).contacts;
+                --RecordOf(*p.b).contacts;
                 queue_.push_back({ReportKind::Exit, p.a, p.b});
             } else {
                 pairs_[w++] = p;
@@ -137,16 +146,12 @@ void Physics2D::Unregister(Collider2D& c, bool silent) {
         }
         pairs_.resize(w);
     }
-    if (c.proxy_ >= 0) impl_->tree.DestroyProxy(c.proxy_);
-    c.proxy_ = -1;
-    Collider2D* last = colliders_.back();
-    colliders_[c.slot_] = last;
-    last->slot_ = c.slot_;
-    colliders_.pop_back();
+    DestroyProxy(RecordOf(c));
+    const std::size_t slot = c.slot_;
+    records_[slot] = records_.back();
+    records_[slot].collider->slot_ = slot;
+    records_.pop_back();
     c.physics_ = nullptr;
-    c.sound_ = false;
-    c.body_ = nullptr;
-    c.contacts_ = 0;
     if (!silent) RefreshMassOf(c); // (a collider being freed does not look around any more)
     // Outside a step the reports go out at once, while both colliders still exist; inside the
     // dispatch they join its queue.
@@ -158,6 +163,7 @@ void Physics2D::Unregister(Collider2D& c, bool silent) {
 void Physics2D::RegisterBody(RigidBody2D& b) {
     if (b.physics_ == this) return;
     b.physics_ = this;
+    bodiesChanged_ = true;
     b.slot_ = bodies_.size();
     bodies_.push_back(&b);
     if (b.bodyType_ == BodyType::Dynamic) CreateSimulatedBody(b);
@@ -166,6 +172,7 @@ void Physics2D::RegisterBody(RigidBody2D& b) {
 void Physics2D::UnregisterBody(RigidBody2D& b) {
     if (b.physics_ != this) return;
     DestroySimulatedBody(b);
+    bodiesChanged_ = true;
     RigidBody2D* last = bodies_.back();
     bodies_[b.slot_] = last;
     last->slot_ = b.slot_;
@@ -287,6 +294,7 @@ void Physics2D::RefreshMass(RigidBody2D& b) {
 }
 
 void Physics2D::RefreshMassOf(Collider2D& c) {
+    if (c.physics_ == this) RecordOf(c).shapeChanged = true;
     RigidBody2D* b = c.attachedRigidbody();
     if (b && b->body_) RefreshMass(*b);
 }
@@ -296,11 +304,20 @@ void Physics2D::PrepareBodies() {
         b->areaSum_ = b->inertiaSum_ = 0.f;
         b->momentSum_ = {0.f, 0.f};
     }
-    // Which body each collider belongs to; the shapes on dynamic bodies give their inertia.
-    for (Collider2D* c : colliders_) {
-        c->body_ = c->attachedRigidbody();
+    // Which body each collider belongs to: found again only after the hierarchy or the set of
+    // enabled bodies changed. The shapes on dynamic bodies give their inertia.
+    if (bodiesChanged_ || scene_.hierarchySerial() != seenHierarchy_) {
+        for (ColliderRecord& r : records_) r.bodyKnown = false;
+        bodiesChanged_ = false;
+        seenHierarchy_ = scene_.hierarchySerial();
+    }
+    for (ColliderRecord& r : records_) {
+        if (!r.bodyKnown) {
+            r.body = r.collider->attachedRigidbody();
+            r.bodyKnown = true;
+        }
         ColliderGeometry g;
-        if (c->body_ && c->body_->body_ && c->ComputeGeometry(g)) AddShapeMass(*c->body_, g);
+        if (r.body && r.body->body_ && r.collider->ComputeGeometry(g)) AddShapeMass(*r.body, g);
     }
     for (RigidBody2D* b : bodies_) {
         if (!b->body_) continue;
@@ -334,69 +351,145 @@ void Physics2D::WriteBackBodies() {
 
 void Physics2D::SyncColliders() {
     b2DynamicTree& tree = impl_->tree;
-    for (Collider2D* c : colliders_) {
+    for (ColliderRecord& r : records_) {
+        // Neither the transform nor the shape changed: the geometry stands as it was.
+        const std::uint64_t world = r.collider->transform().worldSerial();
+        if (r.sound && world == r.seenWorld && !r.shapeChanged) continue;
+        r.seenWorld = world;
+        r.shapeChanged = false;
         ColliderGeometry g;
         glm::vec2 lo, hi;
-        const bool sound = c->ComputeGeometry(g) && AabbOf(g, lo, hi);
+        const bool sound = r.collider->ComputeGeometry(g) && AabbOf(g, lo, hi);
         if (!sound) {
-            if (c->proxy_ >= 0) tree.DestroyProxy(c->proxy_);
-            c->proxy_ = -1;
-            c->sound_ = false;
+            DestroyProxy(r);
+            r.sound = false;
             continue;
         }
-        const b2AABB box = ToB2(lo, hi);
-        if (c->proxy_ < 0) {
-            c->proxy_ = tree.CreateProxy(box, c);
-        } else {
-            const glm::vec2 moved = g.center - c->geometry_.center;
-            tree.MoveProxy(c->proxy_, box, b2Vec2(moved.x, moved.y));
+        // The tree holds an enlarged box, stretched ahead along the motion: a proxy is moved in the
+        // tree, and its pairs looked for again, only once its shape leaves that box.
+        if (r.proxy < 0 || !(lo.x >= r.fatMin.x && lo.y >= r.fatMin.y && hi.x <= r.fatMax.x && hi.y <= r.fatMax.y)) {
+            glm::vec2 ahead = r.proxy < 0 ? glm::vec2(0.f) : (g.center - r.geometry.center) * kLookAheadSteps;
+            if (!(std::fabs(ahead.x) <= kMaxLookAhead && std::fabs(ahead.y) <= kMaxLookAhead)) ahead = glm::vec2(0.f); // a jump
+            r.fatMin = lo - glm::vec2(kFatMargin) + glm::min(ahead, glm::vec2(0.f));
+            r.fatMax = hi + glm::vec2(kFatMargin) + glm::max(ahead, glm::vec2(0.f));
+            const b2AABB box = ToB2(r.fatMin, r.fatMax);
+            if (r.proxy < 0) {
+                r.proxy = tree.CreateProxy(box, r.collider);
+                MarkMoved(r.proxy);
+            } else if (tree.MoveProxy(r.proxy, box, b2Vec2(0.f, 0.f))) {
+                MarkMoved(r.proxy);
+            }
         }
-        c->geometry_ = g;
-        c->aabbMin_ = lo;
-        c->aabbMax_ = hi;
-        c->sound_ = true;
+        r.geometry = g;
+        r.aabbMin = lo;
+        r.aabbMax = hi;
+        r.sound = true;
     }
 }
 
+void Physics2D::MarkMoved(int proxy) {
+    const auto i = static_cast<std::size_t>(proxy);
+    if (i >= movedFlag_.size()) movedFlag_.resize(std::max<std::size_t>(i + 1, movedFlag_.size() * 2), 0);
+    if (movedFlag_[i]) return;
+    movedFlag_[i] = 1;
+    moved_.push_back(proxy);
+}
+
+void Physics2D::DestroyProxy(ColliderRecord& r) {
+    if (r.proxy < 0) return;
+    const int id = r.proxy;
+    // Its broadphase pairs go with it (the tree hands the id out again).
+    proxyPairs_.erase(std::remove_if(proxyPairs_.begin(), proxyPairs_.end(),
+                                     [id](const ProxyPair& p) { return p.lo == id || p.hi == id; }),
+                      proxyPairs_.end());
+    if (static_cast<std::size_t>(id) < movedFlag_.size() && movedFlag_[id]) {
+        movedFlag_[id] = 0;
+        moved_.erase(std::remove(moved_.begin(), moved_.end(), id), moved_.end());
+    }
+    impl_->tree.DestroyProxy(id);
+    r.proxy = -1;
+}
+
+void Physics2D::TriggerChanged(Collider2D& c) {
+    ColliderRecord& r = RecordOf(c);
+    if (r.proxy >= 0) MarkMoved(r.proxy);
+}
+
+void Physics2D::UpdateProxyPairs() {
+    const b2DynamicTree& tree = impl_->tree;
+    // Pairs around the proxies whose enlarged box changed; a pair of two such proxies is found from
+    // the one with the higher id. Pairs of two solid colliders never report, so they are not kept
+    // (a collider that turns into a trigger is looked at again).
+    struct Query {
+        const b2DynamicTree* tree;
+        const std::vector<std::uint8_t>* movedFlag;
+        std::vector<ProxyPair>* out;
+        int self;
+        bool selfTrigger;
+        bool QueryCallback(int32 other) {
+            if (other == self) return true;
+            if (other < self && (*movedFlag)[static_cast<std::size_t>(other)]) return true;
+            if (!selfTrigger && !static_cast<const Collider2D*>(tree->GetUserData(other))->isTrigger()) return true;
+            out->push_back(other < self ? ProxyPair{other, self} : ProxyPair{self, other});
+            return true;
+        }
+    };
+    newProxyPairs_.clear();
+    for (const int m : moved_) {
+        Query q{&tree, &movedFlag_, &newProxyPairs_, m, static_cast<const Collider2D*>(tree.GetUserData(m))->isTrigger()};
+        tree.Query(&q, tree.GetFatAABB(m));
+    }
+    for (const int m : moved_) movedFlag_[static_cast<std::size_t>(m)] = 0;
+    moved_.clear();
+    std::sort(newProxyPairs_.begin(), newProxyPairs_.end());
+
+    // Merge with the pairs kept from before; a pair whose enlarged boxes parted is dropped.
+    mergedProxyPairs_.clear();
+    auto keep = [&](const ProxyPair& p) {
+        if (!mergedProxyPairs_.empty() && mergedProxyPairs_.back() == p) return;
+        if (b2TestOverlap(tree.GetFatAABB(p.lo), tree.GetFatAABB(p.hi))) mergedProxyPairs_.push_back(p);
+    };
+    std::size_t i = 0, j = 0;
+    while (i < proxyPairs_.size() || j < newProxyPairs_.size()) {
+        if (j == newProxyPairs_.size() || (i < proxyPairs_.size() && proxyPairs_[i] < newProxyPairs_[j])) keep(proxyPairs_[i++]);
+        else keep(newProxyPairs_[j++]);
+    }
+    proxyPairs_.swap(mergedProxyPairs_);
+}
+
 void Physics2D::FindPairs() {
+    UpdateProxyPairs();
     const b2DynamicTree& tree = impl_->tree;
     found_.clear();
     candidates_ = 0;
 
-    // The tree hands every proxy whose (fattened) box overlaps the query; the exact test decides.
-    struct Query {
-        const b2DynamicTree* tree;
-        Collider2D* self;
-        const ShapeOf* shape;
-        std::vector<Pair>* out;
-        std::size_t* tests;
-        bool QueryCallback(int32 id) {
-            auto* other = static_cast<Collider2D*>(tree->GetUserData(id));
-            if (other == self || !other->sound_) return true;
-            const std::uint64_t a = self->GetInstanceID(), b = other->GetInstanceID();
-            if (other->isTrigger_ && b < a) return true; // that trigger's own query finds the pair
-            if (&other->gameObject() == &self->gameObject()) return true;
-            if (self->body_ && self->body_ == other->body_) return true;
-            const ShapeOf theirs(other->geometry_);
-            ++*tests;
-            if (!b2TestOverlap(shape->shape, 0, theirs.shape, 0, shape->xf, theirs.xf)) return true;
-            if (a < b) out->push_back({a, b, self, other});
-            else out->push_back({b, a, other, self});
-            return true;
-        }
-    };
-    for (Collider2D* c : colliders_) {
-        if (!c->isTrigger_ || !c->sound_) continue;
-        const ShapeOf mine(c->geometry_);
-        Query q{&tree, c, &mine, &found_, &candidates_};
-        tree.Query(&q, ToB2(c->aabbMin_, c->aabbMax_));
+    // The exact test decides for each pair whose enlarged boxes overlap.
+    for (const ProxyPair& pp : proxyPairs_) {
+        auto* x = static_cast<Collider2D*>(tree.GetUserData(pp.lo));
+        auto* y = static_cast<Collider2D*>(tree.GetUserData(pp.hi));
+        if (!x->isTrigger_ && !y->isTrigger_) continue;
+        if (&x->gameObject() == &y->gameObject()) continue;
+        const ColliderRecord& rx = RecordOf(*x);
+        const ColliderRecord& ry = RecordOf(*y);
+        if (rx.body && rx.body == ry.body) continue;
+        // Boxes apart by more than the exact test's tolerance: the shapes are apart too.
+        constexpr float kSlack = 1e-4f;
+        if (rx.aabbMin.x > ry.aabbMax.x + kSlack || ry.aabbMin.x > rx.aabbMax.x + kSlack ||
+            rx.aabbMin.y > ry.aabbMax.y + kSlack || ry.aabbMin.y > rx.aabbMax.y + kSlack)
+            continue;
+        const ShapeOf sx(rx.geometry), sy(ry.geometry);
+        ++candidates_;
+        if (!b2TestOverlap(sx.shape, 0, sy.shape, 0, sx.xf, sy.xf)) continue;
+        const std::uint64_t a = x->GetInstanceID(), b = y->GetInstanceID();
+        if (a < b) found_.push_back({a, b, x, y});
+        else found_.push_back({b, a, y, x});
     }
-    std::sort(found_.begin(), found_.end(), [](const Pair& x, const Pair& y) { return PairLess(x.lo, x.hi, y.lo, y.hi); });
+    std::sort(found_.begin(), found_.end(), [](const Pair& p, const Pair& q) { return PairLess(p.lo, p.hi, q.lo, q.hi); });
 
     // Merge with the contacts of the previous step: Exit, Enter or Stay for each pair, in key order.
     for (const Pair& p : pairs_) {
-        --p.a->contacts_;
-        --p.b->contacts_;
+        --RecordOf(*p.a).contacts;
+        --RecordOf(*p.b).contacts;
     }
     std::size_t i = 0, j = 0;
     while (i < pairs_.size() || j < found_.size()) {
@@ -414,8 +507,8 @@ void Physics2D::FindPairs() {
         }
     }
     for (const Pair& p : found_) {
-        ++p.a->contacts_;
-        ++p.b->contacts_;
+        ++RecordOf(*p.a).contacts;
+        ++RecordOf(*p.b).contacts;
     }
     pairs_.swap(found_);
 }
@@ -452,6 +545,10 @@ void Physics2D::Deliver(ReportKind kind, Collider2D& receiver, Collider2D& other
         case ReportKind::Exit: b.OnTriggerExit(other); break;
         }
     });
+}
+
+int Physics2D::TouchingCount(const Collider2D& c) const {
+    return c.physics_ == this ? records_[c.slot_].contacts : 0;
 }
 
 bool Physics2D::IsTouching(const Collider2D& a, const Collider2D& b) const {

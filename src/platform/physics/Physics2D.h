@@ -11,6 +11,13 @@
 // order, to every enabled behaviour on each of the two objects with the other party's collider;
 // reports to objects that are gone or inactive by then are dropped. Handlers may create, move,
 // deactivate and destroy objects: contacts those cause are found by the next step.
+//
+// The world keeps each collider's state in its own record, indexed by the collider's slot: its
+// broadphase proxy, the geometry of the latest step, the body it belongs to (found again only when
+// the hierarchy or the set of enabled bodies changed) and its contact count. The broadphase keeps
+// the pairs of proxies whose enlarged boxes overlap from step to step and looks again only around
+// proxies whose enlarged box moved, so the cost of a step grows about in step with the number of
+// colliders.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,12 +26,12 @@
 #include <glm/vec2.hpp>
 
 #include "platform/core/Scene.h"
+#include "platform/physics/Collider2D.h"
 
 namespace platform {
 
 class Collider2D;
 class RigidBody2D;
-struct ColliderGeometry;
 
 class Physics2D final : public SceneService {
 public:
@@ -42,7 +49,9 @@ public:
     bool reportsEnabled() const { return reportsEnabled_; }
 
     bool IsTouching(const Collider2D& a, const Collider2D& b) const;
-    std::size_t colliderCount() const { return colliders_.size(); }
+    std::size_t colliderCount() const { return records_.size(); }
+    // The number of contacts the latest step found for the collider (0 when it is not registered).
+    int TouchingCount(const Collider2D& c) const;
     std::size_t contactCount() const { return pairs_.size(); }
     // Exact shape tests the latest step ran: the broadphase keeps this near the number of contacts.
     std::size_t candidateCount() const { return candidates_; }
@@ -63,6 +72,26 @@ private:
         Collider2D* b;
     };
     struct Impl;
+    // What the world knows of one registered collider; records_[collider.slot_].
+    struct ColliderRecord {
+        Collider2D* collider = nullptr;
+        int proxy = -1;          // broadphase proxy, -1 while degenerate
+        int contacts = 0;        // pairs the latest step found
+        bool sound = false;      // the geometry of the latest step was usable
+        bool bodyKnown = false;  // `body` is up to date with the hierarchy and the enabled bodies
+        RigidBody2D* body = nullptr;
+        ColliderGeometry geometry{};
+        glm::vec2 aabbMin{0.f}, aabbMax{0.f};
+        glm::vec2 fatMin{0.f}, fatMax{0.f}; // the enlarged box the tree was last given
+        std::uint64_t seenWorld = 0;        // the transform's world serial the geometry is from
+        bool shapeChanged = true;           // offset, size or radius changed since
+    };
+    // Two proxies whose enlarged boxes overlap, lo < hi.
+    struct ProxyPair {
+        int lo, hi;
+        bool operator<(const ProxyPair& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
+        bool operator==(const ProxyPair& o) const { return lo == o.lo && hi == o.hi; }
+    };
 
     void Register(Collider2D& c);
     // Ends the collider's contacts with Exit reports (dropped when `silent`).
@@ -84,11 +113,25 @@ private:
     void FindPairs();
     void Dispatch();
     void Deliver(ReportKind kind, Collider2D& receiver, Collider2D& other);
+    ColliderRecord& RecordOf(const Collider2D& c) { return records_[c.slot_]; }
+    // The broadphase: proxies whose enlarged box changed are looked at again in the next step.
+    void MarkMoved(int proxy);
+    // A collider became a trigger or stopped being one: its pairs are looked for again.
+    void TriggerChanged(Collider2D& c);
+    void DestroyProxy(ColliderRecord& r);
+    void UpdateProxyPairs();
 
     Scene& scene_;
     std::unique_ptr<Impl> impl_;
-    std::vector<Collider2D*> colliders_;
+    std::vector<ColliderRecord> records_;
     std::vector<RigidBody2D*> bodies_;
+    std::vector<int> moved_;                 // proxies whose enlarged box changed since the last step
+    std::vector<std::uint8_t> movedFlag_;    // by proxy id
+    std::vector<ProxyPair> proxyPairs_;      // sorted; kept between steps
+    std::vector<ProxyPair> newProxyPairs_;
+    std::vector<ProxyPair> mergedProxyPairs_;
+    std::uint64_t seenHierarchy_ = 0;        // the scene's hierarchy serial the bodies were found at
+    bool bodiesChanged_ = true;              // a body was enabled or disabled since
     std::vector<Pair> pairs_;    // touching as of the latest step, sorted by (lo, hi)
     std::vector<Pair> found_;    // this step's, before the merge
     std::vector<Report> queue_;  // reports waiting for dispatch

@@ -8,6 +8,7 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
 
 namespace platform {
 namespace {
@@ -98,9 +99,48 @@ void DrawContext::Affine(const glm::mat4& m, float out[6]) const {
     out[5] = ay_ * m[3][1] + by_;
 }
 
+void DrawContext::ClearBeforeFirstDraw(Color color, bool letterboxed) {
+    clearPending_ = true;
+    clear_ = color;
+    letterboxed_ = letterboxed;
+}
+
+void DrawContext::Finish() {
+    if (!collect_) ResolveClear(0, BlendMode::Alpha);
+}
+
+void DrawContext::ResolveClear(int vertexCount, BlendMode blend) {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    bool covered = false;
+    if (blend == BlendMode::Opaque && vertexCount == 4) {
+        // An axis-aligned quad (rows top to bottom) reaching every edge of the target.
+        const Vertex* v = vertices_.data();
+        const bool aligned = v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[2].x && v[1].x == v[3].x;
+        const float x0 = std::min(v[0].x, v[1].x), x1 = std::max(v[0].x, v[1].x);
+        const float y0 = std::min(v[0].y, v[2].y), y1 = std::max(v[0].y, v[2].y);
+        covered = aligned && x0 <= 0.f && y0 <= 0.f && x1 >= static_cast<float>(width_) && y1 >= static_cast<float>(height_);
+    }
+    // Black bars around a letterboxed picture (the clear reaches the whole window), the clear colour inside it.
+    if (letterboxed_) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
+    if (covered) return;
+    filledClear_ = true;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, ToByte(clear_.r), ToByte(clear_.g), ToByte(clear_.b), ToByte(clear_.a));
+    const SDL_Rect screen{0, 0, width_, height_};
+    SDL_RenderFillRect(renderer_, &screen);
+}
+
 void DrawContext::Submit(SDL_Texture* texture, int vertexCount, const int* indices, int indexCount, BlendMode blend) {
     static_assert(sizeof(Vertex) == sizeof(SDL_Vertex));
-    const SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    if (collect_) return;
+    ResolveClear(vertexCount, blend);
+    const SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
+                               : blend == BlendMode::Opaque ? SDL_BLENDMODE_NONE
+                                                            : SDL_BLENDMODE_BLEND;
     if (texture) SDL_SetTextureBlendMode(texture, mode);
     else SDL_SetRenderDrawBlendMode(renderer_, mode);
     SDL_RenderGeometry(renderer_, texture, reinterpret_cast<const SDL_Vertex*>(vertices_.data()), vertexCount, indices,
@@ -158,11 +198,17 @@ void DrawContext::DrawSliced(SDL_Texture* texture, const glm::mat4& localToWorld
 
 void DrawContext::DrawSprite(const Sprite& sprite, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max,
                              bool sliced, glm::vec4 border, Color color, float flash) {
+    if (collect_) {
+        if (color.a > 0.f) collect_->push_back(&sprite.texture());
+        return;
+    }
     SDL_Texture* tex = sprite.texture().Acquire(*this);
     if (!tex) return;
     const bool slice = sliced && sprite.hasBorder();
-    if (slice) DrawSliced(tex, localToWorld, min, max, sprite.uv(), border, sprite.uvBorder(), color);
-    else DrawQuad(tex, localToWorld, min, max, sprite.uv(), color);
+    // A fully opaque picture at full alpha covers what is under it: no blending needed.
+    const BlendMode blend = sprite.texture().opaque() && color.a >= 1.f ? BlendMode::Opaque : BlendMode::Alpha;
+    if (slice) DrawSliced(tex, localToWorld, min, max, sprite.uv(), border, sprite.uvBorder(), color, blend);
+    else DrawQuad(tex, localToWorld, min, max, sprite.uv(), color, blend);
     if (flash > 0.f && color.a > 0.f) {
         SDL_Texture* white = sprite.texture().AcquireSilhouette(*this);
         if (!white) return;

@@ -7,6 +7,7 @@
 // textures keep one SDL texture per device and drop it when that device is gone.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
@@ -22,8 +23,10 @@ namespace platform {
 
 class Sprite;
 class Camera;
+class Texture;
 
-enum class BlendMode : std::uint8_t { Alpha, Additive };
+// Opaque: no blending, for fully opaque pictures drawn at full alpha (the same picture, less work).
+enum class BlendMode : std::uint8_t { Alpha, Additive, Opaque };
 
 // The live SDL renderers, by serial.
 class RenderDevices {
@@ -42,6 +45,17 @@ public:
     std::uint64_t device() const { return device_; }
     int width() const { return width_; }
     int height() const { return height_; }
+
+    // The frame starts cleared to `color` (and the bars around a letterboxed picture black), unless
+    // the first thing drawn is an opaque picture covering the whole target: then only the bars are
+    // cleared, or nothing when there are none. Finish() clears a frame nothing was drawn in.
+    void ClearBeforeFirstDraw(Color color, bool letterboxed);
+    void Finish();
+    // A pass that draws nothing and only lists the pictures the frame's sprites would use (so that
+    // they can be decoded together before the first frame draws them).
+    void CollectTexturesInto(std::vector<const Texture*>* out) { collect_ = out; }
+    // True once the frame was filled with the clear colour (false while pending or when covered).
+    bool filledClear() const { return filledClear_; }
 
     // A world point -> target pixels (top-left origin).
     glm::vec2 ToPixels(const glm::vec3& world) const;
@@ -62,6 +76,8 @@ public:
 
 private:
     void Submit(SDL_Texture* texture, int vertexCount, const int* indices, int indexCount, BlendMode blend);
+    // Does the pending clear, unless the quad about to be drawn (opaque) covers the whole target.
+    void ResolveClear(int vertexCount, BlendMode blend);
     void Affine(const glm::mat4& localToWorld, float out[6]) const;
     void Snap(const float affine[6], int vertexCount);
     // The n x n vertices of a grid (rows top to bottom, columns left to right), transformed by `affine`.
@@ -74,6 +90,11 @@ private:
     // world -> pixels: px = ax * x + bx, py = ay * y + by
     float ax_, bx_, ay_, by_;
     bool snap_ = false;
+    bool clearPending_ = false;
+    bool letterboxed_ = false;
+    bool filledClear_ = false;
+    std::vector<const Texture*>* collect_ = nullptr;
+    Color clear_{};
     struct Vertex {
         float x, y;
         std::uint8_t r, g, b, a;

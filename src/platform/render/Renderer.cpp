@@ -12,11 +12,11 @@
 #include "platform/render/Camera.h"
 #include "platform/render/DrawContext.h"
 #include "platform/render/RenderService.h"
+#include "platform/render/Texture.h"
 #include "platform/window/Screen.h"
 
 namespace platform {
 namespace {
-Uint8 Byte(float v) { return static_cast<Uint8>(v <= 0.f ? 0 : v >= 1.f ? 255 : v * 255.f + 0.5f); }
 
 // Writes a PNG; false (with SDL's error set) unless every byte reached the file, its closing
 // included: a full disk shows only when the buffered end of the file is written.
@@ -120,19 +120,30 @@ void Renderer::CloseDevice() {
 
 void Renderer::DrawScene(Scene& scene, SDL_Renderer* renderer, std::uint64_t device, int width, int height,
                          Color clear) {
-    // Black bars around a letterboxed picture, the clear colour inside it.
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, Byte(clear.r), Byte(clear.g), Byte(clear.b), Byte(clear.a));
-    const SDL_Rect screen{0, 0, width, height};
-    SDL_RenderFillRect(renderer, &screen);
+    // Bars around the picture when the output is not exactly the picture's size.
+    int outW = width, outH = height;
+    float sx = 1.f, sy = 1.f;
+    SDL_GetRendererOutputSize(renderer, &outW, &outH);
+    SDL_RenderGetScale(renderer, &sx, &sy);
+    const bool letterboxed = std::lround(width * sx) != outW || std::lround(height * sy) != outH;
     DrawContext ctx(renderer, device, width, height, Camera::Main());
+    ctx.ClearBeforeFirstDraw(clear, letterboxed);
     scene.Service<RenderService>().Draw(ctx);
+    ctx.Finish();
 }
 
 void Renderer::Render(Scene& scene) {
     if (!renderer_) return;
+    if (!prefetched_) {
+        // The first frame's pictures are decoded together, not one after another as they are drawn.
+        prefetched_ = true;
+        std::vector<const Texture*> textures;
+        DrawContext collect(renderer_, device_, width_, height_, Camera::Main());
+        collect.CollectTexturesInto(&textures);
+        scene.Service<RenderService>().Draw(collect);
+        DrawContext ctx(renderer_, device_, width_, height_, Camera::Main());
+        Texture::DecodeTogether(textures, [&](const Texture& t) { (void)t.Acquire(ctx); });
+    }
     DrawScene(scene, renderer_, device_, width_, height_, options_.clearColor);
     if (mode_ == RenderMode::Window) SDL_RenderPresent(renderer_);
     else SDL_RenderFlush(renderer_);

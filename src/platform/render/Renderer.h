@@ -102,6 +102,7 @@ private:
     SDL_Surface* surface_ = nullptr;
     std::uint64_t device_ = 0;
     bool screenshotDone_ = false;
+    bool prefetched_ = false; // the first frame's pictures were decoded together
 };
 
 // Draws a scene once into an offscreen frame of width x height and writes it as PNG: for tests,

@@ -3,9 +3,70 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include <condition_variable>
+#include <mutex>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "platform/core/Log.h"
 #include "platform/render/DrawContext.h"
 
 namespace platform {
+namespace {
+// A PNG's width and height from its signature and IHDR chunk; false when the file is no PNG.
+bool PngSize(const std::filesystem::path& file, int& width, int& height, bool& readable) {
+    std::ifstream in(file, std::ios::binary);
+    readable = static_cast<bool>(in);
+    std::array<unsigned char, 24> h{};
+    if (!in.read(reinterpret_cast<char*>(h.data()), h.size())) return false;
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    for (int i = 0; i < 8; ++i)
+        if (h[i] != kSignature[i]) return false;
+    if (h[12] != 'I' || h[13] != 'H' || h[14] != 'D' || h[15] != 'R') return false;
+    auto be = [&](int at) {
+        return (static_cast<std::uint32_t>(h[at]) << 24) | (static_cast<std::uint32_t>(h[at + 1]) << 16) |
+               (static_cast<std::uint32_t>(h[at + 2]) << 8) | static_cast<std::uint32_t>(h[at + 3]);
+    };
+    const std::uint32_t w = be(16), ht = be(20);
+    if (w == 0 || ht == 0 || w > 0x7FFFFFFFu || ht > 0x7FFFFFFFu) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(ht);
+    return true;
+}
+
+// Decoded into ARGB8888; nullptr when it cannot be.
+SDL_Surface* Decode(const std::filesystem::path& file) {
+    SDL_Surface* s = IMG_Load(file.string().c_str());
+    if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    return c;
+}
+
+bool g_decodingTogether = false; // inside Texture::DecodeTogether (on the drawing thread)
+
+bool AllOpaque(SDL_Surface* s) {
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    bool opaque = true;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] >> 24) != 0xFFu) {
+                opaque = false;
+                break;
+            }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return opaque;
+}
+} // namespace
 
 void Texture::DescribeType(TypeBuilder<Texture>& t) { t.Module(TypeModule::Platform).Flags(TypeFlag::Asset); }
 
@@ -15,9 +76,17 @@ void ReleaseDeviceTexture(std::uint64_t device, SDL_Texture* texture) {
 }
 
 std::shared_ptr<Texture> Texture::Load(const std::filesystem::path& file) {
+    int w = 0, h = 0;
+    bool readable = false;
+    if (PngSize(file, w, h, readable)) return std::make_shared<Texture>(file, w, h, file.filename().string());
+    if (!readable) throw TextureError("the image '" + file.string() + "' cannot be read: it cannot be opened");
+    // Not a PNG: its size comes from decoding it once.
     SDL_Surface* s = IMG_Load(file.string().c_str());
     if (!s) throw TextureError("the image '" + file.string() + "' cannot be read: " + IMG_GetError());
-    return FromSurface(s, file.filename().string());
+    w = s->w;
+    h = s->h;
+    SDL_FreeSurface(s);
+    return std::make_shared<Texture>(file, w, h, file.filename().string());
 }
 
 std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* surface, std::string name) {
@@ -42,6 +111,77 @@ std::shared_ptr<Texture> Texture::Solid(int width, int height, Color color, std:
 Texture::Texture(SDL_Surface* surface, std::string name) : surface_(surface), name_(std::move(name)) {
     width_ = surface_->w;
     height_ = surface_->h;
+    opaque_ = AllOpaque(surface_);
+}
+
+Texture::Texture(std::filesystem::path file, int width, int height, std::string name)
+    : file_(std::move(file)), name_(std::move(name)), width_(width), height_(height) {}
+
+void Texture::DecodeTogether(std::span<const Texture* const> textures, const std::function<void(const Texture&)>& ready) {
+    std::vector<const Texture*> todo;
+    for (const Texture* t : textures)
+        if (t && !t->surface_ && !t->file_.empty() && !t->failed_ && !t->normal_[0].texture && !t->normal_[1].texture)
+            todo.push_back(t);
+    std::sort(todo.begin(), todo.end());
+    todo.erase(std::unique(todo.begin(), todo.end()), todo.end());
+    if (todo.empty()) return;
+    IMG_Init(IMG_INIT_PNG); // the decoder's library is loaded here, not by the threads at once
+    std::atomic<std::size_t> next{0};
+    std::vector<std::uint8_t> done(todo.size(), 0);
+    std::mutex m;
+    std::condition_variable cv;
+    const auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < todo.size();) {
+            (void)todo[i]->surface();
+            {
+                std::lock_guard lock(m);
+                done[i] = 1;
+            }
+            cv.notify_one();
+        }
+    };
+    const std::size_t n = std::min<std::size_t>(todo.size(), std::max(1u, std::min(2u, std::thread::hardware_concurrency())));
+    g_decodingTogether = true;
+    std::vector<std::thread> threads;
+    threads.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) threads.emplace_back(work);
+    for (std::size_t i = 0; i < todo.size(); ++i) {
+        {
+            std::unique_lock lock(m);
+            cv.wait(lock, [&] { return done[i] != 0; });
+        }
+        ready(*todo[i]);
+    }
+    for (std::thread& t : threads) t.join();
+    g_decodingTogether = false;
+#if defined(__GLIBC__)
+    // The decoders' scratch memory went back to the threads' heaps: hand it back to the system.
+    malloc_trim(0);
+#endif
+}
+
+SDL_Surface* Texture::surface() const {
+    if (surface_ || file_.empty() || failed_) return surface_;
+    SDL_Surface* s = Decode(file_);
+    if (!s || s->w != width_ || s->h != height_) {
+        failed_ = true;
+        if (s) SDL_FreeSurface(s);
+        Log::Logger().error("The image '{}' cannot be decoded: {}", file_.string(), s ? "its size changed" : IMG_GetError());
+        return nullptr;
+    }
+    surface_ = s;
+    opaque_ = AllOpaque(s);
+    return surface_;
+}
+
+void Texture::ReleasePixels() const {
+    if (file_.empty() || !surface_) return;
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+#if defined(__GLIBC__)
+    // A decoded picture's memory goes back to the system at once (a batch does this once at its end).
+    if (!g_decodingTogether) malloc_trim(0);
+#endif
 }
 
 Texture::~Texture() {
@@ -65,10 +205,11 @@ SDL_Texture* Texture::AcquireIn(DrawContext& ctx, PerDevice (&slots)[2], bool si
         }
     ReleaseDeviceTexture(slot->device, slot->texture);
     *slot = {};
-    SDL_Surface* src = surface_;
+    SDL_Surface* src = surface();
+    if (!src) return nullptr;
     SDL_Surface* white = nullptr;
     if (silhouette) {
-        white = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_ARGB8888, 0);
+        white = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
         if (!white) return nullptr;
         SDL_LockSurface(white);
         for (int y = 0; y < white->h; ++y) {
@@ -80,6 +221,8 @@ SDL_Texture* Texture::AcquireIn(DrawContext& ctx, PerDevice (&slots)[2], bool si
     }
     SDL_Texture* tex = SDL_CreateTextureFromSurface(ctx.sdl(), src);
     if (white) SDL_FreeSurface(white);
+    // The renderer holds the pixels now; a file's are read again if another one needs them.
+    ReleasePixels();
     if (!tex) return nullptr;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);

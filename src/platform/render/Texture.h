@@ -1,10 +1,16 @@
 #pragma once
-// A picture in memory (an SDL surface in 32-bit ARGB), loaded with SDL2_image. It needs no window:
-// sprites know their sizes from it in headless runs. Each SDL renderer that draws it gets its own
-// SDL texture on first use, plus a white silhouette for flashes.
+// A picture: an image file, or pixels made in memory (an SDL surface in 32-bit ARGB). A file's size
+// is read from its header at load, so sprites know their sizes without a window and headless runs
+// decode nothing; its pixels are decoded (with SDL2_image) when a renderer first draws it and freed
+// again once that renderer holds them, to be decoded anew only for another renderer or for the
+// white silhouette of a flash. Each SDL renderer that draws it gets its own SDL texture on first
+// use. A picture whose every pixel is fully opaque says so once its pixels have been seen, and is
+// then drawn without blending.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -26,7 +32,8 @@ public:
 class Texture {
     ZINTOR_REFLECT_PLAIN(Texture)
 public:
-    // Loads an image file (PNG and whatever SDL2_image reads). Raises TextureError naming the file.
+    // An image file (PNG and whatever SDL2_image reads); a PNG's pixels wait until they are drawn.
+    // Raises TextureError naming the file when it cannot be read.
     static std::shared_ptr<Texture> Load(const std::filesystem::path& file);
     // Takes ownership of the surface (converted to ARGB8888 when it is not already).
     static std::shared_ptr<Texture> FromSurface(SDL_Surface* surface, std::string name);
@@ -34,6 +41,8 @@ public:
     static std::shared_ptr<Texture> Solid(int width, int height, Color color, std::string name = "solid");
 
     explicit Texture(SDL_Surface* surface, std::string name);
+    // A picture in a file whose size is known; its pixels are read when first needed.
+    Texture(std::filesystem::path file, int width, int height, std::string name);
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
     ~Texture();
@@ -41,7 +50,18 @@ public:
     const std::string& name() const { return name_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    SDL_Surface* surface() const { return surface_; }
+    // The pixels, decoded if they are not in memory (nullptr, with one error in the log, when the
+    // file cannot be decoded). A file's pixels go again once a renderer has them.
+    SDL_Surface* surface() const;
+    // Decodes the pixels of these pictures side by side on a few threads (those already in memory
+    // or held by a renderer are left alone), handing each to `ready` on the calling thread as soon
+    // as it is decoded (so that it can go to the renderer and its pixels be freed at once).
+    static void DecodeTogether(std::span<const Texture* const> textures, const std::function<void(const Texture&)>& ready);
+
+    // True once the pixels have been seen and every one of them is fully opaque.
+    bool opaque() const { return opaque_; }
+    // True while decoded pixels are held in memory.
+    bool holdsPixels() const { return surface_ != nullptr; }
 
     // The SDL texture for the context's renderer; created on first use. The silhouette keeps the
     // alpha and turns every colour white.
@@ -55,7 +75,13 @@ private:
     };
     SDL_Texture* AcquireIn(DrawContext& ctx, PerDevice (&slots)[2], bool silhouette) const;
 
-    SDL_Surface* surface_ = nullptr;
+    // Frees the pixels of a file-backed picture (they can be decoded again).
+    void ReleasePixels() const;
+
+    mutable SDL_Surface* surface_ = nullptr;
+    std::filesystem::path file_; // empty for pictures made in memory
+    mutable bool opaque_ = false;
+    mutable bool failed_ = false; // the file could not be decoded (said once)
     std::string name_;
     int width_ = 0, height_ = 0;
     mutable PerDevice normal_[2];

@@ -187,3 +187,62 @@ TEST_F(LifecycleTest, SceneTeardownReportsDisableAndDestroy) {
     engine().ResetScene();
     EXPECT_EQ(g_log, (std::vector<std::string>{"a.disable", "a.destroy"}));
 }
+
+TEST_F(LifecycleTest, ABehaviourStartsWhenItIsFirstEnabledHoweverLateThatIs) {
+    auto& a = scene().CreateObject("A");
+    Add(a, "a");
+    auto& b = scene().CreateObject("B");
+    auto& rb = Add(b, "b");
+    rb.SetEnabled(false);
+    StepFrames(3); // frames in which nothing waits for its start
+    g_log.clear();
+    // Enabled between frames: it starts at the frame's start, before the physics step.
+    rb.SetEnabled(true);
+    g_log.clear();
+    StepFrames(1);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"b.start", "a.physics", "b.physics", "a.update", "b.update", "a.late",
+                                               "b.late"}));
+    // Enabled by another behaviour's update, after the frame's starts: it starts before its next
+    // physics step; an object activated in the same update likewise.
+    auto& c = scene().CreateObject("C");
+    c.SetActive(false);
+    Add(c, "c");
+    auto& rd = Add(b, "d");
+    rd.SetEnabled(false);
+    g_log.clear();
+    auto& ra = *a.GetComponent<Recorder>();
+    bool done = false;
+    ra.onUpdate = [&](Recorder&) {
+        if (done) return;
+        done = true;
+        rd.SetEnabled(true);
+        c.SetActive(true);
+    };
+    StepFrames(2);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.physics", "b.physics", "a.update", "d.enable", "c.create", "c.enable",
+                                               "b.update", "d.start", "d.update", "c.start", "c.update", "a.late",
+                                               "b.late", "d.late", "c.late", "a.physics", "b.physics", "d.physics",
+                                               "c.physics", "a.update", "b.update", "d.update", "c.update", "a.late",
+                                               "b.late", "d.late", "c.late"}));
+}
+
+TEST_F(LifecycleTest, PhasesVisitObjectsInCreationOrderWhateverOrderTheirBehavioursCameIn) {
+    auto& a = scene().CreateObject("A");
+    auto& b = scene().CreateObject("B");
+    Add(b, "b");
+    StepFrames(1);
+    // Added later, but to the older object: it runs first from its first phase on.
+    Add(a, "a");
+    // A third object, destroyed and released before a fourth one is made.
+    auto& c = scene().CreateObject("C");
+    Add(c, "c");
+    StepFrames(1);
+    scene().Destroy(c);
+    StepFrames(1);
+    auto& d = scene().CreateObject("D");
+    Add(d, "d");
+    g_log.clear();
+    StepFrames(1);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"d.start", "a.physics", "b.physics", "d.physics", "a.update", "b.update",
+                                               "d.update", "a.late", "b.late", "d.late"}));
+}

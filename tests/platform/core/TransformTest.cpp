@@ -1,7 +1,13 @@
 // World and local views of the transform hierarchy.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <string>
+
 #include <glm/gtc/epsilon.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "support/EngineFixture.h"
 
@@ -66,4 +72,93 @@ TEST(EulerAngles, RoundTripThroughQuaternions) {
         const glm::quat back = Transform::Euler(Transform::ToEuler(q));
         EXPECT_NEAR(std::abs(glm::dot(q, back)), 1.f, 1e-5f) << e.x << "," << e.y << "," << e.z;
     }
+}
+
+namespace {
+// The world matrix worked out from scratch, up the chain of parents.
+glm::mat4 FreshWorld(const Transform& t) {
+    glm::mat4 m(1.f);
+    for (const Transform* p = &t; p; p = p->parent()) {
+        const glm::mat4 local = glm::translate(glm::mat4(1.f), p->localPosition()) * glm::mat4_cast(p->localRotation()) *
+                                glm::scale(glm::mat4(1.f), p->localScale());
+        m = local * m;
+    }
+    return m;
+}
+
+struct Change {
+    const char* name;
+    std::function<void(Transform& top, Transform& middle, Transform& other)> apply;
+};
+class TransformCache : public testing_support::EngineTest, public testing::WithParamInterface<Change> {};
+} // namespace
+
+TEST_P(TransformCache, WorldViewsBelowAChangeAreWorkedOutAgain) {
+    auto& top = scene().CreateObject("Top");
+    auto& middle = scene().CreateObject("Middle", &top);
+    auto& leaf = scene().CreateObject("Leaf", &middle);
+    auto& other = scene().CreateObject("Other");
+    other.transform().SetPosition({-3, 1, 0});
+    other.transform().SetLocalEulerAngles({0, 0, 30});
+    top.transform().SetPosition({1, 2, 0});
+    middle.transform().SetLocalEulerAngles({0, 0, 45});
+    middle.transform().SetLocalScale({2, 1, 1});
+    leaf.transform().SetLocalPosition({1, 1, 0});
+    // Read everything once, so that every cache below is filled.
+    (void)leaf.transform().worldToLocalMatrix();
+    (void)leaf.transform().rotation();
+    (void)leaf.transform().lossyScale();
+
+    GetParam().apply(top.transform(), middle.transform(), other.transform());
+
+    const Transform& t = leaf.transform();
+    const glm::mat4 fresh = FreshWorld(t);
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) EXPECT_NEAR(t.localToWorldMatrix()[c][r], fresh[c][r], 1e-5f) << c << "," << r;
+    const glm::mat4 inv = glm::inverse(fresh);
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) EXPECT_NEAR(t.worldToLocalMatrix()[c][r], inv[c][r], 1e-4f) << c << "," << r;
+    ExpectNear(t.position(), glm::vec3(fresh[3]));
+    glm::quat q = t.localRotation();
+    glm::vec3 s = t.localScale();
+    for (const Transform* p = t.parent(); p; p = p->parent()) {
+        q = p->localRotation() * q;
+        s = p->localScale() * s;
+    }
+    EXPECT_NEAR(std::fabs(glm::dot(glm::normalize(q), t.rotation())), 1.f, 1e-5f);
+    ExpectNear(t.lossyScale(), s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, TransformCache,
+    testing::Values(
+        Change{"TopLocalPosition", [](Transform& top, Transform&, Transform&) { top.SetLocalPosition({5, -1, 0}); }},
+        Change{"TopWorldPosition", [](Transform& top, Transform&, Transform&) { top.SetPosition({-2, 3, 0}); }},
+        Change{"TopRotation", [](Transform& top, Transform&, Transform&) { top.SetRotation(Transform::Euler({0, 0, 60})); }},
+        Change{"TopEuler", [](Transform& top, Transform&, Transform&) { top.SetLocalEulerAngles({0, 0, -20}); }},
+        Change{"TopScale", [](Transform& top, Transform&, Transform&) { top.SetLocalScale({3, 0.5f, 1}); }},
+        Change{"TopTranslate", [](Transform& top, Transform&, Transform&) { top.Translate({1, 1, 0}, Space::Self); }},
+        Change{"TopRotate", [](Transform& top, Transform&, Transform&) { top.Rotate({0, 0, 15}, Space::World); }},
+        Change{"MiddleRotation", [](Transform&, Transform& m, Transform&) { m.SetLocalRotation(Transform::Euler({0, 0, 10})); }},
+        Change{"MiddleUnderOther", [](Transform&, Transform& m, Transform& o) { m.SetParent(&o, false); }},
+        Change{"MiddleUnderOtherKeepingWorld", [](Transform&, Transform& m, Transform& o) { m.SetParent(&o, true); }},
+        Change{"MiddleToTheRoot", [](Transform&, Transform& m, Transform&) { m.SetParent(nullptr, false); }},
+        Change{"TopMovedTwice", [](Transform& top, Transform& m, Transform&) {
+                   top.SetLocalPosition({1, 0, 0});
+                   (void)m.localToWorldMatrix(); // the middle is worked out again in between
+                   top.SetLocalPosition({0, 4, 0});
+               }}),
+    [](const testing::TestParamInfo<Change>& i) { return std::string(i.param.name); });
+
+TEST_F(TransformTest, AChildsRotationAndScaleFollowARootThatWasNeverAskedForItsMatrix) {
+    auto& root = scene().CreateObject("Root");
+    auto& child = scene().CreateObject("Child", &root);
+    child.transform().SetLocalScale({2, 2, 1});
+    // Only the child's rotation and scale are read, nothing of the root's matrix.
+    ExpectNear(child.transform().eulerAngles(), {0, 0, 0});
+    ExpectNear(child.transform().lossyScale(), {2, 2, 1});
+    root.transform().SetLocalEulerAngles({0, 0, 90});
+    root.transform().SetLocalScale({3, 1, 1});
+    ExpectNear(child.transform().eulerAngles(), {0, 0, 90});
+    ExpectNear(child.transform().lossyScale(), {6, 2, 1});
 }

@@ -347,3 +347,112 @@ TEST_F(ContactTest, TheBroadphaseTestsOnlyNearbyShapes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ContactTest, WhichBodyAColliderBelongsToFollowsTheHierarchyAndTheBodies) {
+    // A trigger under a kinematic body and a solid beside it, on top of each other.
+    auto& holder = Make("Holder", {0, 0});
+    Body(holder, BodyType::Kinematic);
+    auto& part = Make("Part", {0, 0}, &holder);
+    part.AddComponent<Probe>();
+    Box(part, {1, 1}, true);
+    auto& other = Make("Other", {0, 0});
+    other.AddComponent<Probe>();
+    Circle(other, 1, false);
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"Part.enter.Other", "Other.enter.Part"}));
+
+    // Moved under the holder, the solid belongs to the same body: the contact ends.
+    other.transform().SetParent(&holder.transform());
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"Part.exit.Other", "Other.exit.Part"}));
+    // The holder's body destroyed: they are two static colliders again.
+    scene().Destroy(*holder.GetComponent<RigidBody2D>());
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"Part.enter.Other", "Other.enter.Part"}));
+    // A new body on the solid's own object: different bodies, still touching.
+    Body(other, BodyType::Static);
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"Part.stay.Other", "Other.stay.Part"}));
+    // A body on the holder again holds only the part: the solid has its own.
+    Body(holder, BodyType::Kinematic);
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"Part.stay.Other", "Other.stay.Part"}));
+    // Without its own body the solid belongs to the holder's once more.
+    other.GetComponent<RigidBody2D>()->SetEnabled(false);
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"Part.exit.Other", "Other.exit.Part"}));
+}
+
+TEST_F(ContactTest, TwoRestingSolidsPairOnceOneBecomesATrigger) {
+    auto& a = Make("A", {0, 0});
+    a.AddComponent<Probe>();
+    auto& box = Box(a, {1, 1}, false);
+    auto& b = Make("B", {0.5f, 0});
+    b.AddComponent<Probe>();
+    Box(b, {1, 1}, false);
+    StepFrames(3);
+    EXPECT_TRUE(Take().empty());
+    box.SetIsTrigger(true);
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"A.enter.B", "B.enter.A"}));
+    box.SetIsTrigger(false);
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"A.exit.B", "B.exit.A"}));
+}
+
+TEST_F(ContactTest, ShapesThatMoveInSmallStepsOrJumpMeetWhereTheyAre) {
+    // A trigger creeping towards a solid a little each step, then jumping far away and back.
+    auto& mover = Make("Mover", {-3, 0});
+    mover.AddComponent<Probe>();
+    Circle(mover, 0.5f, true);
+    auto& wall = Make("Wall", {0, 0});
+    wall.AddComponent<Probe>();
+    Box(wall, {1, 1}, false);
+    int enteredAt = -1;
+    for (int step = 0; step < 60 && enteredAt < 0; ++step) {
+        mover.transform().Translate({0.07f, 0, 0}, platform::Space::World);
+        StepFrames(1);
+        if (!Take().empty()) enteredAt = step;
+    }
+    // Touching from x = -1 on: the 29th step of 0.07 from -3 reaches -0.97.
+    EXPECT_EQ(enteredAt, 28);
+    mover.transform().SetPosition({500, 0, 0});
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"Mover.exit.Wall", "Wall.exit.Mover"}));
+    mover.transform().SetPosition({0, 0, 0});
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"Mover.enter.Wall", "Wall.enter.Mover"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ContactTest, AShapeThatGrowsOrShiftsInPlaceIsSeenAtOnce) {
+    auto& a = Make("A", {0, 0});
+    a.AddComponent<Probe>();
+    auto& circle = Circle(a, 0.5f, true);
+    auto& parent = Make("Parent", {2, 0});
+    auto& b = Make("B", {2, 0}, &parent);
+    b.AddComponent<Probe>();
+    auto& box = Box(b, {1, 1}, false);
+    StepFrames(2);
+    EXPECT_TRUE(Take().empty());
+    box.SetSize({3, 1}); // reaches x = 0.5 now, nothing moved
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"A.enter.B", "B.enter.A"}));
+    box.SetOffset({2, 0});
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"A.exit.B", "B.exit.A"}));
+    circle.SetRadius(2.6f);
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"A.enter.B", "B.enter.A"}));
+    // The parent moving takes the child's shape along.
+    parent.transform().SetPosition({20, 0, 0});
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"A.exit.B", "B.exit.A"}));
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+// The engine's hot paths, timed with Google Benchmark:
+//   SceneFrame       one frame of the real scene while the autoplay bot plays it (headless)
+//   ContactSearch/N  one physics step over 8*N falling trigger sticks, none touching: the cost per
+//                    collider (counter "ns_per_collider") should stay flat from 4x to 64x
+//   Clone            a stick block cloned from its template and destroyed again
+//   Popup            a text popup handed out by its manager, and the frame that steps it
+#include <benchmark/benchmark.h>
+
+#include <glm/vec3.hpp>
+
+#include "BenchSession.h"
+#include "effects/WaftText2D.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/physics/RigidBody2D.h"
+
+namespace {
+
+void SceneFrame(benchmark::State& state) {
+    bench::Session session(1);
+    session.Frames(600); // past the menu, into play
+    for (auto _ : state) session.engine().Frame();
+}
+BENCHMARK(SceneFrame);
+
+// A stick that falls at a steady speed and comes back in at the top, moved by code each step.
+struct Faller final : platform::Behaviour {
+    float speed = 0.05f;
+    void OnPhysicsStep() override {
+        glm::vec3 p = transform().position();
+        p.y -= speed;
+        if (p.y < -6.f) p.y += 12.f;
+        transform().SetPosition(p);
+    }
+};
+
+void ContactSearch(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    platform::Engine engine(std::make_unique<platform::VirtualClock>(1.0 / 60.0));
+    platform::Scene& scene = engine.scene();
+    int colliders = 0;
+    for (int column = 0; column < scale; ++column) {
+        for (int i = 0; i < 8; ++i) {
+            platform::SceneObject& stick = scene.CreateObject("stick");
+            stick.transform().SetPosition({column * 2.f, -6.f + i * 1.5f, 0.f});
+            auto& body = stick.AddComponent<platform::RigidBody2D>();
+            body.SetBodyType(platform::BodyType::Kinematic);
+            auto& box = stick.AddComponent<platform::BoxCollider2D>();
+            box.SetSize({1.2f, 0.3f});
+            box.SetIsTrigger(true);
+            stick.AddComponent<Faller>();
+            ++colliders;
+        }
+    }
+    platform::Physics2D& physics = scene.Service<platform::Physics2D>();
+    for (int i = 0; i < 10; ++i) {
+        scene.RunPhysicsStep();
+        physics.Step(0.02f);
+    }
+    for (auto _ : state) {
+        scene.RunPhysicsStep();
+        physics.Step(0.02f);
+    }
+    state.counters["colliders"] = colliders;
+    state.counters["exact_tests"] = static_cast<double>(physics.candidateCount());
+    state.counters["ns_per_collider"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * colliders, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // kInvert of a rate gives seconds per collider; shown in ns below by the script.
+}
+BENCHMARK(ContactSearch)->Arg(1)->Arg(4)->Arg(16)->Arg(64);
+
+void Clone(benchmark::State& state) {
+    bench::Session session(1, false);
+    session.Frames(2);
+    const auto* stick = platform::AssetDatabase::Get().Get<platform::ObjectTemplate>("template", "StickBlock");
+    platform::Scene& scene = session.scene();
+    for (auto _ : state) {
+        platform::SceneObject& o = scene.Clone(*stick, glm::vec3(0.f, 20.f, 0.f), glm::quat(1.f, 0.f, 0.f, 0.f));
+        scene.Destroy(o);
+        scene.ReleaseDestroyed();
+    }
+}
+BENCHMARK(Clone);
+
+void Popup(benchmark::State& state) {
+    bench::Session session(1);
+    session.Frames(600);
+    const std::string text = "+1";
+    for (auto _ : state) {
+        WaftText2D::JumpAndFall(text, platform::Color::White(), glm::vec3(0.f, 0.f, 0.f), 40.f);
+        session.engine().Frame();
+    }
+}
+BENCHMARK(Popup);
+
+} // namespace
+
+BENCHMARK_MAIN();
