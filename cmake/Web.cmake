@@ -1,0 +1,42 @@
+# The WebAssembly build (emscripten): the libraries come from the sysroot scripts/web-deps makes,
+# the game becomes zintor.html/js/wasm/data with the assets preloaded, and no tests are built.
+if(NOT EMSCRIPTEN)
+  message(FATAL_ERROR "ZINTOR_WEB needs the emscripten toolchain: configure with emcmake (see scripts/build-web)")
+endif()
+if(NOT ZINTOR_WEB_SYSROOT)
+  message(FATAL_ERROR "ZINTOR_WEB_SYSROOT is not set: run scripts/web-deps and pass its path")
+endif()
+
+set(ZINTOR_BUILD_TESTS OFF CACHE BOOL "Build the test suite" FORCE)
+set(ZINTOR_BUILD_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
+list(APPEND CMAKE_FIND_ROOT_PATH "${ZINTOR_WEB_SYSROOT}")
+list(APPEND CMAKE_PREFIX_PATH "${ZINTOR_WEB_SYSROOT}")
+set(ENV{PKG_CONFIG_LIBDIR} "${ZINTOR_WEB_SYSROOT}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
+
+# The libraries were built with catchable exceptions; the game throws and catches them too.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+# zintor_web_target(<target>): the page's build of the program.
+function(zintor_web_target target)
+  set(web ${CMAKE_SOURCE_DIR}/web)
+  set_target_properties(${target} PROPERTIES SUFFIX ".html")
+  target_link_options(${target} PRIVATE
+    -lopenal -lidbfs.js
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sSTACK_SIZE=1MB
+    -sDISABLE_EXCEPTION_CATCHING=0
+    -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
+    -sEXPORTED_RUNTIME_METHODS=FS,callMain
+    -sENVIRONMENT=web
+    --shell-file ${web}/shell.html
+    --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets
+    "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/.gitignore")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shell.html)
+  # The page around the program: manifest, service worker, icons, styles.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${web}/static ${CMAKE_BINARY_DIR}
+    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/web_icons.py ${CMAKE_SOURCE_DIR}/assets ${CMAKE_BINARY_DIR}/icons
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/zintor.html ${CMAKE_BINARY_DIR}/index.html
+    COMMENT "the page's files")
+endfunction()
