@@ -16,6 +16,9 @@ set(ENV{PKG_CONFIG_PATH} "")
 
 # The libraries were built with catchable exceptions; the game throws and catches them too.
 add_compile_options(-fexceptions)
+# What LLVM 14's C++ library lacks, under the standard names (see the header).
+include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/web-include)
+add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/web-include/web_compat.h>")
 add_link_options(-fexceptions)
 
 # zintor_web_target(<target>): the page's build of the program.
@@ -24,14 +27,14 @@ function(zintor_web_target target)
   set_target_properties(${target} PROPERTIES SUFFIX ".html")
   target_link_options(${target} PRIVATE
     -lopenal -lidbfs.js
-    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sSTACK_SIZE=1MB
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
     -sDISABLE_EXCEPTION_CATCHING=0
     -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
     -sEXPORTED_RUNTIME_METHODS=FS,callMain
     -sENVIRONMENT=web
     --shell-file ${web}/shell.html
-    --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets
-    "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/.gitignore")
+    -sMINIFY_HTML=0
+    --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shell.html)
   # The page around the program: manifest, service worker, icons, styles.
   add_custom_command(TARGET ${target} POST_BUILD
