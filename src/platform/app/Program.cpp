@@ -122,7 +122,7 @@ int RunMain(int argc, char** argv, const GameHooks& hooks) {
             }
         }
 #ifdef __EMSCRIPTEN__
-        RunInBrowser(std::move(enginePtr), frames);
+        RunInBrowser(std::move(enginePtr), frames, options.headless || DtGiven(argc, argv));
         return 0;
 #else
         engine.Run(frames);

@@ -72,7 +72,8 @@ void Step(void* arg) {
     try {
         if (!Application::IsQuitting() && (loop->maxFrames < 0 || loop->frames < loop->maxFrames)) {
             loop->engine->Frame();
-            ++loop->frames;
+            // The page's start-up figure: when the first frame was drawn, since navigation began.
+            if (loop->frames++ == 0) EM_ASM(Module.zintorFirstFrameAt = performance.now(););
             return;
         }
     } catch (const std::exception& e) {
@@ -93,11 +94,12 @@ void Step(void* arg) {
 
 } // namespace
 
-void RunInBrowser(std::unique_ptr<Engine> engine, long maxFrames) {
+void RunInBrowser(std::unique_ptr<Engine> engine, long maxFrames, bool virtualClock) {
     engine->AddSubsystem(std::make_unique<PageVisibility>());
     g_loop = new BrowserLoop{std::move(engine), maxFrames};
     // The page's own frame rate (0: animation frames), and back to the caller at once.
     emscripten_set_main_loop_arg(&Step, g_loop, 0, false);
+    if (virtualClock) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
 }
 
 } // namespace platform
