@@ -43,3 +43,19 @@ function(zintor_web_target target)
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/zintor.html ${CMAKE_BINARY_DIR}/index.html
     COMMENT "the page's files")
 endfunction()
+
+# The browser tests, one ctest test each (ctest --test-dir build-web): they play the page this
+# build makes, and compare it with the desktop program's headless runs.
+set(ZINTOR_DESKTOP_BINARY "${CMAKE_SOURCE_DIR}/build/zintor" CACHE FILEPATH "The desktop program the browser tests compare with")
+find_program(ZINTOR_NODE node)
+if(ZINTOR_NODE)
+  enable_testing()
+  file(STRINGS ${CMAKE_SOURCE_DIR}/tests/web/run.js _web_tests REGEX "^  async [A-Za-z]+\\(")
+  foreach(line ${_web_tests})
+    string(REGEX REPLACE "^  async ([A-Za-z]+)\\(.*" "\\1" name "${line}")
+    add_test(NAME WebPage.${name}
+      COMMAND ${ZINTOR_NODE} ${CMAKE_SOURCE_DIR}/tests/web/run.js --build ${CMAKE_BINARY_DIR}
+              --desktop ${ZINTOR_DESKTOP_BINARY} --only ${name})
+    set_tests_properties(WebPage.${name} PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "^FAIL ")
+  endforeach()
+endif()

@@ -66,8 +66,9 @@ async function launchBrowser() {
 }
 
 // Opens the page; `problems` collects console errors and uncaught exceptions.
-async function openPage(browser, url) {
+async function openPage(browser, url, beforeLoad) {
   const page = await browser.newPage();
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   const problems = [];
   page.on('console', (m) => { if (m.type() === 'error') problems.push(`console error: ${m.text()}`); });
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
@@ -179,15 +180,18 @@ const tests = {
   // The main menu in the page is the desktop's offscreen picture of the same frame.
   async MainMenuMatchesDesktop({ browser, url }) {
     const n = 90;
-    const { page, problems } = await openPage(browser, `${url}index.html?seed=1&frames=${n}&dt=${DT}`);
+    const { page, problems } = await openPage(browser, `${url}index.html?seed=1&frames=${n}&dt=${DT}`,
+      () => { window.zintorKeepLastFrame = true; });
     await waitExit(page, 60000);
-    await sleep(200);
     const dir = tmpdir('menu');
-    const web = await shot(page, path.join(dir, 'web.png'));
+    const web = path.join(dir, 'web.png');
+    const picture = await page.evaluate(() => Module.zintorLastFrame || '');
+    assert(picture.startsWith('data:image/png;base64,'), 'the page kept no picture of its last frame');
+    fs.writeFileSync(web, Buffer.from(picture.split(',')[1], 'base64'));
     const desk = path.join(dir, 'desktop.png');
     desktop(['--headless', '--frames', String(n), '--seed', '1', '--screenshot', desk, '--size', `${WIDTH}x${HEIGHT}`]);
     const d = compare(web, desk);
-    assert(d.mean < 8 && d.far < 0.03, `the page's menu differs from the desktop's: mean ${d.mean}, ${(d.far * 100).toFixed(2)} % of pixels far off (${dir})`);
+    assert(d.mean < 4 && d.far < 0.02, `the page's menu differs from the desktop's: mean ${d.mean}, ${(d.far * 100).toFixed(2)} % of pixels far off (${dir})`);
     noProblems(problems);
   },
 
@@ -224,6 +228,30 @@ const tests = {
     await waitFrames(page, 30);
     const after = await savedEntries(page);
     assert(after.BestScore === before.BestScore, `best score ${after.BestScore} after the reload, ${before.BestScore} before`);
+    noProblems(problems);
+  },
+
+  // Progress reaches the browser's storage while the game plays, not only when it ends: a page
+  // closed mid-session keeps the runs it finished.
+  async ProgressSavedDuringPlay({ browser, url }) {
+    const { page, problems } = await openPage(browser, `${url}index.html?autoplay=1&seed=1&dt=${DT}`);
+    await waitFor(page, () => {
+      try { return FS.readFile('/save/prefs.sqlite3').length > 0 && _zintor_frame_count() > 0; } catch (e) { return false; }
+    }, null, 30000, 'the saved data file');
+    let entries = {};
+    const until = Date.now() + 120000;
+    while (!(Number(entries.GamesPlayed) >= 1) && Date.now() < until) {
+      await sleep(1000);
+      entries = await savedEntries(page);
+    }
+    assert(Number(entries.GamesPlayed) >= 1, 'the bot finished no run in two minutes');
+    await sleep(1500); // the write-out to IndexedDB is asynchronous
+    await page.goto(`${url}index.html`, { waitUntil: 'load' });
+    await waitFrames(page, 10);
+    const after = await savedEntries(page);
+    assert(Number(after.GamesPlayed) >= Number(entries.GamesPlayed) && after.BestScore !== undefined &&
+      Number(after.BestScore) >= Number(entries.BestScore),
+      `after the reload: ${JSON.stringify(after)}; before: ${JSON.stringify(entries)}`);
     noProblems(problems);
   },
 

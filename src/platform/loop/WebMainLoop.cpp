@@ -82,6 +82,8 @@ void Step(void* arg) {
     }
     loop->done = true;
     emscripten_cancel_main_loop();
+    // The last frame is still in the canvas: the page may keep it before the window closes.
+    EM_ASM(if (typeof Module.onZintorLastFrame === 'function') Module.onZintorLastFrame(););
     int code = Application::ExitCode();
     try {
         loop->engine->Shutdown();
