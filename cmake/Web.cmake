@@ -34,8 +34,17 @@ function(zintor_web_target target)
     -sENVIRONMENT=web
     --shell-file ${web}/shell.html
     -sMINIFY_HTML=0
-    --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets)
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shell.html)
+    --preload-file ${CMAKE_BINARY_DIR}/assets-web@/assets)
+  # The assets as the page downloads them: fonts cut down to the characters the game shows.
+  file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/assets-web.stamp
+    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/web_assets.py ${CMAKE_SOURCE_DIR}/assets ${CMAKE_BINARY_DIR}/assets-web
+    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/assets-web.stamp
+    DEPENDS ${assets} ${CMAKE_SOURCE_DIR}/tools/web_assets.py
+    COMMENT "the page's assets")
+  add_custom_target(${target}_assets DEPENDS ${CMAKE_BINARY_DIR}/assets-web.stamp)
+  add_dependencies(${target} ${target}_assets)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shell.html ${CMAKE_BINARY_DIR}/assets-web.stamp)
   # The page around the program: manifest, service worker, icons, styles.
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${web}/static ${CMAKE_BINARY_DIR}
