@@ -313,6 +313,55 @@ const tests = {
     noProblems(problems);
   },
 
+  // A second visit starts without the network, from the service worker's copy.
+  async StartsOffline({ browser, url }) {
+    const { page, problems } = await openPage(browser, `${url}index.html`);
+    await waitFrames(page, 10);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await waitFor(page, () => {
+      if (!window.zintorCacheCheck) {
+        window.zintorCacheCheck = true;
+        caches.open('zintor-1').then((c) => c.keys()).then((k) => { window.zintorCached = k.length; window.zintorCacheCheck = false; });
+      }
+      return window.zintorCached >= 10;
+    }, null, 30000, "the service worker's copy of the page");
+    await page.setOfflineMode(true);
+    problems.length = 0;
+    await page.reload({ waitUntil: 'load' });
+    await waitFrames(page, 30);
+    await page.setOfflineMode(false);
+    noProblems(problems);
+  },
+
+  // Without the browser's storage the game plays without saving, and says so once.
+  async PlaysWithoutStorage({ browser, url }) {
+    const { page, problems } = await openPage(browser, `${url}index.html`, () => {
+      Object.defineProperty(window, 'indexedDB', { configurable: true, get: () => undefined });
+      window.zintorNotices = [];
+      const warn = console.warn.bind(console);
+      console.warn = (...a) => { if (/saved/.test(String(a[0]))) window.zintorNotices.push(String(a[0])); warn(...a); };
+    });
+    await waitFrames(page, 30);
+    await tap(page, PLAY.x, PLAY.y);
+    await waitFrames(page, (await frames(page)) + 30);
+    const state = await page.evaluate(() => ({ saving: Module.zintorSaving, notices: window.zintorNotices }));
+    assert(state.saving === false, 'the page believes it saves');
+    assert(state.notices.length === 1 && /will not be saved/.test(state.notices[0]),
+      `messages about saving: ${JSON.stringify(state.notices)}`);
+    noProblems(problems);
+  },
+
+  // A browser without WebGL gets a clear message instead of a blank page.
+  async ExplainsMissingWebGL({ browser, url }) {
+    const { page, problems } = await openPage(browser, `${url}index.html`, () => {
+      HTMLCanvasElement.prototype.getContext = () => null;
+    });
+    await sleep(1500);
+    const text = await page.evaluate(() => document.getElementById('status').textContent);
+    assert(/no WebGL/.test(text), `the page says "${text}"`);
+    noProblems(problems);
+  },
+
   // The phone's back gesture is the game's back key: on the main menu it asks whether to quit.
   async BackGestureOpensQuitDialog({ browser, url }) {
     const { page, problems } = await openPage(browser, `${url}index.html?seed=2`);
