@@ -177,6 +177,24 @@ const tests = {
     noProblems(problems);
   },
 
+  // The canvas fills the screen at the screen's own pixel density, and follows a rotation.
+  async FillsScreenSharply({ browser, url }) {
+    const page = await browser.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    await page.goto(`${url}index.html`, { waitUntil: 'load' });
+    await waitFrames(page, 20);
+    const size = () => page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+    const portrait = await size();
+    assert(portrait[0] === 1170 && portrait[1] === 2532, `portrait canvas ${portrait}, not 1170x2532`);
+    await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    await waitFrames(page, (await frames(page)) + 20);
+    const landscape = await size();
+    assert(landscape[0] === 2532 && landscape[1] === 1170, `after the rotation the canvas is ${landscape}`);
+    noProblems(problems);
+  },
+
   // The main menu in the page is the desktop's offscreen picture of the same frame.
   async MainMenuMatchesDesktop({ browser, url }) {
     const n = 90;
