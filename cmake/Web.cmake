@@ -44,12 +44,14 @@ function(zintor_web_target target)
     COMMENT "the page's assets")
   add_custom_target(${target}_assets DEPENDS ${CMAKE_BINARY_DIR}/assets-web.stamp)
   add_dependencies(${target} ${target}_assets)
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shell.html ${CMAKE_BINARY_DIR}/assets-web.stamp)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shell.html ${web}/sw.js
+    ${CMAKE_BINARY_DIR}/assets-web.stamp)
   # The page around the program: manifest, service worker, icons, styles.
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${web}/static ${CMAKE_BINARY_DIR}
     COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/web_icons.py ${CMAKE_SOURCE_DIR}/assets ${CMAKE_BINARY_DIR}/icons
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/zintor.html ${CMAKE_BINARY_DIR}/index.html
+    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/web_sw.py ${web}/sw.js ${CMAKE_BINARY_DIR}
     COMMENT "the page's files")
 endfunction()
 

@@ -339,7 +339,8 @@ const tests = {
     await waitFor(page, () => {
       if (!window.zintorCacheCheck) {
         window.zintorCacheCheck = true;
-        caches.open('zintor-1').then((c) => c.keys()).then((k) => { window.zintorCached = k.length; window.zintorCacheCheck = false; });
+        caches.keys().then((names) => Promise.all(names.filter((n) => n.startsWith('zintor-')).map((n) => caches.open(n).then((c) => c.keys()))))
+          .then((lists) => { window.zintorCached = Math.max(0, ...lists.map((k) => k.length)); window.zintorCacheCheck = false; });
       }
       return window.zintorCached >= 10;
     }, null, 30000, "the service worker's copy of the page");

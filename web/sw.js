@@ -1,7 +1,9 @@
-// The page's offline copy: every file of the game is kept on the first visit, later visits start
-// from the copy at once and refresh it in the background for the visit after.
+// The page's offline copy: every file of the game is kept on the first visit and later visits start
+// from the copy. The copy is named after the build (the name is filled in when the page is built),
+// so a new build is a new service worker that fetches all its files before it takes over: a page
+// never mixes the files of two builds.
 'use strict';
-const CACHE = 'zintor-1';
+const CACHE = 'zintor-@BUILD@';
 const FILES = ['./', 'index.html', 'zintor.js', 'zintor.wasm', 'zintor.data', 'manifest.webmanifest',
   'icons/icon-180.png', 'icons/icon-192.png', 'icons/icon-512.png', 'icons/icon-maskable-512.png'];
 
@@ -18,17 +20,7 @@ self.addEventListener('activate', (event) => {
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
-  event.respondWith(caches.open(CACHE).then(async (cache) => {
-    const kept = await cache.match(request, { ignoreSearch: true });
-    const fresh = fetch(request).then((response) => {
-      if (response.ok) cache.put(request.url.split('?')[0], response.clone());
-      return response;
-    });
-    if (kept) {
-      fresh.catch(() => {});
-      event.waitUntil(fresh.then(() => {}, () => {}));
-      return kept;
-    }
-    return fresh;
-  }));
+  event.respondWith(caches.open(CACHE)
+    .then((cache) => cache.match(request, { ignoreSearch: true }))
+    .then((kept) => kept || fetch(request)));
 });
