@@ -58,7 +58,8 @@ function startServer(dir) {
 async function launchBrowser() {
   const userDataDir = tmpdir('profile');
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader', `--window-size=${WIDTH},${HEIGHT}`];
+    '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader',
+    `--window-size=${WIDTH},${HEIGHT}`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, userDataDir, args,
     defaultViewport: { width: WIDTH, height: HEIGHT, deviceScaleFactor: 1, isMobile: true, hasTouch: true } });
@@ -314,20 +315,25 @@ const tests = {
     noProblems(problems);
   },
 
-  // The sound starts with the first tap.
+  // The sound starts with the first tap, not before. (The page is read here without the user
+  // gesture puppeteer's evaluate would lend it.)
   async AudioStartsOnFirstTap({ browser, url }) {
     const { page, problems } = await openPage(browser, `${url}index.html`);
-    await waitFrames(page, 30);
-    const states = () => page.evaluate(() => {
-      if (typeof AL === 'undefined' || !AL.contexts) return [];
-      return Object.values(AL.contexts).filter((c) => c && c.audioCtx).map((c) => c.audioCtx.state);
-    });
-    const before = await states();
+    const cdp = await page.target().createCDPSession();
+    const read = async (expression) => (await cdp.send('Runtime.evaluate',
+      { expression, returnByValue: true, userGesture: false })).result.value;
+    const states = `(typeof AL === 'undefined' || !AL.contexts) ? [] :
+      Object.values(AL.contexts).filter((c) => c && c.audioCtx).map((c) => c.audioCtx.state)`;
+    for (let i = 0; i < 300 && !(await read('window.Module && Module.calledRun && _zintor_frame_count() >= 30')); ++i) await sleep(100);
+    const before = await read(states);
     assert(before.length > 0, 'the game opened no audio context');
+    assert(before.every((st) => st === 'suspended'), `before any tap the audio is ${before}`);
     await tap(page, WIDTH / 2, 120); // on the sky, no button there
-    await waitFor(page, () => Object.values(AL.contexts).some((c) => c && c.audioCtx && c.audioCtx.state === 'running'),
-      null, 5000, 'the audio context to run');
+    let after = [];
+    for (let i = 0; i < 50 && !after.includes('running'); ++i) { await sleep(100); after = await read(states); }
+    assert(after.length > 0 && after.every((st) => st === 'running'), `after the first tap the audio is ${after}`);
     await sleep(500);
+    await cdp.detach();
     noProblems(problems);
   },
 
