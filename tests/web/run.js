@@ -394,10 +394,13 @@ const tests = {
     const dir = tmpdir('back');
     const menu = await shot(page, path.join(dir, 'menu.png'));
     await page.evaluate(() => history.back());
-    await sleep(800);
-    const dialog = await shot(page, path.join(dir, 'dialog.png'));
+    let d = { far: 0 };
+    const dialog = path.join(dir, 'dialog.png');
+    for (let i = 0; i < 10 && d.far <= 0.05; ++i) {
+      await sleep(300);
+      d = compare(menu, await shot(page, dialog));
+    }
     assert(new URL(page.url()).pathname.endsWith('index.html'), `the back gesture left the page (${page.url()})`);
-    const d = compare(menu, dialog);
     assert(d.far > 0.05, `no dialog appeared (${(d.far * 100).toFixed(2)} % changed, ${dir})`);
     noProblems(problems);
   },
