@@ -74,7 +74,11 @@ void Step(void* arg) {
             loop->engine->Frame();
             // The page's start-up figure: when the first frame was drawn, since navigation began.
             if (loop->frames++ == 0) EM_ASM(Module.zintorFirstFrameAt = performance.now(););
-            return;
+            // A WebGL canvas keeps its picture only until the browser shows it: the page may take
+            // the last frame's now, in the same task that drew it.
+            if (loop->frames == loop->maxFrames)
+                EM_ASM(if (typeof Module.onZintorLastFrame === 'function') Module.onZintorLastFrame(););
+            else return;
         }
     } catch (const std::exception& e) {
         Log::Error("the frame loop stopped: {}", e.what());
@@ -82,8 +86,6 @@ void Step(void* arg) {
     }
     loop->done = true;
     emscripten_cancel_main_loop();
-    // The last frame is still in the canvas: the page may keep it before the window closes.
-    EM_ASM(if (typeof Module.onZintorLastFrame === 'function') Module.onZintorLastFrame(););
     int code = Application::ExitCode();
     try {
         loop->engine->Shutdown();
