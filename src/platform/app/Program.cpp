@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/loop/Engine.h"
 #include "platform/app/EngineTypes.h"
@@ -23,6 +24,10 @@
 #include "platform/ui/UIEvents.h"
 #include "platform/window/EventPump.h"
 #include "platform/window/Window.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/loop/WebMainLoop.h"
+#include "platform/store/IdbfsSync.h"
+#endif
 
 namespace platform {
 namespace {
@@ -48,6 +53,9 @@ std::uint64_t SeedFor(const Options& o) {
 void AddSubsystems(Engine& engine, const Options& o, const GameHooks& hooks) {
     const std::filesystem::path dataDir = o.dataDir.empty() ? PreferenceStore::DefaultDataDir() : std::filesystem::path(o.dataDir);
     engine.AddSubsystem(std::make_unique<PreferenceStoreSubsystem>(std::make_unique<PreferenceStore>(dataDir)));
+#ifdef __EMSCRIPTEN__
+    engine.AddSubsystem(std::make_unique<IdbfsSync>(dataDir));
+#endif
 
     RendererOptions ro = RendererOptions::FromCommandLine(o.headless, o.screenshot, o.width, o.height);
     ro.windowRequired = o.frames < 0;
@@ -77,6 +85,14 @@ void AddSubsystems(Engine& engine, const Options& o, const GameHooks& hooks) {
     engine.AddSubsystem(std::make_unique<Renderer>(ro, window));
 }
 
+#ifdef __EMSCRIPTEN__
+bool DtGiven(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--dt" || std::string_view(argv[i]).starts_with("--dt=")) return true;
+    return false;
+}
+#endif
+
 } // namespace
 
 int RunMain(int argc, char** argv, const GameHooks& hooks) {
@@ -90,8 +106,14 @@ int RunMain(int argc, char** argv, const GameHooks& hooks) {
 
         std::unique_ptr<Clock> clock;
         if (options.headless) clock = std::make_unique<VirtualClock>(options.dt);
+#ifdef __EMSCRIPTEN__
+        // A page run with a given frame time (its tests) plays on the virtual clock, in the window.
+        else if (DtGiven(argc, argv)) clock = std::make_unique<VirtualClock>(options.dt);
+#endif
         else clock = std::make_unique<MonotonicClock>();
-        Engine engine(std::move(clock));
+        // On the heap: in a page the engine outlives this function.
+        auto enginePtr = std::make_unique<Engine>(std::move(clock));
+        Engine& engine = *enginePtr;
         AddSubsystems(engine, options, hooks);
 
         RegisterEngineTypes();
@@ -120,8 +142,13 @@ int RunMain(int argc, char** argv, const GameHooks& hooks) {
                 return 2;
             }
         }
+#ifdef __EMSCRIPTEN__
+        RunInBrowser(std::move(enginePtr), frames, options.headless || DtGiven(argc, argv));
+        return 0;
+#else
         engine.Run(frames);
         return Application::ExitCode();
+#endif
     } catch (const std::exception& e) {
         PrintError(e.what());
         return 1;

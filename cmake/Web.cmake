@@ -1,0 +1,72 @@
+# The WebAssembly build (emscripten): the libraries come from the sysroot scripts/web-deps makes,
+# the game becomes zintor.html/js/wasm/data with the assets preloaded, and no tests are built.
+if(NOT EMSCRIPTEN)
+  message(FATAL_ERROR "ZINTOR_WEB needs the emscripten toolchain: configure with emcmake (see scripts/build-web)")
+endif()
+if(NOT ZINTOR_WEB_SYSROOT)
+  message(FATAL_ERROR "ZINTOR_WEB_SYSROOT is not set: run scripts/web-deps and pass its path")
+endif()
+
+set(ZINTOR_BUILD_TESTS OFF CACHE BOOL "Build the test suite" FORCE)
+set(ZINTOR_BUILD_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
+list(APPEND CMAKE_FIND_ROOT_PATH "${ZINTOR_WEB_SYSROOT}")
+list(APPEND CMAKE_PREFIX_PATH "${ZINTOR_WEB_SYSROOT}")
+set(ENV{PKG_CONFIG_LIBDIR} "${ZINTOR_WEB_SYSROOT}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
+
+# The libraries were built with catchable exceptions; the game throws and catches them too.
+add_compile_options(-fexceptions)
+# What LLVM 14's C++ library lacks, under the standard names (see the header).
+include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/web-include)
+add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/web-include/web_compat.h>")
+add_link_options(-fexceptions)
+
+# zintor_web_target(<target>): the page's build of the program.
+function(zintor_web_target target)
+  set(web ${CMAKE_SOURCE_DIR}/web)
+  set_target_properties(${target} PROPERTIES SUFFIX ".html")
+  target_link_options(${target} PRIVATE
+    -lopenal -lidbfs.js
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
+    -sDISABLE_EXCEPTION_CATCHING=0
+    -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
+    -sEXPORTED_RUNTIME_METHODS=FS,callMain
+    -sENVIRONMENT=web
+    --shell-file ${web}/shell.html
+    -sMINIFY_HTML=0
+    --preload-file ${CMAKE_BINARY_DIR}/assets-web@/assets)
+  # The assets as the page downloads them: fonts cut down to the characters the game shows.
+  file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/assets-web.stamp
+    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/web_assets.py ${CMAKE_SOURCE_DIR}/assets ${CMAKE_BINARY_DIR}/assets-web
+    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/assets-web.stamp
+    DEPENDS ${assets} ${CMAKE_SOURCE_DIR}/tools/web_assets.py
+    COMMENT "the page's assets")
+  add_custom_target(${target}_assets DEPENDS ${CMAKE_BINARY_DIR}/assets-web.stamp)
+  add_dependencies(${target} ${target}_assets)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shell.html ${web}/sw.js
+    ${CMAKE_BINARY_DIR}/assets-web.stamp)
+  # The page around the program: manifest, service worker, icons, styles.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${web}/static ${CMAKE_BINARY_DIR}
+    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/web_icons.py ${CMAKE_SOURCE_DIR}/assets ${CMAKE_BINARY_DIR}/icons
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/zintor.html ${CMAKE_BINARY_DIR}/index.html
+    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/web_sw.py ${web}/sw.js ${CMAKE_BINARY_DIR}
+    COMMENT "the page's files")
+endfunction()
+
+# The browser tests, one ctest test each (ctest --test-dir build-web): they play the page this
+# build makes, and compare it with the desktop program's headless runs.
+set(ZINTOR_DESKTOP_BINARY "${CMAKE_SOURCE_DIR}/build/zintor" CACHE FILEPATH "The desktop program the browser tests compare with")
+find_program(ZINTOR_NODE node)
+if(ZINTOR_NODE)
+  enable_testing()
+  file(STRINGS ${CMAKE_SOURCE_DIR}/tests/web/run.js _web_tests REGEX "^  async [A-Za-z]+\\(")
+  foreach(line ${_web_tests})
+    string(REGEX REPLACE "^  async ([A-Za-z]+)\\(.*" "\\1" name "${line}")
+    add_test(NAME WebPage.${name}
+      COMMAND ${ZINTOR_NODE} ${CMAKE_SOURCE_DIR}/tests/web/run.js --build ${CMAKE_BINARY_DIR}
+              --desktop ${ZINTOR_DESKTOP_BINARY} --only ${name})
+    set_tests_properties(WebPage.${name} PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "^FAIL ")
+  endforeach()
+endif()

@@ -1,0 +1,116 @@
+#ifdef __EMSCRIPTEN__
+#include "platform/loop/WebMainLoop.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include "platform/core/Application.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+
+// Writes every persistent file system out, then tells the page the program has ended.
+EM_JS(void, zintor_finish_page, (int exitCode), {
+    var finish = function() {
+        if (typeof Module.onZintorExit === 'function') Module.onZintorExit(exitCode);
+    };
+    if (!Module.zintorSaving) return finish();
+    try {
+        FS.syncfs(false, function(err) {
+            if (err) err("zintor: the saved data could not be written to the browser's storage");
+            finish();
+        });
+    } catch (e) {
+        finish();
+    }
+});
+
+namespace platform {
+namespace {
+
+// A hidden page lets no game time pass: the loop is paused while hidden and for one frame after,
+// so the engine takes the time spent away off its clock (as for a window in the background).
+class PageVisibility final : public Subsystem {
+public:
+    PageVisibility() {
+        EmscriptenVisibilityChangeEvent state{};
+        if (emscripten_get_visibility_status(&state) == EMSCRIPTEN_RESULT_SUCCESS) hidden_ = state.hidden;
+        emscripten_set_visibilitychange_callback(this, false, &PageVisibility::OnChange);
+    }
+    ~PageVisibility() override { emscripten_set_visibilitychange_callback(nullptr, false, nullptr); }
+    const char* name() const override { return "page visibility"; }
+    bool Paused() const override { return hidden_ || returning_; }
+    void WaitWhilePaused() override {
+        if (!hidden_) returning_ = false;
+    }
+
+private:
+    static EM_BOOL OnChange(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
+        auto* v = static_cast<PageVisibility*>(self);
+        if (e->hidden) v->hidden_ = true;
+        else if (v->hidden_) {
+            v->hidden_ = false;
+            v->returning_ = true;
+        }
+        return EM_FALSE;
+    }
+    bool hidden_ = false;
+    bool returning_ = false;
+};
+
+struct BrowserLoop {
+    std::unique_ptr<Engine> engine;
+    long maxFrames = -1;
+    long frames = 0;
+    bool done = false;
+};
+
+BrowserLoop* g_loop = nullptr;
+
+void Step(void* arg) {
+    auto* loop = static_cast<BrowserLoop*>(arg);
+    if (loop->done) return;
+    try {
+        if (!Application::IsQuitting() && (loop->maxFrames < 0 || loop->frames < loop->maxFrames)) {
+            loop->engine->Frame();
+            // The page's start-up figure: when the first frame was drawn, since navigation began.
+            if (loop->frames++ == 0) EM_ASM(Module.zintorFirstFrameAt = performance.now(););
+            // A WebGL canvas keeps its picture only until the browser shows it: the page may take
+            // the last frame's now, in the same task that drew it.
+            if (loop->frames == loop->maxFrames)
+                EM_ASM(if (typeof Module.onZintorLastFrame === 'function') Module.onZintorLastFrame(););
+            else return;
+        }
+    } catch (const std::exception& e) {
+        Log::Error("the frame loop stopped: {}", e.what());
+        if (!Application::IsQuitting()) Application::Quit(1);
+    }
+    loop->done = true;
+    emscripten_cancel_main_loop();
+    int code = Application::ExitCode();
+    try {
+        loop->engine->Shutdown();
+    } catch (const std::exception& e) {
+        Log::Error("shutting down failed: {}", e.what());
+        code = code ? code : 1;
+    }
+    zintor_finish_page(code);
+}
+
+} // namespace
+
+void RunInBrowser(std::unique_ptr<Engine> engine, long maxFrames, bool virtualClock) {
+    engine->AddSubsystem(std::make_unique<PageVisibility>());
+    g_loop = new BrowserLoop{std::move(engine), maxFrames};
+    // The page's own frame rate (0: animation frames), and back to the caller at once.
+    emscripten_set_main_loop_arg(&Step, g_loop, 0, false);
+    if (virtualClock) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+}
+
+} // namespace platform
+
+// For the page and its tests: the game clock and the frame count so far.
+extern "C" EMSCRIPTEN_KEEPALIVE double zintor_game_time() { return platform::Time::timeD(); }
+extern "C" EMSCRIPTEN_KEEPALIVE double zintor_frame_count() {
+    return static_cast<double>(platform::Time::frameCount());
+}
+#endif

@@ -1,0 +1,488 @@
+#!/usr/bin/env node
+// Browser tests of the game's page: Debian's headless Chromium, driven through puppeteer-core,
+// plays the page that build-web/ holds, served on 127.0.0.1 by Python's http.server.
+//
+//   node run.js [--build DIR] [--desktop FILE] [--only NAME[,NAME...]] [--bench]
+//
+// One line per test ("PASS name (s)" or "FAIL name: why"), then "N passed, N failed"; the exit
+// status is non-zero when a test failed. --bench prints the page's figures instead.
+'use strict';
+
+const { spawn, execFileSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const zlib = require('zlib');
+const puppeteer = require('puppeteer-core');
+
+const here = __dirname;
+const source = path.resolve(here, '..', '..');
+const opts = { build: path.join(source, 'build-web'), desktop: path.join(source, 'build', 'zintor'), only: null, bench: false };
+for (let i = 2; i < process.argv.length; ++i) {
+  const a = process.argv[i];
+  if (a === '--build') opts.build = path.resolve(process.argv[++i]);
+  else if (a === '--desktop') opts.desktop = path.resolve(process.argv[++i]);
+  else if (a === '--only') opts.only = process.argv[++i].split(',');
+  else if (a === '--bench') opts.bench = true;
+  else { console.error(`run.js: unknown argument ${a}`); process.exit(2); }
+}
+
+const CHROMIUM = process.env.ZINTOR_CHROMIUM || '/usr/bin/chromium';
+const PYTHON = '/usr/bin/python3';
+const WIDTH = 450, HEIGHT = 800;
+const DT = '0.016666666666666666';
+// Where the main menu's play button is on a 450x800 page.
+const PLAY = { x: 225, y: 600 };
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const tmpdir = (tag) => fs.mkdtempSync(path.join(os.tmpdir(), `zintor-web-${tag}-`));
+
+// ---- the server and the browser ------------------------------------------------------------------
+
+function startServer(dir) {
+  return new Promise((resolve, reject) => {
+    const server = spawn(PYTHON, ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir],
+      { stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    const timer = setTimeout(() => reject(new Error('the web server did not start')), 10000);
+    server.stdout.on('data', (d) => {
+      out += d;
+      const m = /port (\d+)/.exec(out);
+      if (m) { clearTimeout(timer); resolve({ server, url: `http://127.0.0.1:${m[1]}/` }); }
+    });
+    server.stderr.on('data', () => {});
+    server.on('exit', (code) => { clearTimeout(timer); reject(new Error(`the web server ended (${code})`)); });
+  });
+}
+
+async function launchBrowser() {
+  const userDataDir = tmpdir('profile');
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader',
+    `--window-size=${WIDTH},${HEIGHT}`];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, userDataDir, args,
+    defaultViewport: { width: WIDTH, height: HEIGHT, deviceScaleFactor: 1, isMobile: true, hasTouch: true } });
+  return { browser, userDataDir };
+}
+
+// Opens the page; `problems` collects console errors and uncaught exceptions.
+async function openPage(browser, url, beforeLoad) {
+  const page = await browser.newPage();
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+  const problems = [];
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console error: ${m.text()}`); });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('requestfailed', (r) => {
+    if (!/favicon/.test(r.url())) problems.push(`request failed: ${r.url()} ${r.failure() && r.failure().errorText}`);
+  });
+  await page.goto(url, { waitUntil: 'load' });
+  return { page, problems };
+}
+
+async function waitFor(page, fn, arg, timeoutMs, what) {
+  try {
+    await page.waitForFunction(`(${fn})(${JSON.stringify(arg)})`, { timeout: timeoutMs, polling: 100 });
+  } catch (e) {
+    const state = await page.evaluate(() => [window.Module && Module.calledRun ? _zintor_frame_count() : "not started", document.getElementById("status").textContent]).catch((x) => String(x));
+    throw new Error(`timed out waiting for ${what} (${e.message.split("\n")[0]}; page: ${state})`);
+  }
+}
+
+// The program's exports answer once its runtime is up.
+const frames = (page) => page.evaluate(() => (window.Module && Module.calledRun ? _zintor_frame_count() : -1));
+const gameTime = (page) => page.evaluate(() => _zintor_game_time());
+const waitFrames = (page, n, ms = 30000) =>
+  waitFor(page, (k) => window.Module && Module.calledRun && _zintor_frame_count() >= k, n, ms, `${n} frames`);
+const waitExit = (page, ms) => waitFor(page, () => Module.zintorExitCode !== undefined, null, ms, 'the program to end');
+
+// A real touch, as a phone's screen sends it.
+async function tap(page, x, y) {
+  const cdp = await page.target().createCDPSession();
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }] });
+  await sleep(40);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}
+
+async function shot(page, file) {
+  await page.screenshot({ path: file, clip: { x: 0, y: 0, width: WIDTH, height: HEIGHT } });
+  return file;
+}
+
+function compare(a, b) {
+  const [mean, far] = execFileSync(PYTHON, [path.join(here, 'compare.py'), a, b]).toString().trim().split(' ').map(Number);
+  return { mean, far };
+}
+
+// The saved entries, read from the page's data folder with the sqlite3 program.
+async function savedEntries(page) {
+  const bytes = await page.evaluate(() => {
+    const read = (f) => { try { return Array.from(FS.readFile(f)); } catch (e) { return null; } };
+    return { db: read('/save/prefs.sqlite3'), wal: read('/save/prefs.sqlite3-wal') };
+  });
+  if (!bytes.db) throw new Error('the page has no saved data file');
+  return readEntries(bytes.db, bytes.wal);
+}
+
+function readEntries(db, wal) {
+  const dir = tmpdir('save');
+  fs.writeFileSync(path.join(dir, 'prefs.sqlite3'), Buffer.from(db));
+  if (wal) fs.writeFileSync(path.join(dir, 'prefs.sqlite3-wal'), Buffer.from(wal));
+  return entriesIn(dir);
+}
+
+function entriesIn(dir) {
+  const out = execFileSync('sqlite3', [path.join(dir, 'prefs.sqlite3'), 'select key, value from entries']).toString();
+  const entries = {};
+  for (const line of out.trim().split('\n')) {
+    const [k, v] = line.split('|');
+    if (k) entries[k] = v;
+  }
+  return entries;
+}
+
+function desktop(args) {
+  if (!fs.existsSync(opts.desktop)) throw new Error(`no desktop build at ${opts.desktop} (build it with scripts/build zintor)`);
+  const data = tmpdir('desktop');
+  execFileSync(opts.desktop, [...args, '--data-dir', data], { stdio: 'ignore', env: { ...process.env, SDL_AUDIODRIVER: 'dummy' } });
+  return data;
+}
+
+function assert(ok, message) { if (!ok) throw new Error(message); }
+function noProblems(problems) { assert(problems.length === 0, problems.slice(0, 3).join('; ')); }
+
+// ---- the tests -----------------------------------------------------------------------------------
+
+const tests = {
+  // The page loads its files, hides the loading cover and draws frames, with nothing going wrong.
+  async Loads({ browser, url }) {
+    const { page, problems } = await openPage(browser, `${url}index.html`);
+    await waitFrames(page, 30);
+    const state = await page.evaluate(async () => ({
+      title: document.title,
+      cover: document.getElementById('cover').classList.contains('gone'),
+      manifest: (await (await fetch('manifest.webmanifest')).json()),
+      canvas: [document.getElementById('canvas').width, document.getElementById('canvas').height],
+      scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight],
+      touchAction: getComputedStyle(document.body).touchAction,
+      userSelect: getComputedStyle(document.body).userSelect || getComputedStyle(document.body).webkitUserSelect,
+    }));
+    assert(state.title === 'Zintor', `title "${state.title}"`);
+    assert(state.cover, 'the loading cover is still shown');
+    assert(state.manifest.name === 'Zintor' && state.manifest.display === 'fullscreen' &&
+      state.manifest.orientation === 'portrait', 'the manifest does not ask for a full-screen portrait app');
+    assert(state.canvas[0] === WIDTH && state.canvas[1] === HEIGHT, `the canvas is ${state.canvas} pixels`);
+    assert(state.scroll[0] <= WIDTH && state.scroll[1] <= HEIGHT, `the page scrolls (${state.scroll})`);
+    assert(state.touchAction === 'none' && state.userSelect === 'none', 'the page lets touches scroll or select');
+    noProblems(problems);
+  },
+
+  // The canvas fills the screen at the screen's own pixel density, and follows a rotation.
+  async FillsScreenSharply({ browser, url }) {
+    const page = await browser.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    await page.goto(`${url}index.html`, { waitUntil: 'load' });
+    await waitFrames(page, 20);
+    const size = () => page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+    const portrait = await size();
+    assert(portrait[0] === 1170 && portrait[1] === 2532, `portrait canvas ${portrait}, not 1170x2532`);
+    await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    await waitFrames(page, (await frames(page)) + 20);
+    const landscape = await size();
+    assert(landscape[0] === 2532 && landscape[1] === 1170, `after the rotation the canvas is ${landscape}`);
+    noProblems(problems);
+  },
+
+  // The main menu in the page is the desktop's offscreen picture of the same frame.
+  async MainMenuMatchesDesktop({ browser, url }) {
+    const n = 90;
+    const { page, problems } = await openPage(browser, `${url}index.html?seed=1&frames=${n}&dt=${DT}`,
+      () => { window.zintorKeepLastFrame = true; });
+    await waitExit(page, 60000);
+    const dir = tmpdir('menu');
+    const web = path.join(dir, 'web.png');
+    const picture = await page.evaluate(() => Module.zintorLastFrame || '');
+    assert(picture.startsWith('data:image/png;base64,'), 'the page kept no picture of its last frame');
+    fs.writeFileSync(web, Buffer.from(picture.split(',')[1], 'base64'));
+    const desk = path.join(dir, 'desktop.png');
+    desktop(['--headless', '--frames', String(n), '--seed', '1', '--screenshot', desk, '--size', `${WIDTH}x${HEIGHT}`]);
+    const d = compare(web, desk);
+    assert(d.mean < 4 && d.far < 0.02, `the page's menu differs from the desktop's: mean ${d.mean}, ${(d.far * 100).toFixed(2)} % of pixels far off (${dir})`);
+    noProblems(problems);
+  },
+
+  // Touches on the play button start a run; taps swing the saw.
+  async TouchPlaysARun({ browser, url }) {
+    const { page, problems } = await openPage(browser, `${url}index.html?seed=3`);
+    await waitFrames(page, 30);
+    const dir = tmpdir('touch');
+    const menu = await shot(page, path.join(dir, 'menu.png'));
+    await tap(page, PLAY.x, PLAY.y);
+    await sleep(800);
+    const run = await shot(page, path.join(dir, 'run.png'));
+    const started = compare(menu, run);
+    assert(started.far > 0.05, `the screen hardly changed after a tap on play (${(started.far * 100).toFixed(2)} %)`);
+    // The first tap sets the saw moving; later ones swing it back. It moves between pictures.
+    await tap(page, WIDTH / 2, HEIGHT / 2);
+    await sleep(250);
+    const a = await shot(page, path.join(dir, 'a.png'));
+    await tap(page, WIDTH / 2, HEIGHT / 2);
+    await sleep(250);
+    const b = await shot(page, path.join(dir, 'b.png'));
+    const moved = compare(a, b);
+    assert(moved.far > 0.002, `nothing moved between taps (${dir})`);
+    noProblems(problems);
+  },
+
+  // A run's progress is in the browser's storage after a reload.
+  async ProgressSurvivesReload({ browser, url }) {
+    const { page, problems } = await openPage(browser, `${url}index.html?autoplay=1&seed=1&frames=1800&dt=${DT}`);
+    await waitExit(page, 180000);
+    const before = await savedEntries(page);
+    assert(Number(before.BestScore) > 0, `the bot scored nothing (${JSON.stringify(before)})`);
+    await page.goto(`${url}index.html`, { waitUntil: 'load' });
+    await waitFrames(page, 30);
+    const after = await savedEntries(page);
+    assert(after.BestScore === before.BestScore, `best score ${after.BestScore} after the reload, ${before.BestScore} before`);
+    noProblems(problems);
+  },
+
+  // Progress reaches the browser's storage while the game plays, not only when it ends: a page
+  // closed mid-session keeps the runs it finished.
+  async ProgressSavedDuringPlay({ browser, url }) {
+    const { page, problems } = await openPage(browser, `${url}index.html?autoplay=1&seed=1&dt=${DT}`);
+    await waitFor(page, () => {
+      try { return FS.readFile('/save/prefs.sqlite3').length > 0 && _zintor_frame_count() > 0; } catch (e) { return false; }
+    }, null, 30000, 'the saved data file');
+    let entries = {};
+    const until = Date.now() + 120000;
+    while (!(Number(entries.GamesPlayed) >= 1) && Date.now() < until) {
+      await sleep(1000);
+      entries = await savedEntries(page);
+    }
+    assert(Number(entries.GamesPlayed) >= 1, 'the bot finished no run in two minutes');
+    await sleep(1500); // the write-out to IndexedDB is asynchronous
+    await page.goto(`${url}index.html`, { waitUntil: 'load' });
+    await waitFrames(page, 10);
+    const after = await savedEntries(page);
+    assert(Number(after.GamesPlayed) >= Number(entries.GamesPlayed) && after.BestScore !== undefined &&
+      Number(after.BestScore) >= Number(entries.BestScore),
+      `after the reload: ${JSON.stringify(after)}; before: ${JSON.stringify(entries)}`);
+    noProblems(problems);
+  },
+
+  // The same seed, frames and frame time give the same progress as the desktop's headless run.
+  async SeedMatchesDesktop({ browser, url }) {
+    const n = 1800;
+    const { page, problems } = await openPage(browser, `${url}index.html?autoplay=1&seed=1&frames=${n}&dt=${DT}`);
+    await waitExit(page, 180000);
+    const web = await savedEntries(page);
+    const desk = entriesIn(desktop(['--headless', '--autoplay', '--frames', String(n), '--seed', '1', '--dt', DT]));
+    for (const key of ['BestScore', 'GamesPlayed', 'ConsecutiveNearMisses']) {
+      assert(web[key] === desk[key], `${key}: ${web[key]} in the page, ${desk[key]} on the desktop`);
+    }
+    noProblems(problems);
+  },
+
+  // While the page is hidden no game time passes, nor when it comes back.
+  async HiddenPageStopsTime({ browser, url }) {
+    const { page, problems } = await openPage(browser, `${url}index.html`);
+    await waitFrames(page, 30);
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    const t0 = await gameTime(page);
+    await setHidden(true);
+    await sleep(1500);
+    const t1 = await gameTime(page);
+    await setHidden(false);
+    const f = await frames(page);
+    await waitFrames(page, f + 10);
+    const shownFor = await page.evaluate(() => new Promise((r) => {
+      const start = _zintor_game_time(), at = performance.now();
+      setTimeout(() => r([_zintor_game_time() - start, (performance.now() - at) / 1000]), 500);
+    }));
+    const t2 = await gameTime(page);
+    assert(t1 - t0 < 0.1, `${(t1 - t0).toFixed(3)} s of game time passed while hidden`);
+    // Back on screen the clock runs on from where it stopped, without the time away.
+    assert(t2 - t0 < 1.0, `${(t2 - t0).toFixed(3)} s passed in all, the time away included`);
+    assert(shownFor[0] > 0.3, `the game clock does not run once shown again (${shownFor[0].toFixed(3)} s in ${shownFor[1].toFixed(3)} s)`);
+    noProblems(problems);
+  },
+
+  // The sound starts with the first tap, not before. (The page is read here without the user
+  // gesture puppeteer's evaluate would lend it.)
+  async AudioStartsOnFirstTap({ browser, url }) {
+    const { page, problems } = await openPage(browser, `${url}index.html`);
+    const cdp = await page.target().createCDPSession();
+    const read = async (expression) => (await cdp.send('Runtime.evaluate',
+      { expression, returnByValue: true, userGesture: false })).result.value;
+    const states = `(typeof AL === 'undefined' || !AL.contexts) ? [] :
+      Object.values(AL.contexts).filter((c) => c && c.audioCtx).map((c) => c.audioCtx.state)`;
+    for (let i = 0; i < 300 && !(await read('window.Module && Module.calledRun && _zintor_frame_count() >= 30')); ++i) await sleep(100);
+    const before = await read(states);
+    assert(before.length > 0, 'the game opened no audio context');
+    assert(before.every((st) => st === 'suspended'), `before any tap the audio is ${before}`);
+    await tap(page, WIDTH / 2, 120); // on the sky, no button there
+    let after = [];
+    for (let i = 0; i < 50 && !after.includes('running'); ++i) { await sleep(100); after = await read(states); }
+    assert(after.length > 0 && after.every((st) => st === 'running'), `after the first tap the audio is ${after}`);
+    await sleep(500);
+    await cdp.detach();
+    noProblems(problems);
+  },
+
+  // A second visit starts without the network, from the service worker's copy.
+  async StartsOffline({ browser, url }) {
+    const { page, problems } = await openPage(browser, `${url}index.html`);
+    await waitFrames(page, 10);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await waitFor(page, () => {
+      if (!window.zintorCacheCheck) {
+        window.zintorCacheCheck = true;
+        caches.keys().then((names) => Promise.all(names.filter((n) => n.startsWith('zintor-')).map((n) => caches.open(n).then((c) => c.keys()))))
+          .then((lists) => { window.zintorCached = Math.max(0, ...lists.map((k) => k.length)); window.zintorCacheCheck = false; });
+      }
+      return window.zintorCached >= 10;
+    }, null, 30000, "the service worker's copy of the page");
+    await page.setOfflineMode(true);
+    problems.length = 0;
+    await page.reload({ waitUntil: 'load' });
+    await waitFrames(page, 30);
+    await page.setOfflineMode(false);
+    noProblems(problems);
+  },
+
+  // Without the browser's storage the game plays without saving, and says so once.
+  async PlaysWithoutStorage({ browser, url }) {
+    const { page, problems } = await openPage(browser, `${url}index.html`, () => {
+      Object.defineProperty(window, 'indexedDB', { configurable: true, get: () => undefined });
+      window.zintorNotices = [];
+      const warn = console.warn.bind(console);
+      console.warn = (...a) => { if (/saved/.test(String(a[0]))) window.zintorNotices.push(String(a[0])); warn(...a); };
+    });
+    await waitFrames(page, 30);
+    await tap(page, PLAY.x, PLAY.y);
+    await waitFrames(page, (await frames(page)) + 30);
+    const state = await page.evaluate(() => ({ saving: Module.zintorSaving, notices: window.zintorNotices }));
+    assert(state.saving === false, 'the page believes it saves');
+    assert(state.notices.length === 1 && /will not be saved/.test(state.notices[0]),
+      `messages about saving: ${JSON.stringify(state.notices)}`);
+    noProblems(problems);
+  },
+
+  // A browser without WebGL gets a clear message instead of a blank page.
+  async ExplainsMissingWebGL({ browser, url }) {
+    const { page, problems } = await openPage(browser, `${url}index.html`, () => {
+      HTMLCanvasElement.prototype.getContext = () => null;
+    });
+    await sleep(1500);
+    const text = await page.evaluate(() => document.getElementById('status').textContent);
+    assert(/no WebGL/.test(text), `the page says "${text}"`);
+    noProblems(problems);
+  },
+
+  // The phone's back gesture is the game's back key: on the main menu it asks whether to quit.
+  async BackGestureOpensQuitDialog({ browser, url }) {
+    const { page, problems } = await openPage(browser, `${url}index.html?seed=2`);
+    await waitFrames(page, 30);
+    const dir = tmpdir('back');
+    const menu = await shot(page, path.join(dir, 'menu.png'));
+    await page.evaluate(() => history.back());
+    let d = { far: 0 };
+    const dialog = path.join(dir, 'dialog.png');
+    for (let i = 0; i < 10 && d.far <= 0.05; ++i) {
+      await sleep(300);
+      d = compare(menu, await shot(page, dialog));
+    }
+    assert(new URL(page.url()).pathname.endsWith('index.html'), `the back gesture left the page (${page.url()})`);
+    assert(d.far > 0.05, `no dialog appeared (${(d.far * 100).toFixed(2)} % changed, ${dir})`);
+    noProblems(problems);
+  },
+};
+
+// ---- the figures -------------------------------------------------------------------------------
+
+async function bench({ browser, url }) {
+  const sizes = {};
+  let raw = 0, gz = 0;
+  for (const f of ['zintor.wasm', 'zintor.data', 'zintor.js', 'index.html']) {
+    const b = fs.readFileSync(path.join(opts.build, f));
+    const g = zlib.gzipSync(b, { level: 9 }).length;
+    sizes[f] = [b.length, g];
+    raw += b.length; gz += g;
+  }
+  const mb = (n) => (n / 1048576).toFixed(2);
+  for (const [f, [r, g]] of Object.entries(sizes)) console.log(`size ${f}: ${mb(r)} MB raw, ${mb(g)} MB gzip`);
+  console.log(`size total: ${mb(raw)} MB raw, ${mb(gz)} MB gzip`);
+
+  const { page } = await openPage(browser, `${url}index.html`);
+  await waitFrames(page, 1);
+  const first = await page.evaluate(() => Module.zintorFirstFrameAt);
+  console.log(`start: first frame drawn ${first.toFixed(0)} ms after navigation (headless Chromium, local server)`);
+  const t0 = Date.now();
+  desktop(['--headless', '--frames', '1', '--size', `${WIDTH}x${HEIGHT}`, '--screenshot', path.join(tmpdir('bench'), 's.png')]);
+  console.log(`start: desktop headless program with one drawn frame ${Date.now() - t0} ms (process start to exit)`);
+
+  await page.goto(`${url}index.html?autoplay=1&seed=1`, { waitUntil: 'load' });
+  await waitFrames(page, 30);
+  const rt = await page.evaluate(() => new Promise((r) => {
+    const f0 = _zintor_frame_count(), t = performance.now();
+    setTimeout(() => r([_zintor_frame_count() - f0, performance.now() - t]), 5000);
+  }));
+  console.log(`frames: autoplay on the page's clock: ${(rt[1] / rt[0]).toFixed(2)} ms per frame (${rt[0]} frames in ${(rt[1] / 1000).toFixed(1)} s)`);
+  await page.goto(`${url}index.html?autoplay=1&seed=1&frames=1800&dt=${DT}`, { waitUntil: 'load' });
+  await waitFrames(page, 1);
+  const s0 = await page.evaluate(() => performance.now());
+  await waitExit(page, 180000);
+  const s1 = await page.evaluate(() => performance.now());
+  console.log(`frames: autoplay back to back on the virtual clock: ${((s1 - s0) / 1800).toFixed(2)} ms per frame, drawing included`);
+}
+
+// ---- running -----------------------------------------------------------------------------------
+
+async function main() {
+  for (const f of ['index.html', 'zintor.js', 'zintor.wasm', 'zintor.data']) {
+    if (!fs.existsSync(path.join(opts.build, f))) {
+      console.error(`run.js: ${path.join(opts.build, f)} is missing: build the page first (scripts/build-web)`);
+      process.exit(2);
+    }
+  }
+  const { server, url } = await startServer(opts.build);
+  let passed = 0, failed = 0;
+  try {
+    if (opts.bench) {
+      const { browser } = await launchBrowser();
+      try { await bench({ browser, url }); } finally { await browser.close(); }
+      return;
+    }
+    const names = opts.only || Object.keys(tests);
+    for (const name of names) {
+      if (!tests[name]) { console.log(`FAIL ${name}: no such test`); ++failed; continue; }
+      const start = Date.now();
+      // Each test in a browser of its own: a fresh profile, fresh storage.
+      const { browser } = await launchBrowser();
+      try {
+        await tests[name]({ browser, url });
+        console.log(`PASS WebPage.${name} (${((Date.now() - start) / 1000).toFixed(1)} s)`);
+        ++passed;
+      } catch (e) {
+        console.log(`FAIL WebPage.${name}: ${e.message}`);
+        ++failed;
+      } finally {
+        await browser.close().catch(() => {});
+      }
+    }
+    console.log(`${passed} passed, ${failed} failed`);
+  } finally {
+    server.kill();
+  }
+  process.exitCode = failed > 0 ? 1 : 0;
+}
+
+main().catch((e) => { console.error(`run.js: ${e.stack || e}`); process.exit(1); });
