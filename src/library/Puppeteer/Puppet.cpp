@@ -83,9 +83,9 @@ void Puppet::End()
 
 void Puppet::ScheduleRestart(void (*restart)(Puppet&))
 {
-    const platform::Ref<Puppet> self(this);
+    // The one reference to the puppet is made in the action itself and moves with it.
     Extensions::BehaviourExt::ChainRoutines(*this, Extensions::RoutineExt::WaitForSeconds(LoopDelay),
-                                            Extensions::RoutineExt::Do([self, restart] {
+                                            Extensions::RoutineExt::Do([self = platform::Ref<Puppet>(this), restart] {
                                                 if (Puppet* puppet = self.tryGet()) restart(*puppet);
                                             }));
 }
