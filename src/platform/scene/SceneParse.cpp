@@ -296,15 +296,7 @@ public:
 
     static std::string RequiredWhat(const TypeInfo& type) {
         if (type.kind == TypeKind::Pointer && type.element) {
-            const std::vector<std::string> kinds = [&] {
-                std::vector<std::string> out;
-                AssetDatabase& db = AssetDatabase::Get();
-                for (const std::string& k : db.Kinds()) {
-                    const TypeInfo* p = db.PointerTypeOf(k);
-                    if (p && p->element && type.element->IsAssignableFrom(*p->element)) out.push_back("{" + k + ": name}");
-                }
-                return out;
-            }();
+            const std::vector<std::string> kinds = KindsFor(type);
             return kinds.empty() ? "a " + type.element->name : "an asset: " + JoinNames(kinds);
         }
         if (type.kind == TypeKind::ObjectRef && type.element)
@@ -591,7 +583,7 @@ public:
     }
 
     // The asset kinds whose assets a pointer of this type can hold, as "{kind: name}" examples.
-    std::vector<std::string> KindsFor(const TypeInfo& type) const {
+    static std::vector<std::string> KindsFor(const TypeInfo& type) {
         std::vector<std::string> out;
         AssetDatabase& db = AssetDatabase::Get();
         for (const std::string& k : db.Kinds()) {
