@@ -49,6 +49,13 @@ struct Row {
 };
 using Rows = std::map<std::string, Row>;
 
+// A column of the current result row as text, all its bytes ("" for NULL).
+std::string ColumnText(sqlite3_stmt* s, int c) {
+    const auto* t = sqlite3_column_text(s, c);
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s, c)))
+             : std::string();
+}
+
 // Reads straight from a file, read-only, apart from the store: each key of `wanted` that can be
 // found with its value, either by its rowid or by a scan of the table.
 Rows ReadableOf(const fs::path& file, const std::map<std::string, std::pair<std::int64_t, Row>>& wanted) {
@@ -59,10 +66,6 @@ Rows ReadableOf(const fs::path& file, const std::map<std::string, std::pair<std:
         return out;
     }
     sqlite3_exec(db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
-    auto text = [](sqlite3_stmt* s, int c) {
-        const auto* t = sqlite3_column_text(s, c);
-        return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(s, c)) : std::string();
-    };
     for (const auto& [key, want] : wanted) {
         for (const char* sql : {"SELECT key, kind, CAST(value AS TEXT) FROM entries WHERE rowid = ?2",
                                 "SELECT key, kind, CAST(value AS TEXT) FROM entries NOT INDEXED WHERE key = ?1"}) {
@@ -70,7 +73,7 @@ Rows ReadableOf(const fs::path& file, const std::map<std::string, std::pair<std:
             if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK) {
                 sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
                 sqlite3_bind_int64(s, 2, want.first);
-                if (sqlite3_step(s) == SQLITE_ROW && text(s, 0) == key && Row{text(s, 1), text(s, 2)} == want.second)
+                if (sqlite3_step(s) == SQLITE_ROW && ColumnText(s, 0) == key && Row{ColumnText(s, 1), ColumnText(s, 2)} == want.second)
                     out[key] = want.second;
             }
             sqlite3_finalize(s);
@@ -88,11 +91,7 @@ std::map<std::string, std::pair<std::int64_t, Row>> AllRows(const fs::path& file
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, "SELECT rowid, key, kind, CAST(value AS TEXT) FROM entries", -1, &s, nullptr);
     while (sqlite3_step(s) == SQLITE_ROW) {
-        auto text = [s](int c) {
-            const auto* t = sqlite3_column_text(s, c);
-            return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
-        };
-        out[text(1)] = {sqlite3_column_int64(s, 0), Row{text(2), text(3)}};
+        out[ColumnText(s, 1)] = {sqlite3_column_int64(s, 0), Row{ColumnText(s, 2), ColumnText(s, 3)}};
     }
     sqlite3_finalize(s);
     sqlite3_close(db);
@@ -117,8 +116,7 @@ Outcome Inspect(const fs::path& file) {
         sqlite3_stmt* s = nullptr;
         std::string v = "error";
         if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
-            const auto* t = sqlite3_column_text(s, 0);
-            v = t ? reinterpret_cast<const char*>(t) : "";
+            v = ColumnText(s, 0);
         }
         sqlite3_finalize(s);
         return v;
@@ -128,11 +126,7 @@ Outcome Inspect(const fs::path& file) {
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, "SELECT key, kind, CAST(value AS TEXT) FROM entries NOT INDEXED", -1, &s, nullptr);
     while (sqlite3_step(s) == SQLITE_ROW) {
-        auto text = [s](int c) {
-            const auto* t = sqlite3_column_text(s, c);
-            return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
-        };
-        o.rows[text(0)] = Row{text(1), text(2)};
+        o.rows[ColumnText(s, 0)] = Row{ColumnText(s, 1), ColumnText(s, 2)};
     }
     sqlite3_finalize(s);
     sqlite3_close(db);
