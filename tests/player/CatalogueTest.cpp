@@ -124,7 +124,7 @@ TEST_F(CatalogueTest, WithoutACatalogueTheListsAreMissing) {
 
 TEST_F(CatalogueTest, ASecondCatalogueLeavesTheFirstInCharge) {
     PlayerItems& first = MakeCatalogue({Skin(1, Currency::Score, 0)});
-    MakeCatalogue({Skin(2, Currency::Score, 0)});
+    LoadCatalogue({Skin(2, Currency::Score, 0)});
     EXPECT_EQ(PlayerItems::Instance(), &first);
     EXPECT_EQ(PlayerItems::SawSkins().front().id, 1);
 }

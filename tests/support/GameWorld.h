@@ -214,6 +214,12 @@ protected:
     // A catalogue of these skins and miscellaneous items, written as a scene file of its own and
     // loaded like any other. Skins here carry no template and no picture (skins.yaml has pictures).
     PlayerItems& MakeCatalogue(const std::vector<SawSkinItem>& skins, const std::vector<PlayerItem>& misc = {Misc(100)}) {
+        PlayerItems* items = LoadCatalogue(skins, misc);
+        if (items == nullptr) throw std::runtime_error("the catalogue did not keep its PlayerItems");
+        return *items;
+    }
+    // The same, for a catalogue that may give up its PlayerItems (a second one): nullptr then.
+    PlayerItems* LoadCatalogue(const std::vector<SawSkinItem>& skins, const std::vector<PlayerItem>& misc = {Misc(100)}) {
         std::ostringstream yaml;
         yaml << std::setprecision(17);
         yaml << "objects:\n  - name: Catalogue\n    components:\n      - type: PlayerItems\n        sawSkins:";
@@ -232,7 +238,7 @@ protected:
 
         const std::filesystem::path file = written_ / ("catalogue" + std::to_string(++writtenCount_) + ".yaml");
         std::ofstream(file) << yaml.str();
-        return *Load(file.string()).front()->GetComponent<PlayerItems>();
+        return Load(file.string()).front()->GetComponent<PlayerItems>();
     }
     // Skins A (default), B (Score 10), C (secret, near misses 7) and D (Score 100), with pictures.
     PlayerItems& MakeSkinCatalogue() { return *Load("skins.yaml").front()->GetComponent<PlayerItems>(); }
