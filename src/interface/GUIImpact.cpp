@@ -17,7 +17,7 @@ constexpr float kTau = 6.28318530718f;
 constexpr float kShakeHzX = 23.f, kShakeHzY = 17.f;
 } // namespace
 
-platform::Ref<GUIImpact> GUIImpact::instance;
+platform::Ref<GUIImpact>& GUIImpact::instance() { return PlenkLibrary::Singleton<GUIImpact>::Slot(); }
 
 void GUIImpact::DescribeType(platform::TypeBuilder<GUIImpact>& t) {
     t.Base<platform::Behaviour>()
@@ -30,9 +30,9 @@ void GUIImpact::DescribeType(platform::TypeBuilder<GUIImpact>& t) {
         .Method("Strike", &GUIImpact::Strike);
 }
 
-GUIImpact* GUIImpact::Instance() { return instance.tryGet(); }
+GUIImpact* GUIImpact::Instance() { return instance().tryGet(); }
 
-void GUIImpact::OnCreate() { PlenkLibrary::Singleton<GUIImpact>::AssignOnAwake(this, instance); }
+void GUIImpact::OnCreate() { PlenkLibrary::Singleton<GUIImpact>::AssignOnAwake(this, instance()); }
 
 void GUIImpact::Strike() {
     if (!Striking()) cameraRest = platform::Camera::Main().position();

@@ -36,7 +36,7 @@ private:
     float elapsed = -1.f; // scaled seconds since the strike; negative when idle
     glm::vec3 cameraRest{0.f};
 
-    static platform::Ref<GUIImpact> instance;
+    static platform::Ref<GUIImpact>& instance(); // this engine run's
 };
 
 } // namespace Assets::Scripts::User::Interface::Graphics

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/GameWorld.h"
+#include "interface/GUIImpact.h"
 #include "library/Audio/AudioSampler.h"
 #include "platform/loop/Engine.h"
 
@@ -26,6 +27,7 @@ protected:
     void PlayARun() {
         Game::StageEvents().push_back(Game::StageHandler::Bind<&StageLog::OnStage>(&log));
         Zintor& z = BuildController();
+        With<gfx::GUIImpact>("Impact", nullptr);
         StepFrames(1);
         z.Begin();
         input->PressAt({300.f, 500.f});
@@ -38,6 +40,7 @@ protected:
         ASSERT_EQ(PlenkLibrary::PlayerController::Players().size(), 1u);
         ASSERT_NE(Zintor::Instance(), nullptr);
         ASSERT_NE(gfx::GUI::Instance(), nullptr);
+        ASSERT_NE(gfx::GUIImpact::Instance(), nullptr);
         ASSERT_NE(AudioManager::Instance(), nullptr);
         ASSERT_NE(WaftText2D::Instance(), nullptr);
         ASSERT_NE(PlenkLibrary::Player::PlayerItems::Instance(), nullptr);
@@ -66,6 +69,7 @@ TEST_F(FreshEngineTest, ASecondEngineStartsWithNothingTheFirstLeft) {
     EXPECT_TRUE(PlenkLibrary::PlayerController::Players().empty());
     EXPECT_EQ(Zintor::Instance(), nullptr);
     EXPECT_EQ(gfx::GUI::Instance(), nullptr);
+    EXPECT_EQ(gfx::GUIImpact::Instance(), nullptr);
     EXPECT_EQ(AudioManager::Instance(), nullptr);
     EXPECT_EQ(WaftText2D::Instance(), nullptr);
     EXPECT_EQ(PlenkLibrary::Player::PlayerItems::Instance(), nullptr);
