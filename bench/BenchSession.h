@@ -65,7 +65,7 @@ public:
         engine_->AddSubsystem(std::make_unique<platform::Physics2DSubsystem>());
         engine_->AddSubsystem(std::make_unique<platform::UIEvents>());
         engine_->AddSubsystem(platform::AudioSubsystem::FromOptions("none", ""));
-        engine_->AddSubsystem(std::make_unique<platform::Renderer>(platform::RendererOptions::FromCommandLine(true, "", 0, 0, false)));
+        engine_->AddSubsystem(std::make_unique<platform::Renderer>(platform::RendererOptions::FromCommandLine(true, "", 0, 0)));
         if (last) engine_->AddSubsystem(std::unique_ptr<platform::Subsystem>(last));
         RegisterTypesOnce();
         platform::AssetDatabase& assets = platform::AssetDatabase::Get();
