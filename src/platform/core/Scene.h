@@ -141,6 +141,7 @@ private:
     std::vector<TemplateShelf> shelves_;
     TemplateShelf& ShelfOf(const ObjectTemplate& t);
     void Shelve(TemplateShelf& shelf, std::size_t first, std::size_t n);
+    void MadeOne(TemplateShelf& shelf, std::size_t objects);
     std::vector<SceneObject*> awakening_; // Awaken's work list, shared by nested clones
     std::vector<SceneObject*> built_;     // BuildTree's list for clones
     std::vector<std::pair<const void*, std::unique_ptr<SceneService>>> services_;

@@ -193,7 +193,7 @@ SceneObject& Scene::CloneTree(const ObjectTemplate& t, SceneObject* parent, cons
         made->clonedFrom_ = &t;
         made->treeSize_ = static_cast<std::uint32_t>(built_.size() - first);
         for (std::size_t i = first; i < built_.size(); ++i) built_[i]->cloneRoot_ = made;
-        if (!trial_) ++ShelfOf(t).made;
+        if (!trial_) MadeOne(ShelfOf(t), made->treeSize_);
     }
     SceneObject& root = *made;
     if (position) root.transform_.SetPosition(*position);
@@ -232,16 +232,23 @@ void Scene::Reserve(const ObjectTemplate& t, std::size_t trees) {
             o->MarkGone();
         }
         behavioursChanged_ = true;
-        ++shelf.made;
+        MadeOne(shelf, built.size());
         Shelve(shelf, first, built.size());
         objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(first), objects_.end());
     }
 }
 
+void Scene::MadeOne(TemplateShelf& shelf, std::size_t objects) {
+    // Room on the shelf for every tree there is, taken now while building allocates anyway, so
+    // that releasing one later does not.
+    ++shelf.made;
+    while (shelf.trees.size() < shelf.made) shelf.trees.emplace_back();
+    for (SpareTree& spare : shelf.trees) spare.objects.reserve(objects);
+}
+
 void Scene::Shelve(TemplateShelf& shelf, std::size_t first, std::size_t n) {
     if (shelf.count == shelf.trees.size()) shelf.trees.emplace_back();
     std::vector<std::unique_ptr<SceneObject>>& dst = shelf.trees[shelf.count++].objects;
-    dst.reserve(n);
     for (std::size_t k = first; k < first + n; ++k) dst.push_back(std::move(objects_[k]));
 }
 
