@@ -41,10 +41,8 @@ inline std::filesystem::path FreshDataDir() {
     return dir;
 }
 
-inline void RegisterTypesOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+// Every session: the asset kinds belong to the engine's context, which each session makes anew.
+inline void RegisterTypes() {
     platform::RegisterEngineTypes();
     RegisterZintorTypes();
 }
@@ -65,9 +63,9 @@ public:
         engine_->AddSubsystem(std::make_unique<platform::Physics2DSubsystem>());
         engine_->AddSubsystem(std::make_unique<platform::UIEvents>());
         engine_->AddSubsystem(platform::AudioSubsystem::FromOptions("none", ""));
-        engine_->AddSubsystem(std::make_unique<platform::Renderer>(platform::RendererOptions::FromCommandLine(true, "", 0, 0, false)));
+        engine_->AddSubsystem(std::make_unique<platform::Renderer>(platform::RendererOptions::FromCommandLine(true, "", 0, 0)));
         if (last) engine_->AddSubsystem(std::unique_ptr<platform::Subsystem>(last));
-        RegisterTypesOnce();
+        RegisterTypes();
         platform::AssetDatabase& assets = platform::AssetDatabase::Get();
         if (assets.root().empty()) assets.SetRoot(platform::AssetDatabase::DefaultRoot());
         platform::LoadScene("scenes/main.yaml", engine_->scene());

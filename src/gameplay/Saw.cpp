@@ -88,6 +88,10 @@ Saw::Saw() : horizontalSpeedPerSecond(1.f), verticalSpeedPerSecond(3.f) {
     consecutiveCoins.reserve(8);
 }
 
+namespace {
+constexpr std::size_t kRewardsAtOnce = 8;
+} // namespace
+
 void Saw::OnCreate() {
     sawAmr = GetComponent<SawMoveAndRotate>();
     collider = GetComponent<platform::CircleCollider2D>();
@@ -98,6 +102,8 @@ void Saw::OnCreate() {
     inner.SetRadius(main.radius() * kInnerCircleScale);
     borderCollider = &inner;
     spriteRenderer = SpriteObject->GetComponent<platform::SpriteRenderer>();
+    // Coins stay with their blocks until the blocks go round again: a handful at once.
+    if (RewardObject) scene().Reserve(*RewardObject, kRewardsAtOnce);
     // The saw stands still until its first swing.
     if (SawMoveAndRotate* amr = sawAmr.tryGet()) amr->SetEnabled(false);
 }

@@ -24,6 +24,8 @@ constexpr float kFlashStep = 0.05f;
 constexpr int kFlashes = 5;
 // The hit effect and the coin sit a little below the block's centre.
 constexpr glm::vec3 kEffectOffset{0.f, -0.5f, 0.f};
+// Hit effects stay with their blocks until the blocks go round again: a handful at once.
+constexpr std::size_t kHitEffectsAtOnce = 8;
 } // namespace
 
 void StickBlock::DescribeType(platform::TypeBuilder<StickBlock>& t) {
@@ -86,6 +88,7 @@ platform::Routine StickBlock::OnHitEffect() {
 }
 
 void StickBlock::OnCreate() {
+    if (deathParticles) scene().Reserve(*deathParticles, kHitEffectsAtOnce);
     spriteRenderer = GetComponent<platform::SpriteRenderer>();
     collider = GetComponent<platform::BoxCollider2D>();
     autoMove = GetComponent<AutoMoveAndRotate>();

@@ -1,5 +1,5 @@
 // Heap allocations frame by frame while the seeded autoplay bot plays the real scene: a frame of
-// play in which nothing happens (no cut, no near miss, no death) allocates nothing.
+// play in which nothing happens (no cut, no near miss, no death) allocates nothing, nor does a near miss.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,6 +63,8 @@ TEST(FrameAllocations, PlainFramesOfPlayAllocateNothing) {
     EXPECT_GT(k.nearMissFrames, 0);
     EXPECT_GT(k.deathFrames, 0);
     EXPECT_EQ(k.maxPlain, 0);
+    // A near miss's popup text is measured with the font already open at its size.
+    EXPECT_EQ(k.maxNearMiss, 0);
     RecordProperty("max_cut_frame", static_cast<int>(k.maxCut));
     RecordProperty("max_near_miss_frame", static_cast<int>(k.maxNearMiss));
     RecordProperty("max_death_frame", static_cast<int>(k.maxDeath));

@@ -63,6 +63,7 @@ private:
     bool destroyed_ = false;
     bool destructionBegun_ = false;
     std::uint64_t bornSerial_ = 0; // the phase it was created in
+    int descIndex_ = -1;           // built by a clone: its place in the object's description (-1: a required one)
     friend class Behaviour;
 };
 

@@ -1,14 +1,45 @@
 #include "platform/core/Object.h"
 
+#include <utility>
+
 #include "platform/reflect/Reflect.h"
 #include "platform/reflect/TypeInfo.h"
 
 namespace platform {
 namespace {
 std::uint64_t g_nextInstanceId = 1;
+
+struct TokenShelf {
+    LifeToken* head = nullptr;
+    ~TokenShelf() {
+        while (head) delete std::exchange(head, head->nextFree);
+    }
+};
+thread_local TokenShelf t_tokens;
+} // namespace
+
+LifeToken* LifeToken::Acquire() {
+    LifeToken* t = t_tokens.head;
+    if (!t) return new LifeToken();
+    t_tokens.head = t->nextFree;
+    *t = LifeToken();
+    return t;
 }
 
-Object::Object() : token_(new LifeToken()), instanceId_(g_nextInstanceId++) {}
+void LifeToken::Recycle(LifeToken* t) {
+    t->nextFree = t_tokens.head;
+    t_tokens.head = t;
+}
+
+Object::Object() : token_(LifeToken::Acquire()), instanceId_(g_nextInstanceId++) {}
+
+void Object::Renew() {
+    token_->alive = false;
+    if (!token_->type) token_->type = &GetType();
+    token_->Release();
+    token_ = LifeToken::Acquire();
+    instanceId_ = g_nextInstanceId++;
+}
 
 Object::~Object() {
     token_->alive = false;

@@ -18,14 +18,22 @@ public:
 };
 
 // Shared between an object and every Ref to it. Single-threaded by design: the frame thread owns all.
+// Tokens nobody holds any more are kept for the next objects made on the same thread, so objects
+// come and go in play without touching the heap for their tokens.
 struct LifeToken {
     int refs = 1;
     bool alive = true;
     const TypeInfo* type = nullptr; // what the object was, once it is gone
+    LifeToken* nextFree = nullptr;  // while kept for reuse
     void Retain() { ++refs; }
     void Release() {
-        if (--refs == 0) delete this;
+        if (--refs == 0) Recycle(this);
     }
+    // A live token held once (by the object it is made for).
+    static LifeToken* Acquire();
+
+private:
+    static void Recycle(LifeToken* t);
 };
 
 class Object {
@@ -48,6 +56,9 @@ public:
 
 protected:
     void MarkGone();
+    // A destroyed object's storage coming back as a new object: a fresh life token and instance
+    // id, so the Refs to what it was still read as gone.
+    void Renew();
 
 private:
     LifeToken* token_;

@@ -27,6 +27,7 @@ Scene::~Scene() {
     }
     routines_.StopEverything();
     objects_.clear();
+    shelves_.clear();
     services_.clear();
     if (ActiveSlot() == this) ActiveSlot() = nullptr;
 }
@@ -59,16 +60,25 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
 
 void Scene::Awaken(SceneObject& root) {
     // The tree is complete: work out the active states, then run the creation hooks in order.
-    std::vector<SceneObject*> order;
-    order.push_back(&root);
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        SceneObject* o = order[i];
+    // The work list is the scene's, kept between clones; a clone made by a hook below works on
+    // its own part at the end of it.
+    const std::size_t first = awakening_.size();
+    struct Trim {
+        std::vector<SceneObject*>& list;
+        std::size_t size;
+        ~Trim() { list.resize(size); }
+    } trim{awakening_, first};
+    awakening_.push_back(&root);
+    for (std::size_t i = first; i < awakening_.size(); ++i) {
+        SceneObject* o = awakening_[i];
         o->constructing_ = false;
         const Transform* p = o->transform_.parent();
         o->activeInHierarchy_ = o->activeSelf_ && (p == nullptr || p->gameObject().activeInHierarchy_);
-        for (Transform* c : o->transform_.children_) order.push_back(&c->gameObject());
+        for (Transform* c : o->transform_.children_) awakening_.push_back(&c->gameObject());
     }
-    for (SceneObject* o : order) {
+    const std::size_t end = awakening_.size();
+    for (std::size_t i = first; i < end; ++i) {
+        SceneObject* o = awakening_[i];
         if (o->destroyed_ || !o->activeInHierarchy_) continue;
         for (std::size_t j = 0; j < o->componentPtrs_.size(); ++j) {
             Component* c = o->componentPtrs_[j];
@@ -260,8 +270,10 @@ void Scene::ReleaseDestroyed() {
         Transform* p = o->transform_.parent_;
         if (p && !p->gameObject().destroyed_) o->transform_.DetachFromParent();
     }
+    // Released clones still as they were built wait for their template's next clone.
+    ShelveReleasedClones();
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                  [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; }),
+                                  [](const std::unique_ptr<SceneObject>& o) { return !o || o->destroyed_; }),
                    objects_.end());
 }
 

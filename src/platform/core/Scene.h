@@ -44,6 +44,10 @@ public:
                        SceneObject* parent = nullptr);
     // The same with the template's own pose, local to the parent.
     SceneObject& Clone(const ObjectTemplate& t, SceneObject* parent = nullptr);
+    // Builds trees of the template ahead of play, so that as long as no more than `trees` clones of it
+    // exist at once, cloning it reuses one of them (made over exactly as a fresh clone is built)
+    // instead of allocating. No hook runs for a tree before it is cloned.
+    void Reserve(const ObjectTemplate& t, std::size_t trees);
     // Builds several root trees at once (a scene file); absolute paths may cross between them.
     std::vector<SceneObject*> Instantiate(std::span<const ObjectDesc> roots);
     // Builds the template into a scratch scene of its own and applies its values, running no hook,
@@ -95,6 +99,15 @@ private:
 
     SceneObject& NewObject(std::string name, SceneObject* parent);
     void BuildTree(const ObjectDesc& d, SceneObject* parent, std::vector<SceneObject*>& built);
+    // Clone's shared part: a tree of the template (reused or built), placed, filled in and awake.
+    SceneObject& CloneTree(const ObjectTemplate& t, SceneObject* parent, const glm::vec3* position,
+                           const glm::quat* rotation);
+    // A released tree of the template, made over as a fresh clone builds it (nullptr when none fits).
+    SceneObject* ReuseTree(const ObjectTemplate& t, SceneObject* parent);
+    bool MakeOver(const ObjectDesc& d, std::span<std::unique_ptr<SceneObject>> tree, std::size_t& at,
+                  SceneObject* parent, bool check);
+    // Keeps the released clones whose trees are still exactly as their clone built them.
+    void ShelveReleasedClones();
     void ApplyFields(const ObjectDesc& d, SceneObject& o, SceneObject* templateRoot);
     void ApplyValue(const TypeInfo& type, void* dst, const ValueDesc& v, SceneObject* templateRoot);
     void ApplyMember(const MemberInfo& m, Instance inst, const ValueDesc& v, SceneObject* templateRoot);
@@ -114,6 +127,23 @@ private:
     void RefreshBehaviourList();
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
+    // Released clone trees by template, each in build order (root first), ready to be made over
+    // into the template's next clone instead of being freed and allocated again.
+    struct SpareTree {
+        std::vector<std::unique_ptr<SceneObject>> objects;
+    };
+    struct TemplateShelf {
+        const ObjectTemplate* source = nullptr;
+        std::vector<SpareTree> trees; // the first `count` hold a tree
+        std::size_t count = 0;
+        std::size_t made = 0; // trees of the template in the scene, live or spare
+    };
+    std::vector<TemplateShelf> shelves_;
+    TemplateShelf& ShelfOf(const ObjectTemplate& t);
+    void Shelve(TemplateShelf& shelf, std::size_t first, std::size_t n);
+    void MadeOne(TemplateShelf& shelf, std::size_t objects);
+    std::vector<SceneObject*> awakening_; // Awaken's work list, shared by nested clones
+    std::vector<SceneObject*> built_;     // BuildTree's list for clones
     std::vector<std::pair<const void*, std::unique_ptr<SceneService>>> services_;
     RoutineScheduler routines_;
     std::uint64_t nextCreationIndex_ = 1;

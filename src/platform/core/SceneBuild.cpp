@@ -18,13 +18,16 @@ void Scene::BuildTree(const ObjectDesc& d, SceneObject* parent, std::vector<Scen
     o.transform_.localRotation_ = glm::normalize(d.rotation);
     o.transform_.localScale_ = d.scale;
     built.push_back(&o);
-    for (const ComponentDesc& cd : d.components) {
+    for (std::size_t k = 0; k < d.components.size(); ++k) {
+        const ComponentDesc& cd = d.components[k];
         if (!cd.type || !cd.type->createComponent)
             throw TemplateError(cd.where, "the type " + (cd.type ? cd.type->name : std::string("?")) +
                                               " is not a component that can be added");
         Component& c = o.AddComponent(*cd.type);
         c.enabled_ = cd.enabled;
+        c.descIndex_ = static_cast<int>(k);
     }
+    o.builtComponents_ = static_cast<std::uint32_t>(o.components_.size());
     for (const ObjectDesc& cd : d.children) BuildTree(cd, &o, built);
 }
 
@@ -169,25 +172,198 @@ void Scene::ApplyValue(const TypeInfo& type, void* dst, const ValueDesc& v, Scen
 
 SceneObject& Scene::Clone(const ObjectTemplate& t, const glm::vec3& position, const glm::quat& rotation,
                           SceneObject* parent) {
+    return CloneTree(t, parent, &position, &rotation);
+}
+
+SceneObject& Scene::Clone(const ObjectTemplate& t, SceneObject* parent) { return CloneTree(t, parent, nullptr, nullptr); }
+
+SceneObject& Scene::CloneTree(const ObjectTemplate& t, SceneObject* parent, const glm::vec3* position,
+                              const glm::quat* rotation) {
     if (parent && parent->destroyed_) throw MissingObjectError("cannot clone under a destroyed parent");
-    std::vector<SceneObject*> built;
-    BuildTree(t.root, parent, built);
-    SceneObject& root = *built.front();
-    root.transform_.SetPosition(position);
-    root.transform_.SetRotation(rotation);
+    SceneObject* made = ReuseTree(t, parent);
+    if (!made) {
+        const std::size_t first = built_.size();
+        struct Trim {
+            std::vector<SceneObject*>& list;
+            std::size_t size;
+            ~Trim() { list.resize(size); }
+        } trim{built_, first};
+        BuildTree(t.root, parent, built_);
+        made = built_[first];
+        made->clonedFrom_ = &t;
+        made->treeSize_ = static_cast<std::uint32_t>(built_.size() - first);
+        for (std::size_t i = first; i < built_.size(); ++i) built_[i]->cloneRoot_ = made;
+        if (!trial_) MadeOne(ShelfOf(t), made->treeSize_);
+    }
+    SceneObject& root = *made;
+    if (position) root.transform_.SetPosition(*position);
+    if (rotation) root.transform_.SetRotation(*rotation);
     ApplyFields(t.root, root, &root);
     Awaken(root);
     return root;
 }
 
-SceneObject& Scene::Clone(const ObjectTemplate& t, SceneObject* parent) {
-    if (parent && parent->destroyed_) throw MissingObjectError("cannot clone under a destroyed parent");
-    std::vector<SceneObject*> built;
-    BuildTree(t.root, parent, built);
-    SceneObject& root = *built.front();
-    ApplyFields(t.root, root, &root);
-    Awaken(root);
-    return root;
+Scene::TemplateShelf& Scene::ShelfOf(const ObjectTemplate& t) {
+    for (TemplateShelf& s : shelves_)
+        if (s.source == &t) return s;
+    shelves_.push_back(TemplateShelf{&t, {}, 0, 0});
+    return shelves_.back();
+}
+
+void Scene::Reserve(const ObjectTemplate& t, std::size_t trees) {
+    if (trial_ || tearingDown_) return;
+    TemplateShelf& shelf = ShelfOf(t);
+    while (shelf.made < trees) {
+        // Built the way a clone builds it, then released at once without ever waking.
+        const std::size_t first = objects_.size();
+        std::vector<SceneObject*> built;
+        BuildTree(t.root, nullptr, built);
+        SceneObject* root = built.front();
+        root->clonedFrom_ = &t;
+        root->treeSize_ = static_cast<std::uint32_t>(built.size());
+        for (SceneObject* o : built) {
+            o->cloneRoot_ = root;
+            o->destroyed_ = true;
+            o->constructing_ = false;
+            for (Component* c : o->componentPtrs_) {
+                c->destroyed_ = true;
+                c->MarkGone();
+            }
+            o->MarkGone();
+        }
+        behavioursChanged_ = true;
+        MadeOne(shelf, built.size());
+        Shelve(shelf, first, built.size());
+        objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(first), objects_.end());
+    }
+}
+
+void Scene::MadeOne(TemplateShelf& shelf, std::size_t objects) {
+    // Room on the shelf for every tree there is, taken now while building allocates anyway, so
+    // that releasing one later does not.
+    ++shelf.made;
+    while (shelf.trees.size() < shelf.made) shelf.trees.emplace_back();
+    for (SpareTree& spare : shelf.trees) spare.objects.reserve(objects);
+}
+
+void Scene::Shelve(TemplateShelf& shelf, std::size_t first, std::size_t n) {
+    if (shelf.count == shelf.trees.size()) shelf.trees.emplace_back();
+    std::vector<std::unique_ptr<SceneObject>>& dst = shelf.trees[shelf.count++].objects;
+    for (std::size_t k = first; k < first + n; ++k) dst.push_back(std::move(objects_[k]));
+}
+
+void Scene::ShelveReleasedClones() {
+    if (trial_ || tearingDown_) return;
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        SceneObject* r = objects_[i].get();
+        if (!r || !r->destroyed_ || !r->clonedFrom_ || r->cloneRoot_ != r) continue;
+        TemplateShelf& shelf = ShelfOf(*r->clonedFrom_);
+        // The tree is kept only as its clone built it: all of it going together, nothing added
+        // under it or taken out of it, no component added or removed.
+        const std::size_t n = r->treeSize_;
+        bool intact = i + n <= objects_.size();
+        for (std::size_t k = i; intact && k < i + n; ++k) {
+            SceneObject* o = objects_[k].get();
+            intact = o && o->destroyed_ && o->cloneRoot_ == r && o->components_.size() == o->builtComponents_;
+            if (intact && k > i) intact = o->transform_.parent_ && o->transform_.parent_->gameObject().cloneRoot_ == r;
+            if (intact)
+                for (const Transform* c : o->transform_.children_) intact = intact && c->gameObject().cloneRoot_ == r;
+        }
+        if (!intact) {
+            --shelf.made; // freed below with the other released objects
+            continue;
+        }
+        Shelve(shelf, i, n);
+        i += n - 1;
+    }
+}
+
+SceneObject* Scene::ReuseTree(const ObjectTemplate& t, SceneObject* parent) {
+    if (trial_) return nullptr;
+    TemplateShelf* shelf = nullptr;
+    for (TemplateShelf& s : shelves_)
+        if (s.source == &t) shelf = &s;
+    if (!shelf) return nullptr;
+    while (shelf->count > 0) {
+        std::vector<std::unique_ptr<SceneObject>>& tree = shelf->trees[--shelf->count].objects;
+        std::size_t at = 0;
+        // A template may have been changed since the tree was built: a tree that no longer
+        // has its shape is freed.
+        if (!MakeOver(t.root, tree, at, nullptr, true) || at != tree.size()) {
+            --shelf->made;
+            tree.clear();
+            continue;
+        }
+        at = 0;
+        MakeOver(t.root, tree, at, parent, false);
+        SceneObject* root = tree.front().get();
+        for (std::unique_ptr<SceneObject>& o : tree) objects_.push_back(std::move(o));
+        tree.clear();
+        return root;
+    }
+    return nullptr;
+}
+
+bool Scene::MakeOver(const ObjectDesc& d, std::span<std::unique_ptr<SceneObject>> tree, std::size_t& at,
+                     SceneObject* parent, bool check) {
+    if (at >= tree.size()) return false;
+    SceneObject& o = *tree[at++];
+    if (check) {
+        std::size_t k = 0;
+        for (const std::unique_ptr<Component>& c : o.components_) {
+            if (!c->GetType().constructComponentAt) return false;
+            if (c->descIndex_ < 0) continue;
+            if (static_cast<std::size_t>(c->descIndex_) != k || k >= d.components.size() ||
+                &c->GetType() != d.components[k].type)
+                return false;
+            ++k;
+        }
+        if (k != d.components.size()) return false;
+        for (const ObjectDesc& cd : d.children)
+            if (!MakeOver(cd, tree, at, &o, true)) return false;
+        return true;
+    }
+    // As BuildTree makes it: a new identity, the description's name, flags and pose, and every
+    // component built afresh in its own storage (the released one's destructor runs first).
+    o.Renew();
+    o.name_ = d.name;
+    o.activeSelf_ = d.active;
+    o.activeInHierarchy_ = false;
+    o.survives_ = false;
+    o.destroyed_ = false;
+    o.constructing_ = true;
+    o.creationIndex_ = nextCreationIndex_++;
+    Transform& tr = o.transform_;
+    tr.parent_ = parent ? &parent->transform_ : nullptr;
+    if (parent) parent->transform_.children_.push_back(&tr);
+    tr.children_.clear();
+    tr.localPosition_ = d.position;
+    tr.localRotation_ = glm::normalize(d.rotation);
+    tr.localScale_ = d.scale;
+    tr.dirty_ = Transform::kAllDirty;
+    tr.worldRotation_ = glm::quat(1.f, 0.f, 0.f, 0.f);
+    tr.lossyScale_ = glm::vec3(1.f);
+    tr.world_ = glm::mat4(1.f);
+    tr.worldSerial_ = 0;
+    tr.worldInverse_ = glm::mat4(1.f);
+    for (std::size_t k = 0; k < o.components_.size(); ++k) {
+        std::unique_ptr<Component>& slot = o.components_[k];
+        const TypeInfo& type = slot->GetType();
+        const int desc = slot->descIndex_;
+        void* storage = dynamic_cast<void*>(slot.get());
+        Component* old = slot.release();
+        old->~Component();
+        Component* c = type.constructComponentAt(storage);
+        slot.reset(c);
+        c->object_ = &o;
+        c->bornSerial_ = phaseSerial_;
+        c->descIndex_ = desc;
+        c->enabled_ = desc >= 0 ? d.components[static_cast<std::size_t>(desc)].enabled : true;
+        o.componentPtrs_[k] = c;
+        if (c->isBehaviour_) behavioursChanged_ = true;
+    }
+    for (const ObjectDesc& cd : d.children) MakeOver(cd, tree, at, &o, false);
+    return true;
 }
 
 void Scene::TryBuild(const ObjectTemplate& t) {

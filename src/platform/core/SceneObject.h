@@ -12,6 +12,7 @@
 namespace platform {
 
 class Scene;
+class ObjectTemplate;
 
 class SceneObject final : public Object {
     ZINTOR_REFLECT(SceneObject)
@@ -107,6 +108,13 @@ private:
     bool destroyed_ = false;
     bool constructing_ = false; // being built by a clone: hooks wait until the tree is complete
     std::uint64_t creationIndex_ = 0;
+    // Built by a clone: the clone's root (this object, for the root). The root also knows its
+    // template and how many objects the clone built, so that once the whole tree is released
+    // unchanged its storage can serve the template's next clone.
+    SceneObject* cloneRoot_ = nullptr;
+    const ObjectTemplate* clonedFrom_ = nullptr;
+    std::uint32_t treeSize_ = 0;
+    std::uint32_t builtComponents_ = 0; // components the clone gave this object
 };
 
 template <class T> T* Component::GetComponent() const { return object_->GetComponent<T>(); }

@@ -364,6 +364,7 @@ template <class T> void Describe(TypeInfo& t) {
             if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> &&
                           std::is_default_constructible_v<T>) {
                 t.createComponent = []() -> Component* { return new T(); };
+                t.constructComponentAt = [](void* storage) -> Component* { return ::new (storage) T(); };
             }
         } else {
             t.kind = std::is_class_v<T> ? TypeKind::Class : TypeKind::Other;

@@ -128,6 +128,9 @@ public:
     Value (*fromDouble)(double) = nullptr;               // numbers, bools and enums
     void* (*fromObject)(Object*) = nullptr;              // Object types: the object as this type (checked)
     Component* (*createComponent)() = nullptr;           // component types that can be added
+    // The same type built afresh in the memory of one (of this very type) whose destructor has run:
+    // a clone reusing the storage of a released one.
+    Component* (*constructComponentAt)(void* storage) = nullptr;
     std::vector<const TypeInfo*> requiredComponents;     // added first when absent
     // ObjectRef: the target of a Ref (nullptr when gone), and a Ref made from an object (empty
     // Value when the object is not of the element type).

@@ -45,20 +45,23 @@ Font::~Font() {
         d->font = nullptr;
         d->searched = false;
     }
-    if (TTF_WasInit())
-        for (auto& [_, f] : sizes_)
-            if (f) TTF_CloseFont(f);
+    if (TTF_WasInit() && face_) TTF_CloseFont(face_);
 }
 
 TTF_Font* Font::At(int pointSize) const {
     pointSize = std::clamp(pointSize, kMinPixelSize, kMaxPixelSize);
-    if (auto it = sizes_.find(pointSize); it != sizes_.end()) return it->second;
+    if (face_) {
+        if (pointSize != faceSize_) {
+            if (TTF_SetFontSize(face_, pointSize) != 0) return nullptr;
+            faceSize_ = pointSize;
+        }
+        return face_;
+    }
     EnsureTextEngine();
     SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
-    TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, pointSize) : nullptr;
-    if (!f) return nullptr;
-    sizes_.emplace(pointSize, f);
-    return f;
+    face_ = rw ? TTF_OpenFontRW(rw, 1, pointSize) : nullptr;
+    faceSize_ = face_ ? pointSize : 0;
+    return face_;
 }
 
 int Font::LineSkip(int pointSize) const {

@@ -1,9 +1,9 @@
 #pragma once
-// A font file (TrueType/OpenType through SDL2_ttf), opened at any pixel size on demand; each size
-// is opened once and kept. Metrics need no window. As an asset (kind "font") a font is named by
+// A font file (TrueType/OpenType through SDL2_ttf), usable at any pixel size: the file is opened
+// once and set to the size asked for (a face of a large font costs hundreds of kilobytes, so one
+// per size would add up). Metrics need no window. As an asset (kind "font") a font is named by
 // its file under assets/fonts ("Mplus1-Black.otf").
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -36,7 +36,8 @@ public:
 
     const std::string& name() const { return name_; }
 
-    // The font at a point size (clamped to kMinPixelSize..kMaxPixelSize); opened on first use.
+    // The font at a point size (clamped to kMinPixelSize..kMaxPixelSize), opened on first use. The
+    // one face serves every size: what At returns is at that size until At is asked for another.
     TTF_Font* At(int pointSize) const;
     // Line distance in pixels at a point size.
     int LineSkip(int pointSize) const;
@@ -53,7 +54,8 @@ public:
 private:
     std::string name_;
     std::vector<unsigned char> bytes_;
-    mutable std::map<int, TTF_Font*> sizes_;
+    mutable TTF_Font* face_ = nullptr;
+    mutable int faceSize_ = 0;
     mutable float skipPerPoint_ = 0.f;
     mutable std::string scratch_;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
@@ -97,7 +98,32 @@ bool Renderer::OpenWindow() {
     // it, so the screen is the logical size.
     SDL_RenderSetLogicalSize(renderer_, width_, height_);
     device_ = RenderDevices::Add(renderer_);
+    // Without vsync (a driver that refuses it, or SDL's software renderer, which takes the request
+    // but never waits for the display) presenting returns at once: the window waits out the rest
+    // of each display refresh itself.
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 &&
+        ((info.flags & SDL_RENDERER_PRESENTVSYNC) == 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0)) {
+        SDL_DisplayMode display{};
+        const int index = SDL_GetWindowDisplayIndex(w);
+        const int hz = index >= 0 && SDL_GetCurrentDisplayMode(index, &display) == 0 && display.refresh_rate > 0
+                           ? display.refresh_rate
+                           : kDefaultRefreshRate;
+        pacedPeriod_ = 1.0 / hz;
+        nextFrame_ = std::chrono::steady_clock::now();
+        Log::Debug("Renderer: no vsync; pacing frames to {} Hz", hz);
+    }
     return true;
+}
+
+void Renderer::WaitForNextFrame() {
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(pacedPeriod_));
+    nextFrame_ += period;
+    const Clock::time_point now = Clock::now();
+    // A frame that ran late starts the count again rather than hurrying the ones after it.
+    if (nextFrame_ < now - period) nextFrame_ = now;
+    else std::this_thread::sleep_until(nextFrame_);
 }
 
 bool Renderer::OpenOffscreen() {
@@ -145,8 +171,12 @@ void Renderer::Render(Scene& scene) {
         Texture::DecodeTogether(textures, [&](const Texture& t) { (void)t.Acquire(ctx); });
     }
     DrawScene(scene, renderer_, device_, width_, height_, options_.clearColor);
-    if (mode_ == RenderMode::Window) SDL_RenderPresent(renderer_);
-    else SDL_RenderFlush(renderer_);
+    if (mode_ == RenderMode::Window) {
+        SDL_RenderPresent(renderer_);
+        if (pacedPeriod_ > 0.0) WaitForNextFrame();
+    } else {
+        SDL_RenderFlush(renderer_);
+    }
 }
 
 void Renderer::Shutdown(Scene& scene) {

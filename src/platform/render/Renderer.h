@@ -2,7 +2,8 @@
 // The frame's drawing: a Subsystem that draws the active scene in its Render phase.
 //
 // Modes:
-// - Window: draws into the game's Window with a vsynced SDL renderer. The picture is letterboxed
+// - Window: draws into the game's Window with a vsynced SDL renderer (without vsync it paces itself
+//   to the display's refresh rate, 60 Hz when unknown). The picture is letterboxed
 //   to the window's screen size (SDL_RenderSetLogicalSize), whatever size the window takes.
 // - Offscreen: a software renderer drawing into a surface of the screen size (720x1280 unless a
 //   size is given); the last frame can be read back and saved as PNG.
@@ -13,6 +14,7 @@
 // into, the renderer says so once in the log and goes on offscreen (with a screenshot file) or
 // headless — or, for a run that only a window could end, refuses to start (RendererError). A
 // screenshot that cannot be written makes the program's exit status 1.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -77,6 +79,9 @@ public:
 
     // The SDL renderer in use (none when headless).
     SDL_Renderer* sdlRenderer() const { return renderer_; }
+    // A window whose renderer has no vsync paces its frames itself, one per display refresh (60 a
+    // second when the display does not say), so it never spins a core; 0 when it does not pace.
+    double pacedFramePeriod() const { return pacedPeriod_; }
     // Offscreen: the last frame drawn (ARGB8888, width x height); nullptr in the other modes.
     SDL_Surface* frame() const { return surface_; }
     // A pixel of the last offscreen frame, (0, 0) at the top-left; transparent black outside.
@@ -91,6 +96,8 @@ public:
 
 private:
     bool OpenWindow();
+    void WaitForNextFrame();
+    static constexpr int kDefaultRefreshRate = 60;
     bool OpenOffscreen();
     void CloseDevice();
 
@@ -103,6 +110,8 @@ private:
     std::uint64_t device_ = 0;
     bool screenshotDone_ = false;
     bool prefetched_ = false; // the first frame's pictures were decoded together
+    double pacedPeriod_ = 0.0;                        // seconds per frame when pacing, else 0
+    std::chrono::steady_clock::time_point nextFrame_; // when the next paced frame may be shown
 };
 
 // Draws a scene once into an offscreen frame of width x height and writes it as PNG: for tests,

@@ -29,7 +29,6 @@ TextBlock::TextBlock(float rasterPixelsPerUnit) : rasterPixelsPerUnit_(rasterPix
 
 TextBlock::~TextBlock() {
     ReleaseDeviceTexture(device_, texture_);
-    if (surface_) SDL_FreeSurface(surface_);
 }
 
 void TextBlock::SetText(std::string_view text) {
@@ -112,28 +111,28 @@ bool TextBlock::Raster(DrawContext& ctx, TextAlignment alignment) const {
     Measure();
     const int col = static_cast<int>(alignment) % 3;
     const int rasterCol = static_cast<int>(rasterAlignment_) % 3;
-    if (!rasterDirty_ && surface_ && (lines_ < 2 || col == rasterCol)) {
-        if (texture_ && device_ == ctx.device()) return true;
-    } else {
-        rasterDirty_ = false;
-        rasterAlignment_ = alignment;
-        ReleaseDeviceTexture(device_, texture_);
-        texture_ = nullptr;
-        device_ = 0;
-        if (surface_) SDL_FreeSurface(surface_);
-        surface_ = nullptr;
-        const Font* font = measuredFont_;
-        if (!font || pointSize_ <= 0 || text_.empty()) return false;
-        TTF_Font* f = font->At(pointSize_);
-        if (!f) return false;
-        TTF_SetFontWrappedAlign(f, col == 0 ? TTF_WRAPPED_ALIGN_LEFT : col == 1 ? TTF_WRAPPED_ALIGN_CENTER
-                                                                              : TTF_WRAPPED_ALIGN_RIGHT);
-        surface_ = TTF_RenderUTF8_Blended_Wrapped(f, text_.c_str(), SDL_Color{255, 255, 255, 255}, 0);
-        ++rasterCount_;
-        if (!surface_) return false;
-    }
+    if (!rasterDirty_ && texture_ && device_ == ctx.device() && (lines_ < 2 || col == rasterCol)) return true;
+    // The text changed, or this renderer has no picture of it yet: draw it. Only the renderer
+    // keeps the pixels; another renderer has the text drawn again.
+    rasterDirty_ = false;
+    rasterAlignment_ = alignment;
     ReleaseDeviceTexture(device_, texture_);
-    texture_ = SDL_CreateTextureFromSurface(ctx.sdl(), surface_);
+    texture_ = nullptr;
+    device_ = 0;
+    pictureWidth_ = pictureHeight_ = 0;
+    const Font* font = measuredFont_;
+    if (!font || pointSize_ <= 0 || text_.empty()) return false;
+    TTF_Font* f = font->At(pointSize_);
+    if (!f) return false;
+    TTF_SetFontWrappedAlign(f, col == 0 ? TTF_WRAPPED_ALIGN_LEFT : col == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                                                          : TTF_WRAPPED_ALIGN_RIGHT);
+    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(f, text_.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+    ++rasterCount_;
+    if (!surface) return false;
+    texture_ = SDL_CreateTextureFromSurface(ctx.sdl(), surface);
+    pictureWidth_ = surface->w;
+    pictureHeight_ = surface->h;
+    SDL_FreeSurface(surface);
     device_ = texture_ ? ctx.device() : 0;
     if (!texture_) return false;
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
@@ -146,7 +145,7 @@ void TextBlock::Draw(DrawContext& ctx, const glm::mat4& localToWorld, glm::vec2 
     if (text_.empty() || color.a <= 0.f) return;
     if (!Raster(ctx, alignment)) return;
     // The picture is exactly the measured block: the widest line by the lines' distances.
-    const glm::vec2 picture(static_cast<float>(surface_->w) * unitsPerPixel_, static_cast<float>(surface_->h) * unitsPerPixel_);
+    const glm::vec2 picture(static_cast<float>(pictureWidth_) * unitsPerPixel_, static_cast<float>(pictureHeight_) * unitsPerPixel_);
     const glm::vec2 top(min.x, min.y + size_.y);
     ctx.DrawQuad(texture_, localToWorld, {top.x, top.y - picture.y}, {top.x + picture.x, top.y}, {0.f, 0.f, 1.f, 1.f},
                  color);

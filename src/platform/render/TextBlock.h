@@ -87,7 +87,7 @@ private:
 
     mutable bool rasterDirty_ = true;
     mutable TextAlignment rasterAlignment_ = TextAlignment::MiddleCenter;
-    mutable SDL_Surface* surface_ = nullptr;
+    mutable int pictureWidth_ = 0, pictureHeight_ = 0; // of the drawn text, in pixels
     mutable std::uint64_t device_ = 0;
     mutable SDL_Texture* texture_ = nullptr;
     mutable std::uint64_t rasterCount_ = 0;

@@ -30,6 +30,9 @@ public:
     Event<int> onHit;
     int received = -1;
     void Receive(int v) { received = v; }
+    int enabled = 0, started = 0;
+    void OnEnable() override { ++enabled; }
+    void OnStart() override { ++started; }
     void OnCreate() override {
         ++created;
         // References are already resolved when creation hooks run.
@@ -122,4 +125,96 @@ TEST_F(CloneTest, BrokenReferenceNamesWhereItWasWritten) {
         EXPECT_NE(std::string(e.what()).find("templates/broken.yaml:7:13"), std::string::npos);
         EXPECT_NE(std::string(e.what()).find("Nowhere"), std::string::npos);
     }
+}
+
+// A released clone's tree serves the template's next clone: it must come back exactly as a fresh
+// clone is built, and nothing that referred to the old one may see the new one.
+TEST_F(CloneTest, AReleasedTreeComesBackAsAFreshClone) {
+    const ObjectTemplate t = MakeTemplate();
+    SceneObject& a = scene().Clone(t, {10, 0, 0}, glm::quat(1, 0, 0, 0));
+    StepFrames(1);
+    Part* pa = a.GetComponent<Part>();
+    ASSERT_EQ(pa->started, 1);
+    // Changes made in play must not survive into the next clone.
+    pa->label = "changed";
+    pa->tuning.speed = 9.f;
+    pa->tuning.steps.push_back(99);
+    pa->received = 5;
+    a.SetName("Renamed");
+    a.transform().Find("Arm")->SetLocalPosition({5, 5, 0});
+    a.transform().Find("Arm/Hand")->gameObject().SetActive(true);
+    const std::uint64_t oldId = a.GetInstanceID();
+    Ref<Part> oldPart(pa);
+    Ref<SceneObject> oldObject(&a);
+    scene().Destroy(a);
+    StepFrames(1);
+
+    SceneObject& b = scene().Clone(t, {20, 0, 0}, glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(&b, &a) << "the released tree was not reused, so this test shows nothing";
+    EXPECT_FALSE(oldPart.alive());
+    EXPECT_FALSE(oldObject.alive());
+    EXPECT_THROW(oldPart->label, MissingObjectError);
+    EXPECT_NE(b.GetInstanceID(), oldId);
+    EXPECT_TRUE(b.IsAlive());
+    Part* pb = b.GetComponent<Part>();
+    ASSERT_NE(pb, nullptr);
+    Ref<Part> newPart(pb);
+    EXPECT_TRUE(newPart.alive());
+    EXPECT_EQ(b.name(), "Thing");
+    EXPECT_EQ(pb->label, "root");
+    EXPECT_FLOAT_EQ(pb->tuning.speed, 2.5f);
+    EXPECT_EQ(pb->tuning.steps, (std::vector<int>{3, 4}));
+    EXPECT_EQ(pb->received, -1);
+    EXPECT_EQ(pb->created, 1);
+    EXPECT_EQ(pb->enabled, 1);
+    EXPECT_EQ(pb->started, 0);
+    EXPECT_TRUE(pb->sawTargetAtCreate);
+    EXPECT_EQ(pb->target.get(), &b.transform().Find("Arm/Hand")->gameObject());
+    EXPECT_FALSE(pb->target->activeSelf());
+    EXPECT_FLOAT_EQ(b.transform().Find("Arm")->position().x, 21.f);
+    EXPECT_FLOAT_EQ(b.transform().Find("Arm")->position().y, 0.f);
+    ASSERT_EQ(pb->parts.size(), 2u);
+    EXPECT_EQ(pb->parts[1].get(), pb);
+    pb->onHit.Invoke(7);
+    EXPECT_EQ(pb->sibling->received, 7);
+    EXPECT_EQ(scene().Find("Thing/Arm")->GetComponent<Part>(), pb->sibling.get());
+    StepFrames(1);
+    EXPECT_EQ(pb->started, 1);
+    EXPECT_EQ(pb->created, 1);
+}
+
+// A tree changed in play (a component added) or a template changed since is never made over
+// into something the template does not describe.
+TEST_F(CloneTest, ATreeThatNoLongerMatchesItsTemplateIsBuiltAfresh) {
+    ObjectTemplate t = MakeTemplate();
+    SceneObject& a = scene().Clone(t);
+    a.AddComponent<Part>();
+    scene().Destroy(a);
+    StepFrames(1);
+    SceneObject& b = scene().Clone(t);
+    EXPECT_EQ(b.GetComponents<Part>().size(), 1u);
+
+    scene().Destroy(b);
+    StepFrames(1);
+    t.root.AddChild("Leg").Add<Part>().Set("label", std::string("leg"));
+    SceneObject& c = scene().Clone(t);
+    ASSERT_NE(c.transform().Find("Leg"), nullptr);
+    EXPECT_EQ(c.transform().Find("Leg")->gameObject().GetComponent<Part>()->label, "leg");
+    EXPECT_EQ(c.transform().children().size(), 2u);
+}
+
+// Trees reserved ahead of play are clones in waiting: no hook runs for them until cloned.
+TEST_F(CloneTest, ReservedTreesRunNoHookUntilCloned) {
+    const ObjectTemplate t = MakeTemplate();
+    const std::size_t before = scene().objectCount();
+    scene().Reserve(t, 2);
+    EXPECT_EQ(scene().objectCount(), before);
+    EXPECT_EQ(scene().Find("Thing"), nullptr);
+    SceneObject& a = scene().Clone(t, {10, 0, 0}, glm::quat(1, 0, 0, 0));
+    SceneObject& b = scene().Clone(t, {20, 0, 0}, glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(a.GetComponent<Part>()->created, 1);
+    EXPECT_EQ(b.GetComponent<Part>()->created, 1);
+    EXPECT_EQ(a.GetComponent<Part>()->target->transform().parent()->parent(), &a.transform());
+    EXPECT_EQ(b.GetComponent<Part>()->target->transform().parent()->parent(), &b.transform());
+    EXPECT_EQ(scene().objectCount(), before + 6);
 }

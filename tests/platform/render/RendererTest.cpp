@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 #include <spdlog/sinks/ostream_sink.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 
@@ -201,3 +202,34 @@ TEST_F(RendererTest, WindowIsLetterboxedToItsStartAspectAndEventsMapOntoTheScree
 }
 
 } // namespace
+
+// A renderer without vsync (here SDL's software renderer) shows a frame per display refresh
+// instead of as many as the CPU allows; headless runs are never held back.
+TEST_F(RendererTest, AWindowWithoutVsyncPacesItselfToTheDisplay) {
+    Window& window = AddWindow();
+    const char* old = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const std::string oldHint = old ? old : "";
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    auto& r = static_cast<Renderer&>(engine().AddSubsystem(
+        std::make_unique<Renderer>(RendererOptions::FromCommandLine(false, "", 0, 0), &window)));
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, oldHint.c_str());
+    ASSERT_EQ(r.mode(), RenderMode::Window);
+    SDL_RendererInfo info{};
+    ASSERT_EQ(SDL_GetRendererInfo(r.sdlRenderer(), &info), 0);
+    ASSERT_NE(info.flags & SDL_RENDERER_SOFTWARE, 0u) << "the software renderer was asked for";
+    const double period = r.pacedFramePeriod();
+    ASSERT_GT(period, 0.0);
+    EXPECT_LE(period, 1.0 / 23.0);
+    RedSquare();
+    StepFrames(2);
+    const int frames = 30;
+    const auto t0 = std::chrono::steady_clock::now();
+    StepFrames(frames);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double rate = frames / seconds, display = 1.0 / period;
+    EXPECT_LT(rate, display * 1.25) << "frames/s " << rate << " at a display rate of " << display;
+    EXPECT_GT(rate, display * 0.5) << "frames/s " << rate << " at a display rate of " << display;
+
+    Renderer headless(RendererOptions::FromCommandLine(true, "", 0, 0));
+    EXPECT_EQ(headless.pacedFramePeriod(), 0.0);
+}
