@@ -8,9 +8,12 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
-// Writes every persistent file system out, then tells the page the program has ended.
+// Writes every persistent file system out, lets another tab become the saved data's writer, then
+// tells the page the program has ended.
 EM_JS(void, zintor_finish_page, (int exitCode), {
     var finish = function() {
+        if (typeof Module.zintorReleaseStoreLock === 'function') Module.zintorReleaseStoreLock();
+        Module.zintorReleaseStoreLock = null;
         if (typeof Module.onZintorExit === 'function') Module.onZintorExit(exitCode);
     };
     if (!Module.zintorSaving) return finish();

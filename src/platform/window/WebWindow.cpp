@@ -2,22 +2,33 @@
 #include "platform/window/WebWindow.h"
 
 #include <SDL.h>
-#include <emscripten/html5.h>
+#include <emscripten.h>
 
 #include <string>
 
 #include "platform/core/Log.h"
 #include "platform/window/Screen.h"
 
-namespace platform {
-namespace {
+// The page's visibility, heard straight from the document: SDL drops every handler registered
+// through emscripten's event API when it makes its window anew (as a renderer may make it), and its
+// own events would arrive only with the next frame, which a hidden page does not get.
+EM_JS(void, zintor_watch_visibility, (void* window), {
+    if (Module.zintorVisibility) document.removeEventListener('visibilitychange', Module.zintorVisibility);
+    Module.zintorVisibility = function() { _zintor_page_hidden(window, document.hidden ? 1 : 0); };
+    document.addEventListener('visibilitychange', Module.zintorVisibility);
+    Module.zintorVisibility();
+});
 
-EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* e, void* window) {
-    static_cast<WebWindow*>(window)->PageHidden(e->hidden);
-    return EM_FALSE;
+EM_JS(void, zintor_unwatch_visibility, (), {
+    if (Module.zintorVisibility) document.removeEventListener('visibilitychange', Module.zintorVisibility);
+    Module.zintorVisibility = null;
+});
+
+extern "C" EMSCRIPTEN_KEEPALIVE void zintor_page_hidden(void* window, int hidden) {
+    static_cast<platform::WebWindow*>(window)->PageHidden(hidden != 0);
 }
 
-} // namespace
+namespace platform {
 
 std::unique_ptr<Window> Window::Create(const WindowOptions& options, EventPump& pump) {
     return std::make_unique<WebWindow>(options, pump);
@@ -35,13 +46,11 @@ WebWindow::WebWindow(const WindowOptions& options, EventPump& pump) {
         Close();
     }
     pump.AddListener(*this);
-    EmscriptenVisibilityChangeEvent state{};
-    if (emscripten_get_visibility_status(&state) == EMSCRIPTEN_RESULT_SUCCESS) SetHidden(state.hidden);
-    emscripten_set_visibilitychange_callback(this, false, &OnVisibilityChange);
+    zintor_watch_visibility(this);
 }
 
 WebWindow::~WebWindow() {
-    emscripten_set_visibilitychange_callback(nullptr, false, nullptr);
+    zintor_unwatch_visibility();
     Close();
 }
 
