@@ -498,6 +498,33 @@ async function bench({ browser, url }) {
   await waitExit(page, 180000);
   const s1 = await page.evaluate(() => performance.now());
   console.log(`frames: autoplay back to back on the virtual clock: ${((s1 - s0) / 1800).toFixed(2)} ms per frame, drawing included`);
+
+  // Allocations per frame, from the probe page (a counting operator new; built with
+  // cmake --build build-web --target zintor_alloc): the bot plays on the page's clock, and the
+  // count is read at every animation frame, so each step of one game frame is one frame's count.
+  if (fs.existsSync(path.join(opts.build, 'zintor_alloc.html'))) {
+    await page.goto(`${url}zintor_alloc.html?autoplay=1&seed=1`, { waitUntil: 'load' });
+    await waitFrames(page, 120);
+    const steps = await page.evaluate(() => new Promise((r) => {
+      const out = [];
+      let last = [_zintor_frame_count(), _zintor_allocations()];
+      const until = performance.now() + 20000;
+      const tick = () => {
+        const now = [_zintor_frame_count(), _zintor_allocations()];
+        if (now[0] === last[0] + 1) out.push(now[1] - last[1]);
+        last = now;
+        if (performance.now() < until) requestAnimationFrame(tick); else r(out);
+      };
+      requestAnimationFrame(tick);
+    }));
+    const zero = steps.filter((n) => n === 0).length;
+    const sorted = [...steps].sort((a, b) => a - b);
+    console.log(`allocations: ${zero} of ${steps.length} frames of autoplay allocated nothing; ` +
+      `most in one frame ${sorted[sorted.length - 1]}, 99th percentile ${sorted[Math.floor(sorted.length * 0.99)]}, ` +
+      `total ${steps.reduce((a, b) => a + b, 0)} (operator new, seed 1, after the first 120 frames)`);
+  } else {
+    console.log('allocations: no probe page (cmake --build build-web --target zintor_alloc)');
+  }
 }
 
 // ---- running -----------------------------------------------------------------------------------
