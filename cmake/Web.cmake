@@ -21,8 +21,8 @@ include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/web-include)
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/web-include/web_compat.h>")
 add_link_options(-fexceptions)
 
-# zintor_web_target(<target>): the page's build of the program.
-function(zintor_web_target target)
+# zintor_web_link(<target>): links a program as a page, the assets preloaded.
+function(zintor_web_link target)
   set(web ${CMAKE_SOURCE_DIR}/web)
   set_target_properties(${target} PROPERTIES SUFFIX ".html")
   target_link_options(${target} PRIVATE
@@ -35,6 +35,14 @@ function(zintor_web_target target)
     --shell-file ${web}/shell.html
     -sMINIFY_HTML=0
     --preload-file ${CMAKE_BINARY_DIR}/assets-web@/assets)
+  add_dependencies(${target} zintor_web_assets)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shell.html ${web}/sw.js
+    ${CMAKE_BINARY_DIR}/assets-web.stamp)
+endfunction()
+
+# zintor_web_target(<target>): the page's build of the program, and the page around it.
+function(zintor_web_target target)
+  set(web ${CMAKE_SOURCE_DIR}/web)
   # The assets as the page downloads them: fonts cut down to the characters the game shows.
   file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/assets-web.stamp
@@ -42,10 +50,8 @@ function(zintor_web_target target)
     COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/assets-web.stamp
     DEPENDS ${assets} ${CMAKE_SOURCE_DIR}/tools/web_assets.py
     COMMENT "the page's assets")
-  add_custom_target(${target}_assets DEPENDS ${CMAKE_BINARY_DIR}/assets-web.stamp)
-  add_dependencies(${target} ${target}_assets)
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shell.html ${web}/sw.js
-    ${CMAKE_BINARY_DIR}/assets-web.stamp)
+  add_custom_target(zintor_web_assets DEPENDS ${CMAKE_BINARY_DIR}/assets-web.stamp)
+  zintor_web_link(${target})
   # The page around the program: manifest, service worker, icons, styles.
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${web}/static ${CMAKE_BINARY_DIR}
@@ -53,6 +59,16 @@ function(zintor_web_target target)
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/zintor.html ${CMAKE_BINARY_DIR}/index.html
     COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/web_sw.py ${web}/sw.js ${CMAKE_BINARY_DIR}
     COMMENT "the page's files")
+endfunction()
+
+# The allocation probe: the program with a counting operator new, as a page of its own
+# (zintor_alloc.html beside index.html; built only when asked: the browser tests' figures).
+function(zintor_web_alloc_probe)
+  add_executable(zintor_alloc EXCLUDE_FROM_ALL src/app/main.cpp tests/web/probe/alloc_count.cpp)
+  target_link_libraries(zintor_alloc PRIVATE app)
+  target_compile_definitions(zintor_alloc PRIVATE ZINTOR_VERSION="${PROJECT_VERSION}")
+  set_target_properties(zintor_alloc PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  zintor_web_link(zintor_alloc)
 endfunction()
 
 # The browser tests, one ctest test each (ctest --test-dir build-web): they play the page this

@@ -312,7 +312,63 @@ const tests = {
     // Back on screen the clock runs on from where it stopped, without the time away.
     assert(t2 - t0 < 1.0, `${(t2 - t0).toFixed(3)} s passed in all, the time away included`);
     assert(shownFor[0] > 0.3, `the game clock does not run once shown again (${shownFor[0].toFixed(3)} s in ${shownFor[1].toFixed(3)} s)`);
+
+    // In a run, the page coming back shows the run paused behind its panel, as a window coming
+    // back to the foreground does on the desktop: the field dimmed, "PAUSED", nothing moving.
+    const dir = tmpdir('hidden');
+    await tap(page, PLAY.x, PLAY.y);
+    await sleep(800);
+    await tap(page, WIDTH / 2, HEIGHT / 2);
+    await sleep(400);
+    const run = await shot(page, path.join(dir, 'run.png'));
+    await setHidden(true);
+    await sleep(300);
+    await setHidden(false);
+    await waitFrames(page, (await frames(page)) + 10);
+    await sleep(300);
+    const paused = await shot(page, path.join(dir, 'paused.png'));
+    const g1 = await gameTime(page);
+    const f1 = await frames(page);
+    await sleep(700);
+    const g2 = await gameTime(page);
+    const f2 = await frames(page);
+    const still = await shot(page, path.join(dir, 'still.png'));
+    assert(f2 > f1 + 5, `the page stopped drawing behind the pause (${f2 - f1} frames in 0.7 s)`);
+    assert(compare(run, paused).far > 0.2, `no pause panel over the run after the page came back (${dir})`);
+    assert(g2 - g1 < 0.01, `the run went on behind the pause panel (${(g2 - g1).toFixed(3)} s of game time)`);
+    assert(compare(paused, still).far < 0.002, `the paused run still moves (${dir})`);
     noProblems(problems);
+  },
+
+  // One tab writes the saved data at a time: a second tab of the same page plays without saving,
+  // says so once, and leaves the first tab's progress alone; once the first tab is gone, the next
+  // one saves again.
+  async SecondTabPlaysWithoutSaving({ browser, url }) {
+    const messages = (page) => {
+      const seen = [];
+      page.on('console', (m) => { if (/without saving/.test(m.text())) seen.push(m.text()); });
+      return seen;
+    };
+    const first = await openPage(browser, `${url}index.html`);
+    const firstSaid = messages(first.page);
+    await waitFrames(first.page, 30);
+    const second = await openPage(browser, `${url}index.html?autoplay=1&seed=1&frames=1800&dt=${DT}`);
+    const secondSaid = messages(second.page);
+    await waitExit(second.page, 180000);
+    const played = await second.page.evaluate(() => Module.zintorExitCode);
+    assert(played === 0, `the second tab's run ended with ${played}`);
+    assert(secondSaid.length === 1, `the second tab said ${secondSaid.length} times that it does not save: ${secondSaid.join(' | ')}`);
+    assert(firstSaid.length === 0, `the first tab says it does not save: ${firstSaid[0]}`);
+    await second.page.close();
+    await first.page.close();
+    // What the browser keeps now: the first tab's, untouched by the second's bot run.
+    const third = await openPage(browser, `${url}index.html?frames=30&dt=${DT}`);
+    const thirdSaid = messages(third.page);
+    await waitExit(third.page, 60000);
+    const kept = await savedEntries(third.page).catch(() => ({}));
+    assert(!(Number(kept.GamesPlayed) > 0), `the second tab's games were saved: ${JSON.stringify(kept)}`);
+    assert(thirdSaid.length === 0, `the tab opened after the others were closed does not save: ${thirdSaid[0]}`);
+    noProblems([...first.problems, ...second.problems, ...third.problems]);
   },
 
   // The sound starts with the first tap, not before. (The page is read here without the user
@@ -442,6 +498,33 @@ async function bench({ browser, url }) {
   await waitExit(page, 180000);
   const s1 = await page.evaluate(() => performance.now());
   console.log(`frames: autoplay back to back on the virtual clock: ${((s1 - s0) / 1800).toFixed(2)} ms per frame, drawing included`);
+
+  // Allocations per frame, from the probe page (a counting operator new; built with
+  // cmake --build build-web --target zintor_alloc): the bot plays on the page's clock, and the
+  // count is read at every animation frame, so each step of one game frame is one frame's count.
+  if (fs.existsSync(path.join(opts.build, 'zintor_alloc.html'))) {
+    await page.goto(`${url}zintor_alloc.html?autoplay=1&seed=1`, { waitUntil: 'load' });
+    await waitFrames(page, 120);
+    const steps = await page.evaluate(() => new Promise((r) => {
+      const out = [];
+      let last = [_zintor_frame_count(), _zintor_allocations()];
+      const until = performance.now() + 20000;
+      const tick = () => {
+        const now = [_zintor_frame_count(), _zintor_allocations()];
+        if (now[0] === last[0] + 1) out.push(now[1] - last[1]);
+        last = now;
+        if (performance.now() < until) requestAnimationFrame(tick); else r(out);
+      };
+      requestAnimationFrame(tick);
+    }));
+    const zero = steps.filter((n) => n === 0).length;
+    const sorted = [...steps].sort((a, b) => a - b);
+    console.log(`allocations: ${zero} of ${steps.length} frames of autoplay allocated nothing; ` +
+      `most in one frame ${sorted[sorted.length - 1]}, 99th percentile ${sorted[Math.floor(sorted.length * 0.99)]}, ` +
+      `total ${steps.reduce((a, b) => a + b, 0)} (operator new, seed 1, after the first 120 frames)`);
+  } else {
+    console.log('allocations: no probe page (cmake --build build-web --target zintor_alloc)');
+  }
 }
 
 // ---- running -----------------------------------------------------------------------------------

@@ -57,8 +57,10 @@ std::unique_ptr<OpenALDevice> OpenALDevice::Open(Kind kind, const std::string& n
             error = AlcErrorText(nullptr);
             return nullptr;
         }
-        // OpenAL Soft's own limiter keeps the device's output under full scale.
-        attrs = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+        // OpenAL Soft's own limiter keeps the device's output under full scale. (An OpenAL
+        // without it, as the browser's over Web Audio, refuses the attribute.)
+        if (alcIsExtensionPresent(dev->device_, "ALC_SOFT_output_limiter")) attrs = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+        else attrs = {0};
     }
     dev->context_ = alcCreateContext(dev->device_, attrs.data());
     if (!dev->context_ || !alcMakeContextCurrent(dev->context_)) {

@@ -20,29 +20,28 @@ std::size_t EngineContext::NextSlotId() {
 }
 
 void EngineContext::Store(std::size_t id, std::unique_ptr<SlotBase> slot) {
-    if (id >= slots_.size()) slots_.resize(id + 1);
-    slots_[id] = std::move(slot);
-    order_.push_back(id);
+    if (!slots_) slots_ = std::make_unique<Slots>();
+    if (id >= slots_->byId.size()) slots_->byId.resize(id + 1);
+    slots_->byId[id] = std::move(slot);
+    slots_->order.push_back(id);
 }
 
 void EngineContext::ClearSlots() {
     // Newest first; a destructor may still read an older slot of the same context.
-    while (!order_.empty()) {
-        const std::size_t id = order_.back();
-        order_.pop_back();
-        std::unique_ptr<SlotBase> slot = std::move(slots_[id]);
+    if (!slots_) return;
+    while (!slots_->order.empty()) {
+        const std::size_t id = slots_->order.back();
+        slots_->order.pop_back();
+        std::unique_ptr<SlotBase> slot = std::move(slots_->byId[id]);
         slot.reset(); // may make a slot of its own: the loop takes that one next
     }
-    slots_.clear();
+    slots_->byId.clear();
 }
 
 void EngineContext::MoveFrom(EngineContext& other) {
     static_cast<KernelState&>(*this) = other;
     static_cast<KernelState&>(other) = KernelState{};
     slots_ = std::move(other.slots_);
-    order_ = std::move(other.order_);
-    other.slots_.clear();
-    other.order_.clear();
 }
 
 void EngineContext::Adopt(EngineContext& owner, Engine& engine) {

@@ -47,13 +47,15 @@ public:
     // so does every class-wide value of the library and the game, so an engine's end resets it.
     template <class T> T& Get() {
         const std::size_t id = SlotId<T>();
-        if (id < slots_.size() && slots_[id]) return static_cast<Slot<T>&>(*slots_[id]).value;
+        if (slots_ && id < slots_->byId.size() && slots_->byId[id])
+            return static_cast<Slot<T>&>(*slots_->byId[id]).value;
         return Make<T>(id);
     }
     // The slot's value when it was made in this context, else nullptr (nothing is made).
     template <class T> T* Find() {
         const std::size_t id = SlotId<T>();
-        if (id < slots_.size() && slots_[id]) return &static_cast<Slot<T>&>(*slots_[id]).value;
+        if (slots_ && id < slots_->byId.size() && slots_->byId[id])
+            return &static_cast<Slot<T>&>(*slots_->byId[id]).value;
         return nullptr;
     }
 
@@ -87,8 +89,13 @@ private:
     void ClearSlots();
     void MoveFrom(EngineContext& other);
 
-    std::vector<std::unique_ptr<SlotBase>> slots_; // by slot id
-    std::vector<std::size_t> order_;               // slot ids in order of first use
+    struct Slots {
+        std::vector<std::unique_ptr<SlotBase>> byId; // by slot id
+        std::vector<std::size_t> order;              // slot ids in order of first use
+    };
+    // Made with the first slot: an empty pointer keeps the context constant-initialisable with
+    // C++ libraries whose std::vector has no constexpr constructor yet (the web build's).
+    std::unique_ptr<Slots> slots_;
 
     static EngineContext* current_;
 };

@@ -8,9 +8,12 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
-// Writes every persistent file system out, then tells the page the program has ended.
+// Writes every persistent file system out, lets another tab become the saved data's writer, then
+// tells the page the program has ended.
 EM_JS(void, zintor_finish_page, (int exitCode), {
     var finish = function() {
+        if (typeof Module.zintorReleaseStoreLock === 'function') Module.zintorReleaseStoreLock();
+        Module.zintorReleaseStoreLock = null;
         if (typeof Module.onZintorExit === 'function') Module.onZintorExit(exitCode);
     };
     if (!Module.zintorSaving) return finish();
@@ -27,44 +30,12 @@ EM_JS(void, zintor_finish_page, (int exitCode), {
 namespace platform {
 namespace {
 
-// A hidden page lets no game time pass: the loop is paused while hidden and for one frame after,
-// so the engine takes the time spent away off its clock (as for a window in the background).
-class PageVisibility final : public Subsystem {
-public:
-    PageVisibility() {
-        EmscriptenVisibilityChangeEvent state{};
-        if (emscripten_get_visibility_status(&state) == EMSCRIPTEN_RESULT_SUCCESS) hidden_ = state.hidden;
-        emscripten_set_visibilitychange_callback(this, false, &PageVisibility::OnChange);
-    }
-    ~PageVisibility() override { emscripten_set_visibilitychange_callback(nullptr, false, nullptr); }
-    const char* name() const override { return "page visibility"; }
-    bool Paused() const override { return hidden_ || returning_; }
-    void WaitWhilePaused() override {
-        if (!hidden_) returning_ = false;
-    }
-
-private:
-    static EM_BOOL OnChange(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
-        auto* v = static_cast<PageVisibility*>(self);
-        if (e->hidden) v->hidden_ = true;
-        else if (v->hidden_) {
-            v->hidden_ = false;
-            v->returning_ = true;
-        }
-        return EM_FALSE;
-    }
-    bool hidden_ = false;
-    bool returning_ = false;
-};
-
 struct BrowserLoop {
     std::unique_ptr<Engine> engine;
     long maxFrames = -1;
     long frames = 0;
     bool done = false;
 };
-
-BrowserLoop* g_loop = nullptr;
 
 void Step(void* arg) {
     auto* loop = static_cast<BrowserLoop*>(arg);
@@ -99,10 +70,10 @@ void Step(void* arg) {
 } // namespace
 
 void RunInBrowser(std::unique_ptr<Engine> engine, long maxFrames, bool virtualClock) {
-    engine->AddSubsystem(std::make_unique<PageVisibility>());
-    g_loop = new BrowserLoop{std::move(engine), maxFrames};
+    // Lives as long as the page: the browser calls its frames from now on.
+    auto* loop = new BrowserLoop{std::move(engine), maxFrames};
     // The page's own frame rate (0: animation frames), and back to the caller at once.
-    emscripten_set_main_loop_arg(&Step, g_loop, 0, false);
+    emscripten_set_main_loop_arg(&Step, loop, 0, false);
     if (virtualClock) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
 }
 

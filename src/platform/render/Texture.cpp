@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <fstream>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -144,7 +145,12 @@ void Texture::DecodeTogether(std::span<const Texture* const> textures, const std
     g_decodingTogether = true;
     std::vector<std::thread> threads;
     threads.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) threads.emplace_back(work);
+    try {
+        for (std::size_t i = 0; i < n; ++i) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No threads to be had (a build without them): whatever none has taken is decoded here.
+        if (threads.empty()) work();
+    }
     for (std::size_t i = 0; i < todo.size(); ++i) {
         {
             std::unique_lock lock(m);
