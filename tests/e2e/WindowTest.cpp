@@ -319,7 +319,17 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
         std::system((x + "xdotool mousemove --window " + window + " 20 20").c_str());
         std::this_thread::sleep_for(200ms);
         std::system((x + "xdotool key F11").c_str());
-        std::this_thread::sleep_for(1200ms);
+    };
+    // A loaded machine may take a while to answer: wait (up to 15 s) until the window has the size
+    // asked for, then a little longer for the frame drawn at that size.
+    auto settle = [&](int width, int height) {
+        Geometry g = WindowGeometry(server.display(), window);
+        for (int i = 0; i < 150 && (g.width != width || g.height != height); ++i) {
+            std::this_thread::sleep_for(100ms);
+            g = WindowGeometry(server.display(), window);
+        }
+        std::this_thread::sleep_for(600ms);
+        return g;
     };
     auto shoot = [&](const std::string& what, const std::string& file) {
         EXPECT_EQ(std::system((x + "import -window " + what + " " + (dir / file).string()).c_str()), 0);
@@ -331,7 +341,7 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
     EXPECT_EQ(before.height, 800);
 
     pressF11();
-    const Geometry full = WindowGeometry(server.display(), window);
+    const Geometry full = settle(kW, kH);
     EXPECT_EQ(full.x, 0);
     EXPECT_EQ(full.y, 0);
     EXPECT_EQ(full.width, kW) << "the window takes the display's size";
@@ -345,7 +355,7 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
     EXPECT_LT(bar.r + bar.g + bar.b, 30) << "a black bar beside the portrait picture";
 
     pressF11();
-    const Geometry back = WindowGeometry(server.display(), window);
+    const Geometry back = settle(before.width, before.height);
     EXPECT_EQ(back.x, before.x);
     EXPECT_EQ(back.y, before.y);
     EXPECT_EQ(back.width, before.width) << "the window's own size again";
@@ -363,14 +373,13 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
     window = Output(x + "timeout 20 xdotool search --sync --onlyvisible --name '^Zintor$' 2>/dev/null | head -n 1");
     while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
     ASSERT_FALSE(window.empty()) << e2e::ReadLog(dir / "log2.txt");
-    std::this_thread::sleep_for(1000ms);
-    const Geometry started = WindowGeometry(server.display(), window);
+    const Geometry started = settle(kW, kH);
     EXPECT_EQ(started.x, 0);
     EXPECT_EQ(started.y, 0);
     EXPECT_EQ(started.width, kW);
     EXPECT_EQ(started.height, kH);
     pressF11();
-    const Geometry own = WindowGeometry(server.display(), window);
+    const Geometry own = settle(450, 800);
     EXPECT_EQ(own.width, 450);
     EXPECT_EQ(own.height, 800);
     EXPECT_EQ(own.x, (kW - 450) / 2);
