@@ -35,11 +35,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, EventPump& 
 }
 
 WebWindow::WebWindow(const WindowOptions& options, EventPump& pump) {
-    width_ = options.width > 0 ? options.width : WindowOptions::kDefaultWidth;
-    height_ = options.height > 0 ? options.height : WindowOptions::kDefaultHeight;
-    Screen::SetSize(width_, height_);
-    width_ = Screen::Width();
-    height_ = Screen::Height();
+    TakeSize(options);
     if (!Open(options)) {
         const std::string why = SDL_GetError();
         openError_ = why.empty() ? "no canvas" : why;

@@ -2,7 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/window/Screen.h"
+
 namespace platform {
+
+void Window::TakeSize(const WindowOptions& options) {
+    width_ = options.width > 0 ? options.width : WindowOptions::kDefaultWidth;
+    height_ = options.height > 0 ? options.height : WindowOptions::kDefaultHeight;
+    Screen::SetSize(width_, height_);
+    width_ = Screen::Width();
+    height_ = Screen::Height();
+}
 
 int Window::AddFocusListener(FocusListener listener) {
     const int id = nextListenerId_++;

@@ -70,6 +70,10 @@ public:
 protected:
     Window() { focusListeners_.reserve(4); }
 
+    // The window's size from the options (the default portrait size where they give none), as
+    // the screen takes it.
+    void TakeSize(const WindowOptions& options);
+
     // What the back ends report; a change between background and foreground reaches the focus
     // listeners.
     void SetMinimized(bool on) { Change(minimized_, on); }
