@@ -154,6 +154,19 @@ std::string Output(const std::string& command) {
     return out;
 }
 
+// The game's window on a display, waited for up to 20 s. xdotool is asked again and again: on a
+// loaded machine a display that has just started may refuse the first connections, and a single
+// `search --sync` then gives up at once.
+std::string FindGameWindow(const std::string& env) {
+    std::string window;
+    for (int i = 0; i < 100 && window.empty(); ++i) {
+        window = Output(env + "timeout 5 xdotool search --onlyvisible --name '^Zintor$' 2>/dev/null | head -n 1");
+        while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
+        if (window.empty()) std::this_thread::sleep_for(200ms);
+    }
+    return window;
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -184,8 +197,7 @@ TEST_F(WindowTest, TheProgramShowsTheMainMenuAndThenARunInItsWindow) {
     TempDir dir;
     e2e::ProgramProcess program({"--data-dir", dir.path().string(), "--seed", "1", "--audio", "none"}, dir / "log.txt",
                                 {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
-    std::string window = Output("timeout 20 xdotool search --sync --onlyvisible --name '^Zintor$' 2>/dev/null | head -n 1");
-    while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
+    std::string window = FindGameWindow("");
     ASSERT_FALSE(window.empty()) << "no window named Zintor appeared\n" << e2e::ReadLog(dir / "log.txt");
     std::this_thread::sleep_for(1500ms);
 
@@ -310,8 +322,7 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
     TempDir dir;
     e2e::ProgramProcess program({"--data-dir", dir.path().string(), "--seed", "1", "--audio", "none"}, dir / "log.txt",
                                 {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
-    std::string window = Output(x + "timeout 20 xdotool search --sync --onlyvisible --name '^Zintor$' 2>/dev/null | head -n 1");
-    while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
+    std::string window = FindGameWindow(x);
     ASSERT_FALSE(window.empty()) << "no window named Zintor appeared\n" << e2e::ReadLog(dir / "log.txt");
     std::this_thread::sleep_for(1000ms);
     auto pressF11 = [&] {
@@ -370,8 +381,7 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
     e2e::ProgramProcess fullscreen({"--data-dir", dir.path().string(), "--seed", "1", "--audio", "none", "--fullscreen"},
                                    dir / "log2.txt",
                                    {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
-    window = Output(x + "timeout 20 xdotool search --sync --onlyvisible --name '^Zintor$' 2>/dev/null | head -n 1");
-    while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
+    window = FindGameWindow(x);
     ASSERT_FALSE(window.empty()) << e2e::ReadLog(dir / "log2.txt");
     const Geometry started = settle(kW, kH);
     EXPECT_EQ(started.x, 0);
