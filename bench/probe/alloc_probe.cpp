@@ -1,13 +1,15 @@
 // Counts heap allocations frame by frame over a seeded autoplay run of the real scene (headless)
 // and prints them by kind of frame:
-//   alloc_probe [frames] [seed]
+//   alloc_probe [frames] [seed] [list]
 //   frames N  max-any A  max-plain B  max-cut C  max-near-miss D  max-death E  total T
 // "plain" frames are frames of play with no cut, no near miss and no death in them; frames outside
 // a run (menus, the end of a run) count only in "max-any". A counting operator new is compiled
-// into this program alone.
+// into this program alone. With "list", every frame that allocated is also named on stderr with
+// its count and kind.
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string_view>
 
 #include "BenchSession.h"
 #include "game/Zintor.h"
@@ -31,6 +33,7 @@ namespace {
 struct Tally {
     long frames = 0, maxAny = 0, maxPlain = 0, maxCut = 0, maxNear = 0, maxDeath = 0, total = 0;
     long plainFrames = 0, cutFrames = 0, nearFrames = 0, deathFrames = 0;
+    bool list = false; // every frame that allocated, on stderr
 };
 
 // Last in the frame: the allocations since the previous frame's end are this frame's.
@@ -59,6 +62,9 @@ public:
             ++t_.plainFrames;
             if (n > t_.maxPlain) t_.maxPlain = n;
         }
+        if (t_.list && n > 0)
+            std::fprintf(stderr, "frame %ld allocations %ld%s%s%s stage %d\n", t_.frames - 1, n, cut ? " cut" : "",
+                         nearMiss ? " near-miss" : "", death ? " death" : "", static_cast<int>(Game::Stage()));
         score_ = score;
         near_ = near;
         wasAlive_ = alive;
@@ -78,6 +84,7 @@ int main(int argc, char** argv) {
     const long frames = argc > 1 ? std::atol(argv[1]) : 36000;
     const long seed = argc > 2 ? std::atol(argv[2]) : 1;
     Tally t;
+    t.list = argc > 3 && std::string_view(argv[3]) == "list";
     {
         bench::Session session(static_cast<std::uint64_t>(seed), true, new Probe(t));
         session.Frames(frames);

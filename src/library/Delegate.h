@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -19,7 +20,8 @@ public:
         Delegate d;
         d.owner_ = receiver;
         d.id_ = reinterpret_cast<std::uintptr_t>(&Tag<Method>);
-        d.fn_ = [receiver](Args... a) { (receiver->*Method)(std::forward<Args>(a)...); };
+        d.receiver_ = receiver;
+        d.thunk_ = [](void* r, Args... a) { (static_cast<C*>(r)->*Method)(std::forward<Args>(a)...); };
         return d;
     }
     // A free callable. Without an explicit identity it equals only its own copies.
@@ -27,12 +29,16 @@ public:
         Delegate d;
         d.owner_ = owner;
         d.id_ = id ? id : NextId();
-        d.fn_ = std::move(fn);
+        if (fn) d.fn_ = std::make_shared<const std::function<void(Args...)>>(std::move(fn));
         return d;
     }
 
-    void operator()(Args... a) const { fn_(std::forward<Args>(a)...); }
-    explicit operator bool() const { return static_cast<bool>(fn_); }
+    void operator()(Args... a) const {
+        if (thunk_) return thunk_(receiver_, std::forward<Args>(a)...);
+        if (!fn_) throw std::bad_function_call();
+        (*fn_)(std::forward<Args>(a)...);
+    }
+    explicit operator bool() const { return thunk_ != nullptr || fn_ != nullptr; }
 
     friend bool operator==(const Delegate& a, const Delegate& b) { return a.owner_ == b.owner_ && a.id_ == b.id_; }
 
@@ -45,7 +51,12 @@ private:
 
     const void* owner_ = nullptr;
     std::uintptr_t id_ = 0;
-    std::function<void(Args...)> fn_;
+    // Copying a delegate (a handler list walked from a copy) allocates nothing: a bound method is
+    // a receiver and a plain function, and a free callable is shared by every copy, each of which
+    // keeps it alive while it runs.
+    void* receiver_ = nullptr;
+    void (*thunk_)(void*, Args...) = nullptr;
+    std::shared_ptr<const std::function<void(Args...)>> fn_;
 };
 
 // Removes the first entry equal to `d`; does nothing when there is none. Returns whether one went.

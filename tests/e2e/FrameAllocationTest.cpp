@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "e2e/GameSession.h"
 #include "support/AllocationCounter.h"
@@ -15,6 +16,7 @@ using e2e::GameSession;
 struct FrameKinds {
     long plainFrames = 0, cutFrames = 0, nearMissFrames = 0, deathFrames = 0;
     long maxPlain = 0, maxCut = 0, maxNearMiss = 0, maxDeath = 0;
+    std::vector<long> deaths; // each death frame's allocations, in order
 };
 
 TEST(FrameAllocations, PlainFramesOfPlayAllocateNothing) {
@@ -47,6 +49,7 @@ TEST(FrameAllocations, PlainFramesOfPlayAllocateNothing) {
         if (death) {
             ++k.deathFrames;
             k.maxDeath = std::max(k.maxDeath, n);
+            k.deaths.push_back(n);
         }
         if (alive && wasAlive && !cut && !nearMiss && Game::Stage() == GameStage::InGame) {
             ++k.plainFrames;
@@ -65,6 +68,12 @@ TEST(FrameAllocations, PlainFramesOfPlayAllocateNothing) {
     EXPECT_EQ(k.maxPlain, 0);
     // A near miss's popup text is measured with the font already open at its size.
     EXPECT_EQ(k.maxNearMiss, 0);
+    // What a cut and a death still cost, exactly, so that a change either way shows: a cut's clones
+    // rebuild their components (52 with two cuts in one frame), a death in play builds or takes back
+    // its wreckage, and a death seen from the menu allocates once. Announcing a stage change walks
+    // copies of the handlers that share their callables.
+    EXPECT_EQ(k.maxCut, 52);
+    EXPECT_EQ(k.deaths, (std::vector<long>{109, 1, 59, 1}));
     RecordProperty("max_cut_frame", static_cast<int>(k.maxCut));
     RecordProperty("max_near_miss_frame", static_cast<int>(k.maxNearMiss));
     RecordProperty("max_death_frame", static_cast<int>(k.maxDeath));

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "game/Game.h"
@@ -17,6 +18,7 @@
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/window/Screen.h"
 #include "platform/store/PreferenceStore.h"
+#include "support/AllocationCounter.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -122,6 +124,27 @@ TEST_F(GameTest, HandlersAreToldInOrderWhileTheOldStageStillHolds) {
     log.clear();
     Game::ChangeStage(GameStage::InGame);
     EXPECT_EQ(log.size(), 3u) << "the same stage is announced again";
+}
+
+// Announcing walks a copy of the handlers; copying a bound method or a free callable with a large
+// capture allocates nothing, so a stage change in play does not.
+TEST_F(GameTest, AnnouncingAStageChangeAllocatesNothing) {
+    Follow('A');
+    Follow('B');
+    int told = 0;
+    const std::string longCapture(64, 'x');
+    Game::StageEvents().push_back(Handler::From([&told, longCapture](GameStage) { told += longCapture.size() == 64u; }));
+    log.reserve(16);
+    Game::ChangeStage(GameStage::InGame); // the walk takes its room once
+    log.clear();
+    testing_support::g_allocations = 0;
+    testing_support::g_counting = true;
+    Game::ChangeStage(GameStage::LevelEnd);
+    testing_support::g_counting = false;
+    EXPECT_EQ(testing_support::g_allocations, 0);
+    EXPECT_EQ(log.size(), 2u);
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(Game::Stage(), GameStage::LevelEnd);
 }
 
 TEST_F(GameTest, EmptyListJustStoresTheStage) {

@@ -259,12 +259,13 @@ void Scene::ShelveReleasedClones() {
         if (!r || !r->destroyed_ || !r->clonedFrom_ || r->cloneRoot_ != r) continue;
         TemplateShelf& shelf = ShelfOf(*r->clonedFrom_);
         // The tree is kept only as its clone built it: all of it going together, nothing added
-        // under it or taken out of it, no component added or removed.
+        // under it or taken out of it, no component removed. Components added after the build
+        // (in a hook) go when the tree is taken again.
         const std::size_t n = r->treeSize_;
         bool intact = i + n <= objects_.size();
         for (std::size_t k = i; intact && k < i + n; ++k) {
             SceneObject* o = objects_[k].get();
-            intact = o && o->destroyed_ && o->cloneRoot_ == r && o->components_.size() == o->builtComponents_;
+            intact = o && o->destroyed_ && o->cloneRoot_ == r && o->components_.size() >= o->builtComponents_;
             if (intact && k > i) intact = o->transform_.parent_ && o->transform_.parent_->gameObject().cloneRoot_ == r;
             if (intact)
                 for (const Transform* c : o->transform_.children_) intact = intact && c->gameObject().cloneRoot_ == r;
@@ -346,6 +347,8 @@ bool Scene::MakeOver(const ObjectDesc& d, std::span<std::unique_ptr<SceneObject>
     tr.world_ = glm::mat4(1.f);
     tr.worldSerial_ = 0;
     tr.worldInverse_ = glm::mat4(1.f);
+    o.components_.resize(o.builtComponents_);
+    o.componentPtrs_.resize(o.builtComponents_);
     for (std::size_t k = 0; k < o.components_.size(); ++k) {
         std::unique_ptr<Component>& slot = o.components_[k];
         const TypeInfo& type = slot->GetType();

@@ -203,6 +203,26 @@ TEST_F(CloneTest, ATreeThatNoLongerMatchesItsTemplateIsBuiltAfresh) {
     EXPECT_EQ(c.transform().children().size(), 2u);
 }
 
+// A component added in play (as a hook adds one) does not keep the tree off the shelf: the tree
+// comes back with only what the template describes, and the added component is gone for good.
+TEST_F(CloneTest, ATreeWithAComponentAddedInPlayComesBackWithoutIt) {
+    const ObjectTemplate t = MakeTemplate();
+    SceneObject& a = scene().Clone(t);
+    Part& added = a.AddComponent<Part>();
+    Ref<Part> addedRef(&added);
+    StepFrames(1);
+    scene().Destroy(a);
+    StepFrames(1);
+    SceneObject& b = scene().Clone(t);
+    EXPECT_EQ(&b, &a) << "the released tree was not reused";
+    EXPECT_FALSE(addedRef.alive());
+    ASSERT_EQ(b.GetComponents<Part>().size(), 1u);
+    EXPECT_EQ(b.GetComponent<Part>()->label, "root");
+    EXPECT_EQ(b.GetComponent<Part>()->created, 1);
+    StepFrames(1);
+    EXPECT_EQ(b.GetComponent<Part>()->started, 1);
+}
+
 // Trees reserved ahead of play are clones in waiting: no hook runs for them until cloned.
 TEST_F(CloneTest, ReservedTreesRunNoHookUntilCloned) {
     const ObjectTemplate t = MakeTemplate();
