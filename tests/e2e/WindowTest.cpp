@@ -331,11 +331,12 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
         std::this_thread::sleep_for(200ms);
         std::system((x + "xdotool key F11").c_str());
     };
-    // A loaded machine may take a while to answer: wait (up to 15 s) until the window has the size
-    // asked for, then a little longer for the frame drawn at that size.
-    auto settle = [&](int width, int height) {
+    // A loaded machine may take a while to answer: wait (up to 15 s) until the window has the place
+    // and size asked for (the size and the place may arrive in separate steps), then a little
+    // longer for the frame drawn at that size.
+    auto settle = [&](int x0, int y0, int width, int height) {
         Geometry g = WindowGeometry(server.display(), window);
-        for (int i = 0; i < 150 && (g.width != width || g.height != height); ++i) {
+        for (int i = 0; i < 150 && (g.x != x0 || g.y != y0 || g.width != width || g.height != height); ++i) {
             std::this_thread::sleep_for(100ms);
             g = WindowGeometry(server.display(), window);
         }
@@ -352,7 +353,7 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
     EXPECT_EQ(before.height, 800);
 
     pressF11();
-    const Geometry full = settle(kW, kH);
+    const Geometry full = settle(0, 0, kW, kH);
     EXPECT_EQ(full.x, 0);
     EXPECT_EQ(full.y, 0);
     EXPECT_EQ(full.width, kW) << "the window takes the display's size";
@@ -366,7 +367,7 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
     EXPECT_LT(bar.r + bar.g + bar.b, 30) << "a black bar beside the portrait picture";
 
     pressF11();
-    const Geometry back = settle(before.width, before.height);
+    const Geometry back = settle(before.x, before.y, before.width, before.height);
     EXPECT_EQ(back.x, before.x);
     EXPECT_EQ(back.y, before.y);
     EXPECT_EQ(back.width, before.width) << "the window's own size again";
@@ -383,13 +384,13 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
                                    {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
     window = FindGameWindow(x);
     ASSERT_FALSE(window.empty()) << e2e::ReadLog(dir / "log2.txt");
-    const Geometry started = settle(kW, kH);
+    const Geometry started = settle(0, 0, kW, kH);
     EXPECT_EQ(started.x, 0);
     EXPECT_EQ(started.y, 0);
     EXPECT_EQ(started.width, kW);
     EXPECT_EQ(started.height, kH);
     pressF11();
-    const Geometry own = settle(450, 800);
+    const Geometry own = settle((kW - 450) / 2, (kH - 800) / 2, 450, 800);
     EXPECT_EQ(own.width, 450);
     EXPECT_EQ(own.height, 800);
     EXPECT_EQ(own.x, (kW - 450) / 2);
