@@ -281,6 +281,12 @@ public:
             }
         }
         close(fds[0]);
+        // Ready means a client can connect: on a loaded machine the first connections may still
+        // be refused for a moment after the server has named its display.
+        for (int i = 0; i < 100 && !display_.empty(); ++i) {
+            if (std::system(("DISPLAY=" + display_ + " xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     }
     BareXServer(const BareXServer&) = delete;
     BareXServer& operator=(const BareXServer&) = delete;
@@ -320,9 +326,28 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
     const std::string x = "DISPLAY=" + server.display() + " ";
     TempDir dir;
-    e2e::ProgramProcess program({"--data-dir", dir.path().string(), "--seed", "1", "--audio", "none"}, dir / "log.txt",
-                                {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
-    std::string window = FindGameWindow(x);
+    // Starts the game on the bare display and finds its window. A game that finds no X server
+    // when the machine is loaded (SDL says "x11 not available") is started again, twice at most.
+    std::string window;
+    auto launch = [&](std::vector<std::string> extra, const std::string& log) {
+        std::vector<std::string> args{"--data-dir", dir.path().string(), "--seed", "1", "--audio", "none"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::unique_ptr<e2e::ProgramProcess> p;
+        window.clear();
+        for (int attempt = 0; attempt < 3 && window.empty(); ++attempt) {
+            p = std::make_unique<e2e::ProgramProcess>(
+                args, dir / log, std::vector<std::string>{"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
+            for (int i = 0; i < 100 && window.empty(); ++i) {
+                window = Output(x + "timeout 5 xdotool search --onlyvisible --name '^Zintor$' 2>/dev/null | head -n 1");
+                while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
+                if (!window.empty()) break;
+                if (e2e::ReadLog(dir / log).find("no window can be opened") != std::string::npos) break; // again
+                std::this_thread::sleep_for(200ms);
+            }
+        }
+        return p;
+    };
+    auto program = launch({}, "log.txt");
     ASSERT_FALSE(window.empty()) << "no window named Zintor appeared\n" << e2e::ReadLog(dir / "log.txt");
     std::this_thread::sleep_for(1000ms);
     auto pressF11 = [&] {
@@ -375,14 +400,11 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
     const auto restored = shoot(window, "back.png");
     EXPECT_GT(restored->Count(Box{{0.f, 0.f}, {1.f, 1.f}}, Sky), restored->width() * restored->height() / 2)
         << "the whole picture in the window again";
-    EXPECT_EQ(program.Stop(10s), 0) << e2e::ReadLog(dir / "log.txt");
+    EXPECT_EQ(program->Stop(10s), 0) << e2e::ReadLog(dir / "log.txt");
 
     // Started with --fullscreen: the display's size from the first frame, and F11 gives the
     // window its own size, centred.
-    e2e::ProgramProcess fullscreen({"--data-dir", dir.path().string(), "--seed", "1", "--audio", "none", "--fullscreen"},
-                                   dir / "log2.txt",
-                                   {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
-    window = FindGameWindow(x);
+    auto fullscreen = launch({"--fullscreen"}, "log2.txt");
     ASSERT_FALSE(window.empty()) << e2e::ReadLog(dir / "log2.txt");
     const Geometry started = settle(0, 0, kW, kH);
     EXPECT_EQ(started.x, 0);
@@ -395,7 +417,7 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
     EXPECT_EQ(own.height, 800);
     EXPECT_EQ(own.x, (kW - 450) / 2);
     EXPECT_EQ(own.y, (kH - 800) / 2);
-    EXPECT_EQ(fullscreen.Stop(10s), 0) << e2e::ReadLog(dir / "log2.txt");
+    EXPECT_EQ(fullscreen->Stop(10s), 0) << e2e::ReadLog(dir / "log2.txt");
 }
 
 } // namespace
