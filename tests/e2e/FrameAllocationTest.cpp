@@ -72,7 +72,7 @@ TEST(FrameAllocations, PlainFramesOfPlayAllocateNothing) {
     // rebuild their components (52 with two cuts in one frame), a death in play builds or takes back
     // its wreckage, and a death seen from the menu allocates once. Announcing a stage change walks
     // copies of the handlers that share their callables.
-    EXPECT_EQ(k.maxCut, 52);
+    EXPECT_EQ(k.maxCut, 12);
     EXPECT_EQ(k.deaths, (std::vector<long>{109, 1, 59, 1}));
     RecordProperty("max_cut_frame", static_cast<int>(k.maxCut));
     RecordProperty("max_near_miss_frame", static_cast<int>(k.maxNearMiss));

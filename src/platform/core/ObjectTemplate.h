@@ -58,6 +58,10 @@ struct ValueDesc {
     std::vector<FieldDesc> fields;           // Struct: members written in place
     std::vector<BindingDesc> bindings;       // Bindings (an event member)
     SourceLocation where;
+    // List applied to a SharedList: the list filled from `items` the first time, handed to every
+    // later object given this value (so a template's clones share it). Filled once: items changed
+    // after the value was first applied are not seen.
+    mutable Value sharedItems;
 
     static ValueDesc Of(Value v) {
         ValueDesc d;

@@ -110,6 +110,7 @@ private:
     void ShelveReleasedClones();
     void ApplyFields(const ObjectDesc& d, SceneObject& o, SceneObject* templateRoot);
     void ApplyValue(const TypeInfo& type, void* dst, const ValueDesc& v, SceneObject* templateRoot);
+    void FillList(const TypeInfo& type, void* dst, const ValueDesc& v, SceneObject* templateRoot);
     void ApplyMember(const MemberInfo& m, Instance inst, const ValueDesc& v, SceneObject* templateRoot);
     Object* ResolveObjectPath(const ValueDesc& v, const TypeInfo& wanted, SceneObject* templateRoot);
     void AddBindings(EventBase& ev, const ValueDesc& v, SceneObject* templateRoot);

@@ -9,6 +9,24 @@
 
 namespace platform {
 
+namespace {
+// Constants all through: nothing in it resolves against the object it is applied to.
+bool OnlyPlainValues(const ValueDesc& v) {
+    switch (v.kind) {
+    case ValueDesc::Kind::Constant: return true;
+    case ValueDesc::Kind::List:
+        for (const ValueDesc& item : v.items)
+            if (!OnlyPlainValues(item)) return false;
+        return true;
+    case ValueDesc::Kind::Struct:
+        for (const FieldDesc& f : v.fields)
+            if (!f.value || !OnlyPlainValues(*f.value)) return false;
+        return true;
+    default: return false;
+    }
+}
+} // namespace
+
 void Scene::BuildTree(const ObjectDesc& d, SceneObject* parent, std::vector<SceneObject*>& built) {
     SceneObject& o = NewObject(d.name, parent);
     o.constructing_ = true;
@@ -151,9 +169,19 @@ void Scene::ApplyValue(const TypeInfo& type, void* dst, const ValueDesc& v, Scen
     case ValueDesc::Kind::List: {
         if (type.kind != TypeKind::List || !type.listResize)
             throw TemplateError(v.where, "a value of type " + type.name + " is not a list");
-        type.listResize(dst, v.items.size());
-        for (std::size_t i = 0; i < v.items.size(); ++i)
-            ApplyValue(*type.element, type.listAt(dst, i), v.items[i], templateRoot);
+        if (type.Is(TypeFlag::SharedItems)) {
+            if (v.sharedItems.empty()) {
+                if (!OnlyPlainValues(v))
+                    throw TemplateError(v.where, "a " + type.name + " is shared by every clone, so it holds plain values only, "
+                                                 "not references or bindings");
+                Value made = type.makeDefault();
+                FillList(type, made.Address(), v, templateRoot);
+                v.sharedItems = std::move(made);
+            }
+            type.assign(dst, v.sharedItems);
+            return;
+        }
+        FillList(type, dst, v, templateRoot);
         return;
     }
     case ValueDesc::Kind::Struct: {
@@ -168,6 +196,12 @@ void Scene::ApplyValue(const TypeInfo& type, void* dst, const ValueDesc& v, Scen
         return;
     }
     }
+}
+
+void Scene::FillList(const TypeInfo& type, void* dst, const ValueDesc& v, SceneObject* templateRoot) {
+    type.listResize(dst, v.items.size());
+    for (std::size_t i = 0; i < v.items.size(); ++i)
+        ApplyValue(*type.element, type.listAt(dst, i), v.items[i], templateRoot);
 }
 
 SceneObject& Scene::Clone(const ObjectTemplate& t, const glm::vec3& position, const glm::quat& rotation,

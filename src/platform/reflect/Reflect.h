@@ -15,6 +15,7 @@
 
 #include "platform/core/Color.h"
 #include "platform/core/Object.h"
+#include "platform/reflect/SharedList.h"
 #include "platform/reflect/TypeInfo.h"
 #include "platform/reflect/Value.h"
 
@@ -30,6 +31,10 @@ std::string ShortName(const std::string& fullName);
 
 template <class T> struct IsVector : std::false_type {};
 template <class E, class A> struct IsVector<std::vector<E, A>> : std::true_type {
+    using Element = E;
+};
+template <class T> struct IsSharedList : std::false_type {};
+template <class E> struct IsSharedList<SharedList<E>> : std::true_type {
     using Element = E;
 };
 template <class T> struct IsRef : std::false_type {};
@@ -314,6 +319,18 @@ template <class T> void Describe(TypeInfo& t) {
                 t.listResize = [](void* l, std::size_t n) { static_cast<T*>(l)->resize(n); };
             }
             t.listAt = [](void* l, std::size_t i) -> void* { return &(*static_cast<T*>(l))[i]; };
+        } else if constexpr (IsSharedList<T>::value) {
+            // Filled like a list; writing through listResize/listAt edits this holder's own items.
+            using E = typename IsSharedList<T>::Element;
+            t.kind = TypeKind::List;
+            t.flags |= TypeFlag::Generic | TypeFlag::Class | TypeFlag::SharedItems;
+            t.element = &TypeOf<E>();
+            t.name = "SharedList<" + t.element->name + ">";
+            t.listSize = [](void* l) { return static_cast<T*>(l)->size(); };
+            if constexpr (std::is_default_constructible_v<E>) {
+                t.listResize = [](void* l, std::size_t n) { static_cast<T*>(l)->Edit().resize(n); };
+            }
+            t.listAt = [](void* l, std::size_t i) -> void* { return &static_cast<T*>(l)->Edit()[i]; };
         } else if constexpr (IsRef<T>::value) {
             using E = typename IsRef<T>::Element;
             t.kind = TypeKind::ObjectRef;

@@ -54,6 +54,7 @@ inline constexpr std::uint32_t Abstract = 16;  // cannot be constructed
 inline constexpr std::uint32_t Interface = 32; // an interface
 inline constexpr std::uint32_t Asset = 64;     // a shared asset the asset database hands out
 inline constexpr std::uint32_t Serializable = 128; // a plain class whose fields scene files may set
+inline constexpr std::uint32_t SharedItems = 256;  // a list whose holders share its items (SharedList)
 } // namespace TypeFlag
 
 struct EnumValue {

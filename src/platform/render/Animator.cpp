@@ -126,10 +126,16 @@ void Animator::PlayByName(std::string stateName) { Play(std::string_view(stateNa
 void Animator::Stop() { playing_ = false; }
 
 bool Animator::Start(int index, float normalizedTime) {
-    AnimatorState& s = states[index];
-    for (AnimationTrack& tr : s.tracks)
-        if (!std::is_sorted(tr.keys.begin(), tr.keys.end(), [](auto& a, auto& b) { return a.time < b.time; }))
-            std::stable_sort(tr.keys.begin(), tr.keys.end(), [](auto& a, auto& b) { return a.time < b.time; });
+    // Keys written out of order are sorted before the state plays, in this animator's own copy of
+    // the states (the template's and the other clones' stay as they are).
+    auto byTime = [](const AnimationKey& a, const AnimationKey& b) { return a.time < b.time; };
+    bool sorted = true;
+    for (const AnimationTrack& tr : states[index].tracks)
+        sorted = sorted && std::is_sorted(tr.keys.begin(), tr.keys.end(), byTime);
+    if (!sorted)
+        for (AnimationTrack& tr : states.Edit()[index].tracks)
+            if (!std::is_sorted(tr.keys.begin(), tr.keys.end(), byTime)) std::stable_sort(tr.keys.begin(), tr.keys.end(), byTime);
+    const AnimatorState& s = states[index];
     Bind(index);
     current_ = index;
     playing_ = true;
@@ -140,14 +146,18 @@ bool Animator::Start(int index, float normalizedTime) {
 }
 
 void Animator::Bind(int index) {
-    if (bindings_.size() != states.size()) bindings_.resize(states.size());
-    std::vector<Binding>& b = bindings_[index];
     const AnimatorState& s = states[index];
-    bool fresh = b.size() == s.tracks.size();
-    for (const Binding& x : b)
+    bool fresh = boundState_ == &s && boundCount_ == s.tracks.size();
+    for (std::size_t i = 0; fresh && i < boundCount_; ++i) {
+        const Binding& x = BindingAt(i);
         if (x.transform && (!x.object.alive() || (x.tint && !x.tintComponent.alive()))) fresh = false;
+    }
     if (fresh) return;
-    b.assign(s.tracks.size(), Binding{});
+    for (std::size_t i = 0; i < boundCount_; ++i) BindingAt(i) = Binding{};
+    boundMore_.clear();
+    boundState_ = &s;
+    boundCount_ = s.tracks.size();
+    if (boundCount_ > kBoundInPlace) boundMore_.resize(boundCount_ - kBoundInPlace);
     for (std::size_t i = 0; i < s.tracks.size(); ++i) {
         const AnimationTrack& tr = s.tracks[i];
         Transform* t = tr.path.empty() ? &transform() : transform().Find(tr.path);
@@ -156,13 +166,14 @@ void Animator::Bind(int index) {
                          tr.path);
             continue;
         }
-        b[i].transform = t;
-        b[i].object = Ref<SceneObject>(&t->gameObject());
+        Binding& b = BindingAt(i);
+        b.transform = t;
+        b.object = Ref<SceneObject>(&t->gameObject());
         if (tr.property == AnimatedProperty::ColorAlpha) {
             for (Component* c : t->gameObject().components())
                 if (auto* tint = dynamic_cast<Tintable*>(c); tint && c->IsAlive()) {
-                    b[i].tint = tint;
-                    b[i].tintComponent = Ref<Component>(c);
+                    b.tint = tint;
+                    b.tintComponent = Ref<Component>(c);
                     break;
                 }
         }
@@ -186,10 +197,10 @@ void Animator::Advance(float seconds) {
 
 void Animator::Apply() {
     const AnimatorState& s = states[current_];
-    if (static_cast<int>(bindings_.size()) <= current_) return;
-    const std::vector<Binding>& b = bindings_[current_];
-    for (std::size_t i = 0; i < s.tracks.size() && i < b.size(); ++i) {
-        const Binding& x = b[i];
+    // The states were changed since the state started: its targets are found again.
+    if (boundState_ != &s || boundCount_ != s.tracks.size()) Bind(current_);
+    for (std::size_t i = 0; i < s.tracks.size(); ++i) {
+        const Binding& x = BindingAt(i);
         if (!x.transform || !x.object.alive()) continue;
         const AnimationTrack& tr = s.tracks[i];
         if (tr.keys.empty()) continue;

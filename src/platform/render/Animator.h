@@ -18,8 +18,11 @@
 // last the last. A state lasts until its latest key; a looping state starts over then. Colour
 // alpha tracks read their keys' `alpha` and drive the Tintable (sprite, text, image) on the target;
 // the other tracks read `value`.
+// The clones of a template share its states (a SharedList): code that changes an animator's
+// states at run time edits them through `states.Edit()`, which changes that animator's alone.
 // Play(name) and Play(StateId(name)) start a state from its start at once, on layer 0 (the only
 // layer). The animator advances in its OnUpdate by scaled time (or unscaled, if asked).
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +31,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/core/Behaviour.h"
+#include "platform/reflect/SharedList.h"
 
 namespace platform {
 
@@ -72,7 +76,7 @@ public:
 class Animator : public Behaviour {
     ZINTOR_REFLECT(Animator)
 public:
-    std::vector<AnimatorState> states;
+    SharedList<AnimatorState> states;
     std::string defaultState;
     bool unscaledTime = false;
     float speed = 1.f;
@@ -111,6 +115,7 @@ private:
     };
     bool Start(int index, float normalizedTime);
     void Bind(int index);
+    Binding& BindingAt(std::size_t track) { return track < kBoundInPlace ? bound_[track] : boundMore_[track - kBoundInPlace]; }
     void Apply();
     int Find(std::int32_t id) const;
     // Played by method binding from scene events.
@@ -119,7 +124,13 @@ private:
     int current_ = -1;
     bool playing_ = false;
     float time_ = 0.f;
-    std::vector<std::vector<Binding>> bindings_; // per state, per track, filled on first play
+    // The targets of the state last played, per track: the first tracks in place, so that playing
+    // allocates nothing; a state of more tracks binds the rest in boundMore_.
+    static constexpr std::size_t kBoundInPlace = 8;
+    std::array<Binding, kBoundInPlace> bound_{};
+    std::vector<Binding> boundMore_;
+    std::size_t boundCount_ = 0;
+    const AnimatorState* boundState_ = nullptr;
 };
 
 } // namespace platform

@@ -15,6 +15,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "platform/reflect/SharedList.h"
 #include "platform/render/Sprite.h" // whole, for code that reflects its own `const Sprite*` fields
 #include "platform/render/WorldRenderer.h"
 
@@ -23,7 +24,7 @@ namespace platform {
 class ParticleBurst : public WorldRenderer {
     ZINTOR_REFLECT(ParticleBurst)
 public:
-    std::vector<const Sprite*> sprites; // each particle takes one at random
+    SharedList<const Sprite*> sprites; // each particle takes one at random (the clones of a template share them)
     int count = 12; // at most kMaxCount
     // The most particles one burst throws (the game's bursts throw up to 48).
     static constexpr int kMaxCount = 1000;

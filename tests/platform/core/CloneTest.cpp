@@ -51,6 +51,17 @@ void Part::DescribeType(TypeBuilder<Part>& t) {
         .Method("Receive", &Part::Receive);
 }
 
+// Plain data its clones share (as an animator's states are shared).
+class Deck : public Behaviour {
+    ZINTOR_REFLECT(Deck)
+public:
+    SharedList<Tuning> presets;
+    SharedList<Ref<SceneObject>> targets;
+};
+void Deck::DescribeType(TypeBuilder<Deck>& t) {
+    t.Base<Behaviour>().Field("presets", &Deck::presets).Field("targets", &Deck::targets);
+}
+
 class CloneTest : public testing_support::EngineTest {
 protected:
     ObjectTemplate MakeTemplate() {
@@ -237,4 +248,83 @@ TEST_F(CloneTest, ReservedTreesRunNoHookUntilCloned) {
     EXPECT_EQ(a.GetComponent<Part>()->target->transform().parent()->parent(), &a.transform());
     EXPECT_EQ(b.GetComponent<Part>()->target->transform().parent()->parent(), &b.transform());
     EXPECT_EQ(scene().objectCount(), before + 6);
+}
+
+namespace {
+ObjectTemplate DeckTemplate() {
+    ObjectTemplate t;
+    t.name = "Deck";
+    t.root.name = "Deck";
+    auto preset = [](float speed, std::vector<int> steps) {
+        ValueDesc p;
+        p.kind = ValueDesc::Kind::Struct;
+        p.fields.push_back({TypeOf<Tuning>().FindMember("speed"), std::make_shared<ValueDesc>(ValueDesc::Of(Value::Of(speed)))});
+        ValueDesc list;
+        list.kind = ValueDesc::Kind::List;
+        for (int s : steps) list.items.push_back(ValueDesc::Of(Value::Of(s)));
+        p.fields.push_back({TypeOf<Tuning>().FindMember("steps"), std::make_shared<ValueDesc>(list)});
+        return p;
+    };
+    ValueDesc presets;
+    presets.kind = ValueDesc::Kind::List;
+    presets.items = {preset(1.f, {1, 2}), preset(2.f, {})};
+    t.root.Add<Deck>().Set("presets", presets);
+    return t;
+}
+} // namespace
+
+// The clones of a template share the items of a SharedList it writes, also a clone made over from
+// a released tree; a clone that edits its list gets its own, and nobody else sees the edit.
+TEST_F(CloneTest, ClonesShareAWrittenSharedListUntilOneEditsIt) {
+    const ObjectTemplate t = DeckTemplate();
+    Deck& a = *scene().Clone(t).GetComponent<Deck>();
+    Deck& b = *scene().Clone(t).GetComponent<Deck>();
+    ASSERT_EQ(a.presets.size(), 2u);
+    EXPECT_FLOAT_EQ(a.presets[0].speed, 1.f);
+    EXPECT_EQ(a.presets[0].steps, (std::vector<int>{1, 2}));
+    EXPECT_FLOAT_EQ(a.presets[1].speed, 2.f);
+    EXPECT_TRUE(a.presets.SharesItemsWith(b.presets));
+
+    a.presets.Edit()[0].speed = 9.f;
+    a.presets.Edit().push_back(Tuning{});
+    EXPECT_FALSE(a.presets.SharesItemsWith(b.presets));
+    EXPECT_EQ(a.presets.size(), 3u);
+    EXPECT_FLOAT_EQ(a.presets[0].speed, 9.f);
+    ASSERT_EQ(b.presets.size(), 2u);
+    EXPECT_FLOAT_EQ(b.presets[0].speed, 1.f) << "another clone saw the edit";
+
+    // The edited clone's tree comes back as a fresh clone, with the template's items again.
+    SceneObject& released = a.gameObject();
+    scene().Destroy(released);
+    StepFrames(1);
+    SceneObject& c = scene().Clone(t);
+    EXPECT_EQ(&c, &released) << "the released tree was not reused";
+    Deck& fresh = *c.GetComponent<Deck>();
+    ASSERT_EQ(fresh.presets.size(), 2u);
+    EXPECT_FLOAT_EQ(fresh.presets[0].speed, 1.f);
+    EXPECT_TRUE(fresh.presets.SharesItemsWith(b.presets));
+
+    // Editing one that shares leaves the others sharing with each other.
+    b.presets.Edit().clear();
+    EXPECT_TRUE(b.presets.empty());
+    EXPECT_EQ(fresh.presets.size(), 2u);
+    EXPECT_EQ(scene().Clone(t).GetComponent<Deck>()->presets.size(), 2u);
+}
+
+// Shared items cannot point into one clone: a reference in a SharedList is refused where it was written.
+TEST_F(CloneTest, ASharedListOfReferencesIsRefusedWhereItWasWritten) {
+    ObjectTemplate t;
+    t.root.name = "Deck";
+    ValueDesc targets;
+    targets.kind = ValueDesc::Kind::List;
+    targets.items = {ValueDesc::PathTo("")};
+    targets.where = {"templates/deck.yaml", 4, 14};
+    t.root.Add<Deck>().Set("targets", targets);
+    try {
+        scene().Clone(t);
+        FAIL() << "expected a TemplateError";
+    } catch (const TemplateError& e) {
+        EXPECT_EQ(e.where().line, 4);
+        EXPECT_NE(std::string(e.what()).find("plain values only"), std::string::npos) << e.what();
+    }
 }

@@ -178,6 +178,41 @@ children:
     EXPECT_EQ(burst->gravity, glm::vec2(0.f, -2.f));
 }
 
+// The clones of a template share its animation states. Keys written out of order are sorted when a
+// state plays, in the playing animator's own copy: the other clones and later ones keep the states
+// as written, and play them the same.
+TEST_F(SpriteSheetTest, ClonesShareTheirTemplatesStatesAndSortingKeysStaysWithOne) {
+    UseAssets("sprites: {}\n");
+    Write("templates/Pulse.yaml", R"(name: Pulse
+components:
+  - type: Animator
+    states:
+      - name: VeryLongStateNameToo
+        tracks:
+          - property: LocalScale
+            keys: [{time: 1, value: [3, 3, 1]}, {time: 0, value: [1, 1, 1]}]
+)");
+    const ObjectTemplate t = LoadTemplateFile("templates/Pulse.yaml");
+    SceneObject& a = scene().Clone(t);
+    SceneObject& b = scene().Clone(t);
+    Animator& first = *a.GetComponent<Animator>();
+    Animator& second = *b.GetComponent<Animator>();
+    EXPECT_TRUE(first.states.SharesItemsWith(second.states));
+
+    ASSERT_TRUE(first.Play("VeryLongStateNameToo"));
+    EXPECT_FALSE(first.states.SharesItemsWith(second.states));
+    EXPECT_FLOAT_EQ(first.states[0].tracks[0].keys[0].time, 0.f) << "sorted to play";
+    EXPECT_FLOAT_EQ(second.states[0].tracks[0].keys[0].time, 1.f) << "another clone's states changed";
+    SceneObject& c = scene().Clone(t);
+    EXPECT_TRUE(c.GetComponent<Animator>()->states.SharesItemsWith(second.states));
+    EXPECT_FLOAT_EQ(c.GetComponent<Animator>()->states[0].tracks[0].keys[0].time, 1.f) << "the template changed";
+
+    StepSeconds(0.5);
+    ASSERT_TRUE(second.Play(Animator::StateId("VeryLongStateNameToo"), 0, 0.5f));
+    EXPECT_NEAR(a.transform().localScale().x, 2.f, 0.02f);
+    EXPECT_FLOAT_EQ(b.transform().localScale().x, 2.f) << "both play the keys in time order";
+}
+
 TEST_F(SpriteSheetTest, AMissingFontIsAClearError) {
     EXPECT_THROW(AssetDatabase::Get().Get<Font>("font", "Nope.ttf"), AssetError);
     UseAssets("sprites: {}\n");

@@ -78,7 +78,7 @@ TEST_F(SteadyFrameTest, FramesAfterWarmUpAllocateNothing) {
     scale.property = AnimatedProperty::LocalScale;
     scale.keys = {{0.f, {1, 1, 1}, 1.f}, {0.1f, {1.3f, 1.3f, 1}, 1.f}, {0.3f, {1, 1, 1}, 1.f}};
     pop.tracks.push_back(scale);
-    animator.states.push_back(pop);
+    animator.states.Edit().push_back(pop);
     animator.Play("ScalePop");
 
     auto& ui = Object("UI");
