@@ -89,6 +89,8 @@ platform::Routine StickBlock::OnHitEffect() {
 
 void StickBlock::OnCreate() {
     if (deathParticles) scene().Reserve(*deathParticles, kHitEffectsAtOnce);
+    // A cut puts the saw's coin and the hit effect under the block.
+    transform().ReserveChildren(transform().childCount() + 2);
     spriteRenderer = GetComponent<platform::SpriteRenderer>();
     collider = GetComponent<platform::BoxCollider2D>();
     autoMove = GetComponent<AutoMoveAndRotate>();

@@ -1,5 +1,6 @@
 // Heap allocations frame by frame while the seeded autoplay bot plays the real scene: a frame of
-// play in which nothing happens (no cut, no near miss, no death) allocates nothing, nor does a near miss.
+// play in which nothing happens (no cut, no near miss, no death) allocates nothing, nor does a near
+// miss or a cut.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +42,7 @@ TEST(FrameAllocations, PlainFramesOfPlayAllocateNothing) {
         if (cut) {
             ++k.cutFrames;
             k.maxCut = std::max(k.maxCut, n);
+            EXPECT_EQ(n, 0) << "frame " << frame << " allocated for a cut";
         }
         if (nearMiss) {
             ++k.nearMissFrames;
@@ -68,12 +70,13 @@ TEST(FrameAllocations, PlainFramesOfPlayAllocateNothing) {
     EXPECT_EQ(k.maxPlain, 0);
     // A near miss's popup text is measured with the font already open at its size.
     EXPECT_EQ(k.maxNearMiss, 0);
-    // What a cut and a death still cost, exactly, so that a change either way shows: a cut's clones
-    // rebuild their components (52 with two cuts in one frame), a death in play builds or takes back
-    // its wreckage, and a death seen from the menu allocates once. Announcing a stage change walks
-    // copies of the handlers that share their callables.
-    EXPECT_EQ(k.maxCut, 12);
-    EXPECT_EQ(k.deaths, (std::vector<long>{109, 1, 59, 1}));
+    // A cut's coin and hit effect are trees reserved ahead and made over, sharing their templates'
+    // animation states and keeping their buffers: nothing to allocate, also with two cuts in a frame.
+    EXPECT_EQ(k.maxCut, 0);
+    // What a death still costs, exactly, so that a change either way shows: a death in play builds
+    // or takes back its wreckage, and a death seen from the menu allocates once. Announcing a stage
+    // change walks copies of the handlers that share their callables.
+    EXPECT_EQ(k.deaths, (std::vector<long>{106, 1, 59, 1}));
     RecordProperty("max_cut_frame", static_cast<int>(k.maxCut));
     RecordProperty("max_near_miss_frame", static_cast<int>(k.maxNearMiss));
     RecordProperty("max_death_frame", static_cast<int>(k.maxDeath));

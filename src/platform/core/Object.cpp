@@ -26,6 +26,10 @@ LifeToken* LifeToken::Acquire() {
     return t;
 }
 
+void LifeToken::Stock(std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) Recycle(new LifeToken());
+}
+
 void LifeToken::Recycle(LifeToken* t) {
     t->nextFree = t_tokens.head;
     t_tokens.head = t;

@@ -1,5 +1,6 @@
 #pragma once
 // The root of everything the scene owns, and Ref<T>: a reference that knows when its target is gone.
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -31,6 +32,9 @@ struct LifeToken {
     }
     // A live token held once (by the object it is made for).
     static LifeToken* Acquire();
+    // Makes `count` more tokens ready for the objects to come, so that making them (or making over
+    // objects whose old tokens Refs still hold) allocates nothing.
+    static void Stock(std::size_t count);
 
 private:
     static void Recycle(LifeToken* t);

@@ -187,6 +187,15 @@ void Scene::RefreshBehaviourList() {
         for (Component* c : o->componentPtrs_)
             if (c->isBehaviour_ && !c->destroyed_) behaviours_.push_back(static_cast<Behaviour*>(c));
     }
+    // Room also for the behaviours of the spare clone trees, so that a frame cloning them makes
+    // the list longer without allocating.
+    std::size_t spare = 0;
+    for (const TemplateShelf& shelf : shelves_)
+        for (std::size_t k = 0; k < shelf.count; ++k)
+            for (const std::unique_ptr<SceneObject>& o : shelf.trees[k].objects)
+                for (const Component* c : o->componentPtrs_) spare += c->isBehaviour_ ? 1 : 0;
+    if (const std::size_t room = behaviours_.size() + spare; behaviours_.capacity() < room)
+        behaviours_.reserve(std::max(room, 2 * behaviours_.capacity()));
 }
 
 template <class Fn> void Scene::ForEachLiveBehaviour(Fn&& fn) {

@@ -128,9 +128,13 @@ void Scene::ApplyMember(const MemberInfo& m, Instance inst, const ValueDesc& v, 
             if (declared.kind != TypeKind::ObjectRef)
                 throw TemplateError(v.where, "the field " + m.name + " of type " + declared.name + " does not take a reference");
             Object* o = ResolveObjectPath(v, *declared.element, templateRoot);
-            Value r = declared.refFromObject(o);
-            if (r.empty()) throw TemplateError(v.where, "the object '" + v.path + "' is not a " + declared.element->name);
-            m.Set(inst, r);
+            struct Into {
+                const MemberInfo& m;
+                Instance inst;
+            } into{m, inst};
+            const auto set = [](void* c, const Value& r) { static_cast<Into*>(c)->m.Set(static_cast<Into*>(c)->inst, r); };
+            if (!declared.withRefTo(o, set, &into))
+                throw TemplateError(v.where, "the object '" + v.path + "' is not a " + declared.element->name);
             return;
         }
         default: {
@@ -161,9 +165,13 @@ void Scene::ApplyValue(const TypeInfo& type, void* dst, const ValueDesc& v, Scen
         if (type.kind != TypeKind::ObjectRef || !type.assign)
             throw TemplateError(v.where, "a value of type " + type.name + " is not a reference");
         Object* o = ResolveObjectPath(v, *type.element, templateRoot);
-        Value r = type.refFromObject(o);
-        if (r.empty()) throw TemplateError(v.where, "the object '" + v.path + "' is not a " + type.element->name);
-        type.assign(dst, r);
+        struct Into {
+            const TypeInfo& type;
+            void* dst;
+        } into{type, dst};
+        const auto assign = [](void* c, const Value& r) { static_cast<Into*>(c)->type.assign(static_cast<Into*>(c)->dst, r); };
+        if (!type.withRefTo(o, assign, &into))
+            throw TemplateError(v.where, "the object '" + v.path + "' is not a " + type.element->name);
         return;
     }
     case ValueDesc::Kind::List: {
@@ -252,6 +260,11 @@ void Scene::Reserve(const ObjectTemplate& t, std::size_t trees) {
         const std::size_t first = objects_.size();
         std::vector<SceneObject*> built;
         BuildTree(t.root, nullptr, built);
+        // Making the tree over gives each object and component a new life token while Refs may
+        // still hold the old ones: tokens for one such time are made now.
+        std::size_t tokens = 0;
+        for (const SceneObject* o : built) tokens += 1 + o->componentPtrs_.size();
+        LifeToken::Stock(tokens);
         SceneObject* root = built.front();
         root->clonedFrom_ = &t;
         root->treeSize_ = static_cast<std::uint32_t>(built.size());
@@ -346,7 +359,7 @@ bool Scene::MakeOver(const ObjectDesc& d, std::span<std::unique_ptr<SceneObject>
     if (check) {
         std::size_t k = 0;
         for (const std::unique_ptr<Component>& c : o.components_) {
-            if (!c->GetType().constructComponentAt) return false;
+            if (!c->GetType().remakeComponentAt) return false;
             if (c->descIndex_ < 0) continue;
             if (static_cast<std::size_t>(c->descIndex_) != k || k >= d.components.size() ||
                 &c->GetType() != d.components[k].type)
@@ -387,10 +400,7 @@ bool Scene::MakeOver(const ObjectDesc& d, std::span<std::unique_ptr<SceneObject>
         std::unique_ptr<Component>& slot = o.components_[k];
         const TypeInfo& type = slot->GetType();
         const int desc = slot->descIndex_;
-        void* storage = dynamic_cast<void*>(slot.get());
-        Component* old = slot.release();
-        old->~Component();
-        Component* c = type.constructComponentAt(storage);
+        Component* c = type.remakeComponentAt(slot.release());
         slot.reset(c);
         c->object_ = &o;
         c->bornSerial_ = phaseSerial_;

@@ -5,13 +5,17 @@
 #include <cstddef>
 #include <span>
 #include <string_view>
-#include <vector>
+
+#include "platform/core/SmallVector.h"
 
 namespace platform {
 
 struct ScenePath {
     bool absolute = false;               // it started with '/'
-    std::vector<std::string_view> steps; // names and "..", without "" and "."; views into the text
+    // Names and "..", without "" and "."; views into the text. A path of up to kStepsInPlace steps
+    // is parsed without allocating.
+    static constexpr std::size_t kStepsInPlace = 8;
+    SmallVector<std::string_view, kStepsInPlace> steps;
 
     static ScenePath Parse(std::string_view path);
 };
@@ -39,7 +43,7 @@ PathWalk<Node> WalkPath(Node start, std::span<const std::string_view> steps, Chi
                         bool unique = false) {
     PathWalk<Node> w;
     w.node = start;
-    std::vector<Node> back;
+    SmallVector<Node, ScenePath::kStepsInPlace> back;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const std::string_view step = steps[i];
         w.step = i;

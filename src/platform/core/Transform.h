@@ -30,6 +30,8 @@ public:
     const std::vector<Transform*>& children() const { return children_; }
     std::size_t childCount() const { return children_.size(); }
     Transform* GetChild(std::size_t i) const { return children_.at(i); }
+    // Room for `count` children, so that taking up to that many allocates nothing.
+    void ReserveChildren(std::size_t count) { children_.reserve(count); }
     Transform* Find(std::string_view childName) const; // a direct child by name, or a/b/c path
     // Moves this transform under `parent` (nullptr: the scene root). With keepWorld the world
     // position, rotation and scale stay as they are.

@@ -2,6 +2,7 @@
 // TypeOf<T>(): the TypeInfo of any type, described on first use. Classes describe themselves with a
 // static member `static void DescribeType(platform::TypeBuilder<T>&)` (see ZINTOR_REFLECT), enums
 // with a free function `void DescribeType(platform::TypeBuilder<E>&)` found next to the enum.
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <glm/gtc/quaternion.hpp>
@@ -44,6 +45,13 @@ template <class E> struct IsRef<Ref<E>> : std::true_type {
 template <class T> struct IsFunction : std::false_type {};
 template <class S> struct IsFunction<std::function<S>> : std::true_type {};
 
+// A component that hands its buffers on when its memory is made over into a new one (see
+// TypeInfo::remakeComponentAt).
+template <class T>
+concept KeepsBuffers = requires(T& c) {
+    typename T::Buffers;
+    { c.TakeBuffers() } -> std::same_as<typename T::Buffers>;
+} && std::is_constructible_v<T, typename T::Buffers&&>;
 template <class T>
 concept HasMemberDescribe = requires(TypeBuilder<T>& b) { T::DescribeType(b); };
 template <class T>
@@ -346,6 +354,13 @@ template <class T> void Describe(TypeInfo& t) {
                 E* e = dynamic_cast<E*>(o);
                 return (e || !o) ? Value::Of(Ref<E>(e)) : Value();
             };
+            t.withRefTo = [](Object* o, void (*use)(void*, const Value&), void* context) {
+                E* e = dynamic_cast<E*>(o);
+                if (!e && o) return false;
+                const Ref<E> ref(e);
+                use(context, Value::RefTo(ref));
+                return true;
+            };
         } else if constexpr (std::is_pointer_v<T>) {
             using E = std::remove_cv_t<std::remove_pointer_t<T>>;
             t.kind = TypeKind::Pointer;
@@ -381,7 +396,18 @@ template <class T> void Describe(TypeInfo& t) {
             if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> &&
                           std::is_default_constructible_v<T>) {
                 t.createComponent = []() -> Component* { return new T(); };
-                t.constructComponentAt = [](void* storage) -> Component* { return ::new (storage) T(); };
+                t.remakeComponentAt = [](Component* released) -> Component* {
+                    T* old = static_cast<T*>(released);
+                    void* storage = dynamic_cast<void*>(old);
+                    if constexpr (KeepsBuffers<T>) {
+                        typename T::Buffers kept = old->TakeBuffers();
+                        old->~T();
+                        return ::new (storage) T(std::move(kept));
+                    } else {
+                        old->~T();
+                        return ::new (storage) T();
+                    }
+                };
             }
         } else {
             t.kind = std::is_class_v<T> ? TypeKind::Class : TypeKind::Other;

@@ -129,14 +129,20 @@ public:
     Value (*fromDouble)(double) = nullptr;               // numbers, bools and enums
     void* (*fromObject)(Object*) = nullptr;              // Object types: the object as this type (checked)
     Component* (*createComponent)() = nullptr;           // component types that can be added
-    // The same type built afresh in the memory of one (of this very type) whose destructor has run:
-    // a clone reusing the storage of a released one.
-    Component* (*constructComponentAt)(void* storage) = nullptr;
+    // A released component of exactly this type destroyed and the type built afresh in its memory:
+    // a clone reusing the storage of a released one. A component type that declares `Buffers`, a
+    // `Buffers TakeBuffers()` and a constructor from Buffers keeps its buffers through this (emptied,
+    // their room kept), so that the clone made over allocates nothing for them.
+    Component* (*remakeComponentAt)(Component* released) = nullptr;
     std::vector<const TypeInfo*> requiredComponents;     // added first when absent
     // ObjectRef: the target of a Ref (nullptr when gone), and a Ref made from an object (empty
     // Value when the object is not of the element type).
     Object* (*objectOf)(const Value&) = nullptr;
     Value (*refFromObject)(Object* object) = nullptr;
+    // ObjectRef: calls `use(context, ref)` with `ref` referring to a Ref to the object made in place
+    // (for writing it into a member without a copy on the heap); false, without the call, when the
+    // object is not of the element type.
+    bool (*withRefTo)(Object* object, void (*use)(void* context, const Value& ref), void* context) = nullptr;
     // Pointer: the target, and a pointer value made from a target of the element type.
     void* (*targetOf)(const Value&) = nullptr;
     Value (*pointerFrom)(void* target) = nullptr;

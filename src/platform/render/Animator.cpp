@@ -147,17 +147,13 @@ bool Animator::Start(int index, float normalizedTime) {
 
 void Animator::Bind(int index) {
     const AnimatorState& s = states[index];
-    bool fresh = boundState_ == &s && boundCount_ == s.tracks.size();
-    for (std::size_t i = 0; fresh && i < boundCount_; ++i) {
-        const Binding& x = BindingAt(i);
+    bool fresh = boundState_ == &s && bindings_.size() == s.tracks.size();
+    for (const Binding& x : bindings_)
         if (x.transform && (!x.object.alive() || (x.tint && !x.tintComponent.alive()))) fresh = false;
-    }
     if (fresh) return;
-    for (std::size_t i = 0; i < boundCount_; ++i) BindingAt(i) = Binding{};
-    boundMore_.clear();
+    bindings_.clear();
+    bindings_.resize(s.tracks.size());
     boundState_ = &s;
-    boundCount_ = s.tracks.size();
-    if (boundCount_ > kBoundInPlace) boundMore_.resize(boundCount_ - kBoundInPlace);
     for (std::size_t i = 0; i < s.tracks.size(); ++i) {
         const AnimationTrack& tr = s.tracks[i];
         Transform* t = tr.path.empty() ? &transform() : transform().Find(tr.path);
@@ -166,7 +162,7 @@ void Animator::Bind(int index) {
                          tr.path);
             continue;
         }
-        Binding& b = BindingAt(i);
+        Binding& b = bindings_[i];
         b.transform = t;
         b.object = Ref<SceneObject>(&t->gameObject());
         if (tr.property == AnimatedProperty::ColorAlpha) {
@@ -198,9 +194,9 @@ void Animator::Advance(float seconds) {
 void Animator::Apply() {
     const AnimatorState& s = states[current_];
     // The states were changed since the state started: its targets are found again.
-    if (boundState_ != &s || boundCount_ != s.tracks.size()) Bind(current_);
+    if (boundState_ != &s || bindings_.size() != s.tracks.size()) Bind(current_);
     for (std::size_t i = 0; i < s.tracks.size(); ++i) {
-        const Binding& x = BindingAt(i);
+        const Binding& x = bindings_[i];
         if (!x.transform || !x.object.alive()) continue;
         const AnimationTrack& tr = s.tracks[i];
         if (tr.keys.empty()) continue;

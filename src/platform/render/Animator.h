@@ -22,7 +22,6 @@
 // states at run time edits them through `states.Edit()`, which changes that animator's alone.
 // Play(name) and Play(StateId(name)) start a state from its start at once, on layer 0 (the only
 // layer). The animator advances in its OnUpdate by scaled time (or unscaled, if asked).
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +30,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/SmallVector.h"
 #include "platform/reflect/SharedList.h"
 
 namespace platform {
@@ -115,7 +115,6 @@ private:
     };
     bool Start(int index, float normalizedTime);
     void Bind(int index);
-    Binding& BindingAt(std::size_t track) { return track < kBoundInPlace ? bound_[track] : boundMore_[track - kBoundInPlace]; }
     void Apply();
     int Find(std::int32_t id) const;
     // Played by method binding from scene events.
@@ -124,12 +123,9 @@ private:
     int current_ = -1;
     bool playing_ = false;
     float time_ = 0.f;
-    // The targets of the state last played, per track: the first tracks in place, so that playing
-    // allocates nothing; a state of more tracks binds the rest in boundMore_.
-    static constexpr std::size_t kBoundInPlace = 8;
-    std::array<Binding, kBoundInPlace> bound_{};
-    std::vector<Binding> boundMore_;
-    std::size_t boundCount_ = 0;
+    // The targets of the state last played, per track; held in place for states of up to 8 tracks,
+    // so that playing allocates nothing.
+    SmallVector<Binding, 8> bindings_;
     const AnimatorState* boundState_ = nullptr;
 };
 

@@ -41,9 +41,12 @@ void ParticleBurst::DescribeType(TypeBuilder<ParticleBurst>& t) {
     t.Method("Clear", &ParticleBurst::Clear);
 }
 
-ParticleBurst::ParticleBurst() {
+ParticleBurst::ParticleBurst() : ParticleBurst(Buffers{}) {}
+
+ParticleBurst::ParticleBurst(Buffers kept) : particles_(std::move(kept.particles)) {
     SetSortingLayerName("Effects");
-    particles_.reserve(32);
+    particles_.clear();
+    if (particles_.capacity() < 32) particles_.reserve(32);
 }
 
 double ParticleBurst::Now() const { return unscaledTime ? Time::unscaledTimeD() : Time::timeD(); }

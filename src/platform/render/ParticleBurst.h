@@ -23,6 +23,13 @@ namespace platform {
 
 class ParticleBurst : public WorldRenderer {
     ZINTOR_REFLECT(ParticleBurst)
+private:
+    struct P {
+        glm::vec2 velocity;
+        float rotation, spin, life, scale;
+        const Sprite* sprite;
+    };
+
 public:
     SharedList<const Sprite*> sprites; // each particle takes one at random (the clones of a template share them)
     int count = 12; // at most kMaxCount
@@ -43,6 +50,13 @@ public:
     bool randomStartRotation = true;
 
     ParticleBurst();
+    // The particles' room, handed from a released burst to the one the scene makes over in its
+    // memory (a reused clone), so that the new one allocates nothing for it.
+    struct Buffers {
+        std::vector<P> particles;
+    };
+    explicit ParticleBurst(Buffers kept);
+    Buffers TakeBuffers() { return Buffers{std::move(particles_)}; }
 
     // Throws a new burst now (the previous one ends).
     void Emit();
@@ -69,11 +83,6 @@ protected:
     void EngineEnable() override;
 
 private:
-    struct P {
-        glm::vec2 velocity;
-        float rotation, spin, life, scale;
-        const Sprite* sprite;
-    };
     double Now() const;
     glm::vec3 Origin() const;
 

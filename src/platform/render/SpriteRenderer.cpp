@@ -23,7 +23,12 @@ void SpriteRenderer::DescribeType(TypeBuilder<SpriteRenderer>& t) {
     t.Method("GetMaterialFloat", &SpriteRenderer::GetMaterialFloatByName);
 }
 
-SpriteRenderer::SpriteRenderer() { material_.reserve(4); }
+SpriteRenderer::SpriteRenderer() : SpriteRenderer(Buffers{}) {}
+
+SpriteRenderer::SpriteRenderer(Buffers kept) : material_(std::move(kept.material)) {
+    material_.clear();
+    if (material_.capacity() < 4) material_.reserve(4);
+}
 
 glm::vec2 SpriteRenderer::size() const {
     if (drawMode_ == SpriteDrawMode::Sliced) return size_;

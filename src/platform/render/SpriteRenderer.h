@@ -28,6 +28,13 @@ public:
     static constexpr std::string_view kFlashAmount = "_FlashAmount";
 
     SpriteRenderer();
+    // The material parameters' room, handed from a released renderer to the one the scene makes
+    // over in its memory (a reused clone), so that the new one allocates nothing for it.
+    struct Buffers {
+        std::vector<std::pair<std::string, float>> material;
+    };
+    explicit SpriteRenderer(Buffers kept);
+    Buffers TakeBuffers() { return Buffers{std::move(material_)}; }
 
     const Sprite* sprite() const { return sprite_; }
     void SetSprite(const Sprite* sprite) { sprite_ = sprite; }
