@@ -13,6 +13,7 @@
 #include "platform/render/RenderService.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"
+#include "platform/scene/SceneLoader.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIEvents.h"
@@ -134,3 +135,46 @@ TEST_F(SteadyFrameTest, FramesAfterWarmUpAllocateNothing) {
 }
 
 } // namespace
+
+// A template reserved ahead (a cut's hit effect: a burst, and a sprite with its animator) is cloned,
+// released and cloned again in play without a heap allocation, also while Refs still hold the
+// clones released before (as the saw holds its last coins); and every clone made over plays as a
+// fresh one.
+TEST_F(SteadyFrameTest, ReservedClonesComeAndGoWithoutAllocating) {
+    AddOffscreen(360, 640);
+    const ObjectTemplate t = LoadTemplateFile("templates/StickHit.yaml");
+    auto& block = Object("Block");
+    block.transform().ReserveChildren(2);
+    scene().Reserve(t, 2);
+    std::vector<Ref<Component>> held;
+    held.reserve(16);
+    auto round = [&](int r) {
+        SceneObject& a = scene().Clone(t, {0.f, 0.f, 0.f}, glm::quat(1, 0, 0, 0), &block);
+        SceneObject& b = scene().Clone(t, {1.f, 0.f, 0.f}, glm::quat(1, 0, 0, 0), &block);
+        for (SceneObject* o : {&a, &b}) {
+            auto* burst = o->GetComponent<ParticleBurst>();
+            auto* flash = o->transform().Find("Flash")->gameObject().GetComponent<SpriteRenderer>();
+            auto* animator = o->transform().Find("Flash")->gameObject().GetComponent<Animator>();
+            ASSERT_TRUE(burst && flash && animator);
+            EXPECT_EQ(burst->aliveCount(), 10) << "round " << r;
+            EXPECT_FALSE(flash->HasMaterialFloat(SpriteRenderer::kFlashAmount)) << "round " << r;
+            EXPECT_TRUE(animator->isPlaying()) << "round " << r;
+            EXPECT_FLOAT_EQ(flash->transform().localScale().x, 0.35f) << "round " << r;
+            flash->SetMaterialFloat(SpriteRenderer::kFlashAmount, 0.5f);
+            held.emplace_back(burst);
+            held.emplace_back(animator);
+        }
+        StepFrames(5);
+        scene().Destroy(a);
+        scene().Destroy(b);
+        StepFrames(2);
+        if (held.size() > 4) held.erase(held.begin(), held.begin() + 4); // the previous round's go
+    };
+    round(0);
+    g_allocations = 0;
+    g_counting = true;
+    for (int r = 1; r < 4; ++r) round(r);
+    g_counting = false;
+    EXPECT_EQ(g_allocations, 0);
+    for (const Ref<Component>& c : held) EXPECT_FALSE(c.alive());
+}
