@@ -328,3 +328,32 @@ TEST_F(CloneTest, ASharedListOfReferencesIsRefusedWhereItWasWritten) {
         EXPECT_NE(std::string(e.what()).find("plain values only"), std::string::npos) << e.what();
     }
 }
+
+// A reference written with a component of another type than the field takes (possible in code-built
+// templates) is refused where it was written, in a field and in a list of references alike.
+TEST_F(CloneTest, AReferenceToAComponentOfTheWrongTypeIsRefused) {
+    for (const bool inList : {false, true}) {
+        ObjectTemplate t;
+        t.root.name = "Thing";
+        ValueDesc ref = ValueDesc::PathTo("Arm");
+        ref.componentType = &TypeOf<Deck>();
+        ref.where = {"templates/thing.yaml", 3, 9};
+        auto& part = t.root.Add<Part>();
+        if (inList) {
+            ValueDesc list;
+            list.kind = ValueDesc::Kind::List;
+            list.items = {ref};
+            part.Set("parts", list);
+        } else {
+            part.Set("sibling", ref);
+        }
+        t.root.AddChild("Arm").Add<Deck>();
+        try {
+            scene().Clone(t);
+            FAIL() << "expected a TemplateError, in a list: " << inList;
+        } catch (const TemplateError& e) {
+            EXPECT_EQ(e.where().line, 3);
+            EXPECT_NE(std::string(e.what()).find("'Arm' is not a Part"), std::string::npos) << e.what();
+        }
+    }
+}
