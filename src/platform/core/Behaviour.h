@@ -1,11 +1,17 @@
 #pragma once
 // A component with frame, physics-step and contact hooks, and routines.
+#include <cstdint>
+#include <type_traits>
+
 #include "platform/core/Component.h"
 #include "platform/routine/Routine.h"
 
 namespace platform {
 
 class Collider2D;
+
+// The frame hooks a phase calls only on the behaviours whose type has them.
+enum BehaviourHook : std::uint8_t { kPhysicsStepHook = 1 << 0, kLateUpdateHook = 1 << 1 };
 
 class Behaviour : public Component {
     ZINTOR_REFLECT(Behaviour)
@@ -34,6 +40,21 @@ public:
     void StopAllRoutines();
 
     bool started() const { return started_; }
+
+    // The hooks type T has: declared by T itself or by a class between it and Behaviour. Found once
+    // per type, when its description is made, from the type of `&T::OnPhysicsStep`: it is a
+    // pointer to a member of the class that declares the function (a comparison of pointers to
+    // virtual functions would say nothing portable). A name the test cannot read (a private
+    // override, an overload) counts as a hook, which only costs a visit. (A using-declaration that
+    // brings Behaviour's own function back into a class would hide an override below it: don't.)
+    template <class T> static constexpr std::uint8_t HooksOf() {
+        std::uint8_t hooks = 0;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnPhysicsStep), void (Behaviour::*)()>; })
+            hooks |= kPhysicsStepHook;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnLateUpdate), void (Behaviour::*)()>; })
+            hooks |= kLateUpdateHook;
+        return hooks;
+    }
 
 private:
     friend class Scene;

@@ -121,6 +121,9 @@ public:
     std::vector<EnumValue> enumValues;
     const TypeInfo* element = nullptr; // lists, refs and pointers
     bool isComponent = false;
+    // Behaviours: the frame hooks the type has (BehaviourHook bits), so that a phase visits only
+    // the behaviours that do something in it. Every bit for the other types.
+    std::uint8_t hooks = 0xFF;
 
     // Value plumbing, set for the kinds that need it.
     Value (*makeDefault)() = nullptr;                    // a default-constructed value (copy)
