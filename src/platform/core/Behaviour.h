@@ -10,8 +10,15 @@ namespace platform {
 
 class Collider2D;
 
-// The frame hooks a phase calls only on the behaviours whose type has them.
-enum BehaviourHook : std::uint8_t { kPhysicsStepHook = 1 << 0, kLateUpdateHook = 1 << 1 };
+// The hooks that are called only on the behaviours whose type has them.
+enum BehaviourHook : std::uint8_t {
+    kPhysicsStepHook = 1 << 0,
+    kUpdateHook = 1 << 1,
+    kLateUpdateHook = 1 << 2,
+    kTriggerEnterHook = 1 << 3,
+    kTriggerStayHook = 1 << 4,
+    kTriggerExitHook = 1 << 5,
+};
 
 class Behaviour : public Component {
     ZINTOR_REFLECT(Behaviour)
@@ -48,11 +55,20 @@ public:
     // override, an overload) counts as a hook, which only costs a visit. (A using-declaration that
     // brings Behaviour's own function back into a class would hide an override below it: don't.)
     template <class T> static constexpr std::uint8_t HooksOf() {
+        using Frame = void (Behaviour::*)();
+        using Contact = void (Behaviour::*)(Collider2D&);
         std::uint8_t hooks = 0;
-        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnPhysicsStep), void (Behaviour::*)()>; })
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnPhysicsStep), Frame>; })
             hooks |= kPhysicsStepHook;
-        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnLateUpdate), void (Behaviour::*)()>; })
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnUpdate), Frame>; }) hooks |= kUpdateHook;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnLateUpdate), Frame>; })
             hooks |= kLateUpdateHook;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnTriggerEnter), Contact>; })
+            hooks |= kTriggerEnterHook;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnTriggerStay), Contact>; })
+            hooks |= kTriggerStayHook;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnTriggerExit), Contact>; })
+            hooks |= kTriggerExitHook;
         return hooks;
     }
 

@@ -183,6 +183,7 @@ void Scene::RefreshBehaviourList() {
     behavioursChanged_ = false;
     behaviours_.clear();
     physicsHooked_.clear();
+    updateHooked_.clear();
     lateHooked_.clear();
     for (const auto& o : objects_) {
         if (o->destroyed_) continue;
@@ -191,6 +192,7 @@ void Scene::RefreshBehaviourList() {
             const auto at = static_cast<std::uint32_t>(behaviours_.size());
             behaviours_.push_back(static_cast<Behaviour*>(c));
             if (c->hooks_ & kPhysicsStepHook) physicsHooked_.push_back(at);
+            if (c->hooks_ & kUpdateHook) updateHooked_.push_back(at);
             if (c->hooks_ & kLateUpdateHook) lateHooked_.push_back(at);
         }
     }
@@ -273,7 +275,7 @@ void Scene::RunPhysicsStep() {
 }
 
 void Scene::RunUpdate() {
-    ForEachLiveBehaviour([](Behaviour& b) {
+    ForEachHookedBehaviour(updateHooked_, true, [](Behaviour& b) {
         if (EnsureStarted(b, b.started_)) b.OnUpdate();
     });
 }

@@ -89,8 +89,10 @@ public:
     void RunApplicationQuit();
     void RunApplicationPause(bool paused);
     void ReleaseDestroyed();
-    // Calls fn on every effectively enabled behaviour of the object, in the order added.
+    // Calls fn on every effectively enabled behaviour of the object, in the order added; the
+    // second form only on those whose type has the hook (a BehaviourHook).
     template <class Fn> static void ForEachBehaviour(SceneObject& o, Fn&& fn);
+    template <class Fn> static void ForEachBehaviour(SceneObject& o, std::uint8_t hook, Fn&& fn);
 
 private:
     friend class SceneObject;
@@ -163,7 +165,8 @@ private:
     bool waitingForStart_ = false;
     std::vector<Behaviour*> behaviours_;
     std::vector<std::uint32_t> physicsHooked_; // positions in behaviours_ of those with OnPhysicsStep
-    std::vector<std::uint32_t> lateHooked_;    // and with OnLateUpdate
+    std::vector<std::uint32_t> updateHooked_;  // with OnUpdate
+    std::vector<std::uint32_t> lateHooked_;    // with OnLateUpdate
     bool behavioursChanged_ = false;
     bool pendingRelease_ = false;
     bool tearingDown_ = false;
@@ -174,6 +177,14 @@ template <class Fn> void Scene::ForEachBehaviour(SceneObject& o, Fn&& fn) {
     for (std::size_t j = 0; j < o.componentPtrs_.size(); ++j) {
         Component* c = o.componentPtrs_[j];
         if (c->isBehaviour_ && !c->destroyed_ && c->effectivelyEnabled_) fn(static_cast<Behaviour&>(*c));
+    }
+}
+
+template <class Fn> void Scene::ForEachBehaviour(SceneObject& o, std::uint8_t hook, Fn&& fn) {
+    for (std::size_t j = 0; j < o.componentPtrs_.size(); ++j) {
+        Component* c = o.componentPtrs_[j];
+        if (c->isBehaviour_ && (c->hooks_ & hook) && !c->destroyed_ && c->effectivelyEnabled_)
+            fn(static_cast<Behaviour&>(*c));
     }
 }
 

@@ -559,7 +559,8 @@ void Physics2D::Dispatch() {
 void Physics2D::Deliver(ReportKind kind, Collider2D& receiver, Collider2D& other) {
     SceneObject& o = receiver.gameObject();
     if (!o.IsAlive() || o.IsDestroyed() || !o.activeInHierarchy()) return;
-    Scene::ForEachBehaviour(o, [&](Behaviour& b) {
+    static constexpr std::uint8_t kHook[] = {kTriggerEnterHook, kTriggerStayHook, kTriggerExitHook};
+    Scene::ForEachBehaviour(o, kHook[static_cast<int>(kind)], [&](Behaviour& b) {
         switch (kind) {
         case ReportKind::Enter: b.OnTriggerEnter(other); break;
         case ReportKind::Stay: b.OnTriggerStay(other); break;

@@ -1,7 +1,8 @@
-// The physics step and late update visit only the behaviours whose type has that hook; what runs,
-// and in which order, is what a visit of every behaviour gives: objects by creation, components as
-// added, OnStart before a behaviour's first hook wherever that falls, nothing born in a pass run by
-// it, and enabling, disabling and destroying during a pass taking effect at once.
+// The physics step, the update and the late update visit only the behaviours whose type has that
+// hook; what runs, and in which order, is what a visit of every behaviour gives: objects by
+// creation, components as added, OnStart before a behaviour's first hook wherever that falls,
+// nothing born in a pass run by it, and enabling, disabling and destroying during a pass taking
+// effect at once.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -158,25 +159,35 @@ TEST_F(PhaseListTest, ChangesMadeDuringAStepTakeEffectAsInAPassOverEveryBehaviou
     }
 }
 
-TEST_F(PhaseListTest, AWaitingBehaviourEnabledByAnUpdateGetsNoLateUpdateUntilItStarted) {
-    auto& q = Add<Quiet>("A", "q");
-    auto& t = Add<Stepper>("B", "t");
-    t.SetEnabled(false);
-    auto& u = Add<Stepper>("C", "u"); // enabled behind the update that enables it
-    u.SetEnabled(false);
-    StepFrames(1);
-    bool done = false;
-    q.onUpdate = [&] {
-        if (done) return;
-        done = true;
-        t.SetEnabled(true);
+// A stepper (it has no update) that has never been enabled, enabled by a Quiet's update: the update
+// pass starts it if it lies ahead, and only a started behaviour has its late update.
+TEST_F(PhaseListTest, AWaitingBehaviourEnabledByAnUpdateStartsInItOnlyIfItLiesAhead) {
+    struct Case {
+        const char* name;
+        const char* quietOn;
+        Log frame, next;
     };
-    // t starts in the update pass (it has no update of its own, but the pass starts it), so it has
-    // its late update in the same frame.
-    EXPECT_EQ(Frame(), (Log{"q.update", "t.start", "t.late"}));
-    q.onUpdate = [&] { u.SetEnabled(true); };
-    Frame();
-    EXPECT_EQ(Frame(), (Log{"t.step", "u.step", "q.update", "t.late", "u.late"}));
+    const Case cases[] = {
+        {"ahead", "A", {"q.update", "t.start", "t.late"}, {"t.step", "q.update", "t.late"}},
+        {"behind", "C", {"q.update"}, {"t.start", "t.step", "q.update", "t.late"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        scene().CreateObject("A");
+        auto& t = Add<Stepper>("B", "t");
+        t.SetEnabled(false);
+        auto& q = Add<Quiet>(c.quietOn, "q");
+        StepFrames(1);
+        bool done = false;
+        q.onUpdate = [&] {
+            if (!done) t.SetEnabled(true);
+            done = true;
+        };
+        EXPECT_EQ(Frame(), c.frame);
+        EXPECT_EQ(Frame(), c.next);
+    }
 }
 
 TEST_F(PhaseListTest, BehavioursLeftWaitingByAFailedStartStartInTheNextStep) {
