@@ -52,8 +52,8 @@ public:
     // per type, when its description is made, from the type of `&T::OnPhysicsStep`: it is a
     // pointer to a member of the class that declares the function (a comparison of pointers to
     // virtual functions would say nothing portable). A name the test cannot read (a private
-    // override, an overload) counts as a hook, which only costs a visit. (A using-declaration that
-    // brings Behaviour's own function back into a class would hide an override below it: don't.)
+    // override, an overload) counts as a hook, which only costs a visit. (A using-declaration of
+    // Behaviour's own function in a class would hide an override in a class it derives from: don't.)
     template <class T> static constexpr std::uint8_t HooksOf() {
         using Frame = void (Behaviour::*)();
         using Contact = void (Behaviour::*)(Collider2D&);

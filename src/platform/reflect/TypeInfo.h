@@ -121,8 +121,8 @@ public:
     std::vector<EnumValue> enumValues;
     const TypeInfo* element = nullptr; // lists, refs and pointers
     bool isComponent = false;
-    // Behaviours: the frame hooks the type has (BehaviourHook bits), so that a phase visits only
-    // the behaviours that do something in it. Every bit for the other types.
+    // Behaviours: the frame and contact hooks the type has (BehaviourHook bits), so that a phase or
+    // a contact report visits only the behaviours that do something in it. Every bit otherwise.
     std::uint8_t hooks = 0xFF;
 
     // Value plumbing, set for the kinds that need it.
