@@ -60,6 +60,7 @@ private:
     bool created_ = false;
     bool effectivelyEnabled_ = false; // the state the hooks last reported
     bool isBehaviour_ = false;
+    std::uint8_t hooks_ = 0xFF;    // behaviours: the hooks of the type it was built as (BehaviourHook)
     bool destroyed_ = false;
     bool destructionBegun_ = false;
     std::uint64_t bornSerial_ = 0; // the phase it was created in

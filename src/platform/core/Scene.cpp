@@ -101,7 +101,7 @@ void Scene::UpdateEnabledState(Component& c) {
     if (now == c.effectivelyEnabled_) return;
     c.effectivelyEnabled_ = now;
     if (now) {
-        if (c.isBehaviour_ && !static_cast<Behaviour&>(c).started_) startsPending_ = true;
+        if (c.isBehaviour_ && !static_cast<Behaviour&>(c).started_) startsPending_ = waitingForStart_ = true;
         c.EngineEnable();
         c.OnEnable();
     } else {
@@ -182,10 +182,19 @@ std::vector<SceneObject*> Scene::Roots() const {
 void Scene::RefreshBehaviourList() {
     behavioursChanged_ = false;
     behaviours_.clear();
+    physicsHooked_.clear();
+    updateHooked_.clear();
+    lateHooked_.clear();
     for (const auto& o : objects_) {
         if (o->destroyed_) continue;
-        for (Component* c : o->componentPtrs_)
-            if (c->isBehaviour_ && !c->destroyed_) behaviours_.push_back(static_cast<Behaviour*>(c));
+        for (Component* c : o->componentPtrs_) {
+            if (!c->isBehaviour_ || c->destroyed_) continue;
+            const auto at = static_cast<std::uint32_t>(behaviours_.size());
+            behaviours_.push_back(static_cast<Behaviour*>(c));
+            if (c->hooks_ & kPhysicsStepHook) physicsHooked_.push_back(at);
+            if (c->hooks_ & kUpdateHook) updateHooked_.push_back(at);
+            if (c->hooks_ & kLateUpdateHook) lateHooked_.push_back(at);
+        }
     }
     // Room also for the behaviours of the spare clone trees, so that a frame cloning them makes
     // the list longer without allocating.
@@ -198,18 +207,49 @@ void Scene::RefreshBehaviourList() {
         behaviours_.reserve(std::max(room, 2 * behaviours_.capacity()));
 }
 
+inline bool Scene::Visits(const Behaviour& b, std::uint64_t serial) {
+    const SceneObject* o = b.object_;
+    if (o->destroyed_ || !o->activeInHierarchy_ || o->constructing_) return false;
+    return !b.destroyed_ && b.effectivelyEnabled_ && b.bornSerial_ < serial;
+}
+
 template <class Fn> void Scene::ForEachLiveBehaviour(Fn&& fn) {
     if (behavioursChanged_) RefreshBehaviourList();
     const std::uint64_t serial = ++phaseSerial_;
     // Behaviours added during the pass are born in it and wait for the next one, so the list as it
     // stands at the start is the whole pass; nothing in it is freed before the frame ends.
     const std::size_t n = behaviours_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        const SceneObject* o = b->object_;
-        if (o->destroyed_ || !o->activeInHierarchy_ || o->constructing_) continue;
-        if (b->destroyed_ || !b->effectivelyEnabled_ || b->bornSerial_ >= serial) continue;
-        fn(*b);
+    for (std::size_t i = 0; i < n; ++i)
+        if (Visits(*behaviours_[i], serial)) fn(*behaviours_[i]);
+}
+
+template <class Fn>
+void Scene::ForEachHookedBehaviour(const std::vector<std::uint32_t>& hooked, bool starting, Fn&& fn) {
+    if (behavioursChanged_) RefreshBehaviourList();
+    const std::uint64_t serial = ++phaseSerial_;
+    const std::size_t n = behaviours_.size();
+    // Behaviours without the hook are passed over: the pass would do nothing to them, except give
+    // OnStart to one still waiting for it. Such a one raises waitingForStart_ when it is enabled,
+    // so from the moment the flag is up the pass goes on over every behaviour, as a full pass does.
+    std::size_t next = 0; // the first position not passed yet
+    for (std::size_t k = 0;;) {
+        if (starting && waitingForStart_) {
+            // A pass over them all from the start leaves nothing waiting but what raises the flag
+            // again (born in it, or enabled behind it); a hook's error leaves the flag up.
+            if (next == 0) waitingForStart_ = false;
+            try {
+                for (; next < n; ++next)
+                    if (Visits(*behaviours_[next], serial)) fn(*behaviours_[next]);
+            } catch (...) {
+                waitingForStart_ = true;
+                throw;
+            }
+            return;
+        }
+        if (k == hooked.size()) return;
+        next = hooked[k++];
+        if (Visits(*behaviours_[next], serial)) fn(*behaviours_[next]);
+        ++next;
     }
 }
 
@@ -228,23 +268,29 @@ void Scene::RunPendingStarts() {
     // enabled during this pass raises the flag again.
     if (!startsPending_) return;
     startsPending_ = false;
-    ForEachLiveBehaviour([](Behaviour& b) { EnsureStarted(b, b.started_); });
+    waitingForStart_ = false;
+    try {
+        ForEachLiveBehaviour([](Behaviour& b) { EnsureStarted(b, b.started_); });
+    } catch (...) {
+        waitingForStart_ = true; // those after the one that failed still wait
+        throw;
+    }
 }
 
 void Scene::RunPhysicsStep() {
-    ForEachLiveBehaviour([](Behaviour& b) {
+    ForEachHookedBehaviour(physicsHooked_, true, [](Behaviour& b) {
         if (EnsureStarted(b, b.started_)) b.OnPhysicsStep();
     });
 }
 
 void Scene::RunUpdate() {
-    ForEachLiveBehaviour([](Behaviour& b) {
+    ForEachHookedBehaviour(updateHooked_, true, [](Behaviour& b) {
         if (EnsureStarted(b, b.started_)) b.OnUpdate();
     });
 }
 
 void Scene::RunLateUpdate() {
-    ForEachLiveBehaviour([](Behaviour& b) {
+    ForEachHookedBehaviour(lateHooked_, false, [](Behaviour& b) {
         if (b.started_) b.OnLateUpdate();
     });
 }

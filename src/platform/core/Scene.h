@@ -89,8 +89,10 @@ public:
     void RunApplicationQuit();
     void RunApplicationPause(bool paused);
     void ReleaseDestroyed();
-    // Calls fn on every effectively enabled behaviour of the object, in the order added.
+    // Calls fn on every effectively enabled behaviour of the object, in the order added; the
+    // second form only on those whose type has the hook (a BehaviourHook).
     template <class Fn> static void ForEachBehaviour(SceneObject& o, Fn&& fn);
+    template <class Fn> static void ForEachBehaviour(SceneObject& o, std::uint8_t hook, Fn&& fn);
 
 private:
     friend class SceneObject;
@@ -123,6 +125,14 @@ private:
     void DestroyComponentNow(Component& c, bool fromObject);
     void DestroyTree(SceneObject& o);
     template <class Fn> void ForEachLiveBehaviour(Fn&& fn);
+    // A pass calls a behaviour while it and its object are live and it is enabled, unless it was
+    // born in the pass.
+    static bool Visits(const Behaviour& b, std::uint64_t serial);
+    // Like ForEachLiveBehaviour, for a phase whose hook only some types have: visits the ones at the positions
+    // `hooked` lists. With `starting` the pass also gives OnStart to every behaviour still waiting
+    // for it, as a pass over all of them does: while one may be waiting (waitingForStart_), it visits
+    // every behaviour from where it stands.
+    template <class Fn> void ForEachHookedBehaviour(const std::vector<std::uint32_t>& hooked, bool starting, Fn&& fn);
     // The behaviours in visiting order (objects by creation, components as added), made again
     // after behaviours were added or released.
     void RefreshBehaviourList();
@@ -151,7 +161,13 @@ private:
     std::uint64_t phaseSerial_ = 1;
     std::uint64_t hierarchySerial_ = 0;
     bool startsPending_ = false; // an enabled behaviour may still wait for its OnStart
+    // The same, cleared only by a pass over every behaviour that ran to its end: while it is down,
+    // every enabled behaviour has started.
+    bool waitingForStart_ = false;
     std::vector<Behaviour*> behaviours_;
+    std::vector<std::uint32_t> physicsHooked_; // positions in behaviours_ of those with OnPhysicsStep
+    std::vector<std::uint32_t> updateHooked_;  // with OnUpdate
+    std::vector<std::uint32_t> lateHooked_;    // with OnLateUpdate
     bool behavioursChanged_ = false;
     bool pendingRelease_ = false;
     bool tearingDown_ = false;
@@ -162,6 +178,14 @@ template <class Fn> void Scene::ForEachBehaviour(SceneObject& o, Fn&& fn) {
     for (std::size_t j = 0; j < o.componentPtrs_.size(); ++j) {
         Component* c = o.componentPtrs_[j];
         if (c->isBehaviour_ && !c->destroyed_ && c->effectivelyEnabled_) fn(static_cast<Behaviour&>(*c));
+    }
+}
+
+template <class Fn> void Scene::ForEachBehaviour(SceneObject& o, std::uint8_t hook, Fn&& fn) {
+    for (std::size_t j = 0; j < o.componentPtrs_.size(); ++j) {
+        Component* c = o.componentPtrs_[j];
+        if (c->isBehaviour_ && (c->hooks_ & hook) && !c->destroyed_ && c->effectivelyEnabled_)
+            fn(static_cast<Behaviour&>(*c));
     }
 }
 

@@ -404,6 +404,7 @@ bool Scene::MakeOver(const ObjectDesc& d, std::span<std::unique_ptr<SceneObject>
         slot.reset(c);
         c->object_ = &o;
         c->bornSerial_ = phaseSerial_;
+        c->hooks_ = type.hooks;
         c->descIndex_ = desc;
         c->enabled_ = desc >= 0 ? d.components[static_cast<std::size_t>(desc)].enabled : true;
         o.componentPtrs_[k] = c;

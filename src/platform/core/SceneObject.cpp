@@ -36,6 +36,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> c, const TypeInfo& typ
     Component* raw = c.get();
     raw->object_ = this;
     raw->bornSerial_ = scene_->phaseSerial_;
+    raw->hooks_ = type.hooks;
     components_.push_back(std::move(c));
     componentPtrs_.push_back(raw);
     if (raw->isBehaviour_) scene_->behavioursChanged_ = true;

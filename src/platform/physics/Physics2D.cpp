@@ -112,9 +112,11 @@ Physics2D::Physics2D(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>
 Physics2D::~Physics2D() {
     // The scene's objects go first, so normally nothing is left; forget whatever is.
     for (ColliderRecord& r : records_) r.collider->physics_ = nullptr;
-    for (RigidBody2D* b : bodies_) {
-        b->physics_ = nullptr;
-        b->body_ = nullptr; // the world below takes its bodies with it
+    for (BodyRecord& r : bodies_) {
+        // The world below takes its bodies with it; the components keep their velocities.
+        r.rigidbody->velocity_ = VelocityOf(r);
+        r.rigidbody->angularVelocity_ = AngularVelocityOf(r);
+        r.rigidbody->physics_ = nullptr;
     }
 }
 
@@ -165,52 +167,68 @@ void Physics2D::RegisterBody(RigidBody2D& b) {
     b.physics_ = this;
     bodiesChanged_ = true;
     b.slot_ = bodies_.size();
-    bodies_.push_back(&b);
-    if (b.bodyType_ == BodyType::Dynamic) CreateSimulatedBody(b);
+    BodyRecord r;
+    r.rigidbody = &b;
+    r.transform = &b.transform();
+    r.velocity = b.velocity_;
+    r.angularVelocity = b.angularVelocity_;
+    bodies_.push_back(r);
+    if (b.bodyType_ == BodyType::Dynamic) CreateSimulatedBody(bodies_.back());
 }
 
 void Physics2D::UnregisterBody(RigidBody2D& b) {
     if (b.physics_ != this) return;
-    DestroySimulatedBody(b);
+    BodyRecord& r = RecordOf(b);
+    DestroySimulatedBody(r);
+    b.velocity_ = r.velocity; // kept until it comes back
+    b.angularVelocity_ = r.angularVelocity;
     bodiesChanged_ = true;
-    RigidBody2D* last = bodies_.back();
-    bodies_[b.slot_] = last;
-    last->slot_ = b.slot_;
+    const std::size_t slot = b.slot_;
+    bodies_[slot] = bodies_.back();
+    bodies_[slot].rigidbody->slot_ = slot;
     bodies_.pop_back();
     b.physics_ = nullptr;
 }
 
-void Physics2D::CreateSimulatedBody(RigidBody2D& b) {
-    if (b.body_) return;
+void Physics2D::CreateSimulatedBody(BodyRecord& r) {
+    if (r.body) return;
+    const RigidBody2D& b = *r.rigidbody;
     glm::vec2 p;
     float angle;
-    PoseOf(b.transform(), p, angle);
+    PoseOf(*r.transform, p, angle);
     b2BodyDef def;
     def.type = b2_dynamicBody;
     def.position.Set(p.x, p.y);
     def.angle = angle;
-    def.linearVelocity.Set(b.velocity_.x, b.velocity_.y);
-    def.angularVelocity = b.angularVelocity_;
+    def.linearVelocity.Set(r.velocity.x, r.velocity.y);
+    def.angularVelocity = r.angularVelocity;
     def.linearDamping = b.drag_;
     def.angularDamping = b.angularDrag_;
     def.gravityScale = b.gravityScale_;
     def.allowSleep = false;
-    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&b);
-    b.body_ = impl_->world.CreateBody(&def);
-    b.seenPosition_ = p;
-    b.seenAngle_ = angle;
-    b.appliedMass_ = -1.f;
-    RefreshMass(b); // right from the start: an impulse before the first step needs it
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(r.rigidbody);
+    r.body = impl_->world.CreateBody(&def);
+    r.seenPosition = p;
+    r.seenAngle = angle;
+    r.appliedMass = -1.f;
+    RefreshMass(*r.rigidbody); // right from the start: an impulse before the first step needs it
 }
 
-void Physics2D::DestroySimulatedBody(RigidBody2D& b) {
-    if (!b.body_) return;
-    const b2Vec2 v = b.body_->GetLinearVelocity();
-    b.velocity_ = {v.x, v.y};
-    b.angularVelocity_ = b.body_->GetAngularVelocity();
-    impl_->world.DestroyBody(b.body_);
-    b.body_ = nullptr;
+void Physics2D::DestroySimulatedBody(BodyRecord& r) {
+    if (!r.body) return;
+    r.velocity = VelocityOf(r);
+    r.angularVelocity = AngularVelocityOf(r);
+    impl_->world.DestroyBody(r.body);
+    r.body = nullptr;
 }
+
+glm::vec2 Physics2D::VelocityOf(const BodyRecord& r) {
+    if (!r.body) return r.velocity;
+    const b2Vec2 v = r.body->GetLinearVelocity();
+    return {v.x, v.y};
+}
+
+float Physics2D::AngularVelocityOf(const BodyRecord& r) { return r.body ? r.body->GetAngularVelocity() : r.angularVelocity; }
 
 // ---- the step -----------------------------------------------------------------------------------
 void Physics2D::Step(float dt) {
@@ -223,10 +241,10 @@ void Physics2D::Step(float dt) {
     Dispatch();
 }
 
-void Physics2D::AddShapeMass(RigidBody2D& b, const ColliderGeometry& g) {
+void Physics2D::AddShapeMass(BodyRecord& b, const ColliderGeometry& g) {
     glm::vec2 bp;
     float ba;
-    PoseOf(b.transform(), bp, ba);
+    PoseOf(*b.transform, bp, ba);
     const glm::vec2 d = g.center - bp;
     const float cs = std::cos(ba), sn = std::sin(ba);
     const glm::vec2 local{cs * d.x + sn * d.y, -sn * d.x + cs * d.y};
@@ -240,42 +258,44 @@ void Physics2D::AddShapeMass(RigidBody2D& b, const ColliderGeometry& g) {
         inertia = area * (hx * hx + hy * hy) / 3.f;
     }
     if (!(std::isfinite(area) && std::isfinite(inertia) && std::isfinite(local.x) && std::isfinite(local.y))) return;
-    b.areaSum_ += area;
-    b.momentSum_ += area * local;
-    b.inertiaSum_ += inertia + area * (local.x * local.x + local.y * local.y);
+    b.areaSum += area;
+    b.momentSum += area * local;
+    b.inertiaSum += inertia + area * (local.x * local.x + local.y * local.y);
 }
 
-void Physics2D::ApplyMass(RigidBody2D& b) {
-    if (!b.body_) return;
+void Physics2D::ApplyMass(BodyRecord& b) {
+    if (!b.body) return;
     // The given mass spread over the colliders' area; no shapes: a disc one unit across.
-    const float m = b.mass_;
+    const float m = b.rigidbody->mass_;
     glm::vec2 center{0.f};
     float inertia = 0.125f * m;
-    if (b.areaSum_ > 1e-12f && std::isfinite(b.inertiaSum_)) {
-        center = b.momentSum_ / b.areaSum_;
-        inertia = b.inertiaSum_ * (m / b.areaSum_);
+    if (b.areaSum > 1e-12f && std::isfinite(b.inertiaSum)) {
+        center = b.momentSum / b.areaSum;
+        inertia = b.inertiaSum * (m / b.areaSum);
     }
     const float lever = m * (center.x * center.x + center.y * center.y);
     if (!(inertia - lever > 1e-9f * m)) inertia = lever + 1e-6f * m;
-    if (m == b.appliedMass_ && inertia == b.appliedInertia_ && center == b.appliedCenter_) return;
+    if (m == b.appliedMass && inertia == b.appliedInertia && center == b.appliedCenter) return;
     b2MassData md;
     md.mass = m;
     md.center.Set(center.x, center.y);
     md.I = inertia;
-    b.body_->SetMassData(&md);
-    b.appliedMass_ = m;
-    b.appliedInertia_ = inertia;
-    b.appliedCenter_ = center;
+    b.body->SetMassData(&md);
+    b.appliedMass = m;
+    b.appliedInertia = inertia;
+    b.appliedCenter = center;
 }
 
-void Physics2D::RefreshMass(RigidBody2D& b) {
-    if (!b.body_) return;
-    b.areaSum_ = b.inertiaSum_ = 0.f;
-    b.momentSum_ = {0.f, 0.f};
+void Physics2D::RefreshMass(RigidBody2D& rigidbody) {
+    if (rigidbody.physics_ != this) return;
+    BodyRecord& b = RecordOf(rigidbody);
+    if (!b.body) return;
+    b.areaSum = b.inertiaSum = 0.f;
+    b.momentSum = {0.f, 0.f};
     // The colliders that belong to it: on its object and below, down to the next enabled body.
     struct Walk {
         Physics2D& p;
-        RigidBody2D& b;
+        BodyRecord& b;
         void operator()(SceneObject& o, bool root) {
             if (!o.activeInHierarchy() || o.IsDestroyed()) return;
             if (!root)
@@ -289,20 +309,19 @@ void Physics2D::RefreshMass(RigidBody2D& b) {
             for (Transform* t : o.transform().children()) (*this)(t->gameObject(), false);
         }
     } walk{*this, b};
-    walk(b.gameObject(), true);
+    walk(rigidbody.gameObject(), true);
     ApplyMass(b);
 }
 
 void Physics2D::RefreshMassOf(Collider2D& c) {
     if (c.physics_ == this) RecordOf(c).shapeChanged = true;
-    RigidBody2D* b = c.attachedRigidbody();
-    if (b && b->body_) RefreshMass(*b);
+    if (RigidBody2D* b = c.attachedRigidbody()) RefreshMass(*b);
 }
 
 void Physics2D::PrepareBodies() {
-    for (RigidBody2D* b : bodies_) {
-        b->areaSum_ = b->inertiaSum_ = 0.f;
-        b->momentSum_ = {0.f, 0.f};
+    for (BodyRecord& b : bodies_) {
+        b.areaSum = b.inertiaSum = 0.f;
+        b.momentSum = {0.f, 0.f};
     }
     // Which body each collider belongs to: found again only after the hierarchy or the set of
     // enabled bodies changed. The shapes on dynamic bodies give their inertia.
@@ -316,36 +335,38 @@ void Physics2D::PrepareBodies() {
             r.body = r.collider->attachedRigidbody();
             r.bodyKnown = true;
         }
+        if (!r.body || r.body->physics_ != this) continue;
+        BodyRecord& b = RecordOf(*r.body);
         ColliderGeometry g;
-        if (r.body && r.body->body_ && r.collider->ComputeGeometry(g)) AddShapeMass(*r.body, g);
+        if (b.body && r.collider->ComputeGeometry(g)) AddShapeMass(b, g);
     }
-    for (RigidBody2D* b : bodies_) {
-        if (!b->body_) continue;
+    for (BodyRecord& b : bodies_) {
+        if (!b.body) continue;
         // Code moved the transform since the last step: the body jumps there.
         glm::vec2 p;
         float angle;
-        PoseOf(b->transform(), p, angle);
-        if (p != b->seenPosition_ || angle != b->seenAngle_) {
+        PoseOf(*b.transform, p, angle);
+        if (p != b.seenPosition || angle != b.seenAngle) {
             if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(angle))
-                b->body_->SetTransform(b2Vec2(p.x, p.y), angle);
-            b->seenPosition_ = p;
-            b->seenAngle_ = angle;
+                b.body->SetTransform(b2Vec2(p.x, p.y), angle);
+            b.seenPosition = p;
+            b.seenAngle = angle;
         }
-        ApplyMass(*b);
+        ApplyMass(b);
     }
 }
 
 void Physics2D::WriteBackBodies() {
-    for (RigidBody2D* b : bodies_) {
-        if (!b->body_) continue;
-        const b2Vec2 p = b->body_->GetPosition();
-        const float angle = b->body_->GetAngle();
-        Transform& t = b->transform();
+    for (BodyRecord& b : bodies_) {
+        if (!b.body) continue;
+        const b2Vec2 p = b.body->GetPosition();
+        const float angle = b.body->GetAngle();
+        Transform& t = *b.transform;
         const float z = t.position().z;
         t.SetPosition({p.x, p.y, z});
         t.SetRotation(glm::angleAxis(angle, glm::vec3(0.f, 0.f, 1.f)));
         // What the transform now reads, so that only code moving it counts as a teleport.
-        PoseOf(t, b->seenPosition_, b->seenAngle_);
+        PoseOf(t, b.seenPosition, b.seenAngle);
     }
 }
 
@@ -538,7 +559,8 @@ void Physics2D::Dispatch() {
 void Physics2D::Deliver(ReportKind kind, Collider2D& receiver, Collider2D& other) {
     SceneObject& o = receiver.gameObject();
     if (!o.IsAlive() || o.IsDestroyed() || !o.activeInHierarchy()) return;
-    Scene::ForEachBehaviour(o, [&](Behaviour& b) {
+    static constexpr std::uint8_t kHook[] = {kTriggerEnterHook, kTriggerStayHook, kTriggerExitHook};
+    Scene::ForEachBehaviour(o, kHook[static_cast<int>(kind)], [&](Behaviour& b) {
         switch (kind) {
         case ReportKind::Enter: b.OnTriggerEnter(other); break;
         case ReportKind::Stay: b.OnTriggerStay(other); break;

@@ -14,7 +14,10 @@
 //
 // The world keeps each collider's state in its own record, indexed by the collider's slot: its
 // broadphase proxy, the geometry of the latest step, the body it belongs to (found again only when
-// the hierarchy or the set of enabled bodies changed) and its contact count. The broadphase keeps
+// the hierarchy or the set of enabled bodies changed) and its contact count. Each enabled body has
+// a record too: its simulated body (dynamic ones), its velocity (the others), the pose last seen on
+// its transform and its mass properties. A component is a handle on its record; a slot freed by a
+// component that goes is taken by the last record, so the records stay packed. The broadphase keeps
 // the pairs of proxies whose enlarged boxes overlap from step to step and looks again only around
 // proxies whose enlarged box moved, so the cost of a step grows about in step with the number of
 // colliders.
@@ -25,13 +28,17 @@
 
 #include <glm/vec2.hpp>
 
+class b2Body;
+
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/physics/RigidBody2D.h"
 
 namespace platform {
 
 class Collider2D;
 class RigidBody2D;
+class Transform;
 
 class Physics2D final : public SceneService {
 public:
@@ -50,6 +57,7 @@ public:
 
     bool IsTouching(const Collider2D& a, const Collider2D& b) const;
     std::size_t colliderCount() const { return records_.size(); }
+    std::size_t bodyCount() const { return bodies_.size(); }
     // The number of contacts the latest step found for the collider (0 when it is not registered).
     int TouchingCount(const Collider2D& c) const;
     std::size_t contactCount() const { return pairs_.size(); }
@@ -86,6 +94,22 @@ private:
         std::uint64_t seenWorld = 0;        // the transform's world serial the geometry is from
         bool shapeChanged = true;           // offset, size or radius changed since
     };
+    // What the world knows of one enabled body; bodies_[body.slot_].
+    struct BodyRecord {
+        RigidBody2D* rigidbody = nullptr;
+        Transform* transform = nullptr;
+        b2Body* body = nullptr;       // the simulated body of a dynamic one
+        glm::vec2 velocity{0.f};      // the velocity while there is no simulated body
+        float angularVelocity = 0.f;  // radians per second, likewise
+        // The pose last written to (or read from) the transform: a different one means code moved it.
+        glm::vec2 seenPosition{0.f};
+        float seenAngle = 0.f;
+        // Mass properties gathered from the colliders this step, and those last applied.
+        float areaSum = 0.f, inertiaSum = 0.f;
+        glm::vec2 momentSum{0.f};
+        float appliedMass = -1.f, appliedInertia = -1.f;
+        glm::vec2 appliedCenter{0.f};
+    };
     // Two proxies whose enlarged boxes overlap, lo < hi.
     struct ProxyPair {
         int lo, hi;
@@ -98,12 +122,16 @@ private:
     void Unregister(Collider2D& c, bool silent = false);
     void RegisterBody(RigidBody2D& b);
     void UnregisterBody(RigidBody2D& b);
-    void CreateSimulatedBody(RigidBody2D& b);
-    void DestroySimulatedBody(RigidBody2D& b);
+    void CreateSimulatedBody(BodyRecord& r);
+    void DestroySimulatedBody(BodyRecord& r); // its velocities stay in the record
+    BodyRecord& RecordOf(const RigidBody2D& b) { return bodies_[b.slot_]; }
+    // The record's velocities as the body has them now (its simulated body's, when it has one).
+    static glm::vec2 VelocityOf(const BodyRecord& r);
+    static float AngularVelocityOf(const BodyRecord& r);
 
     // Mass properties of a dynamic body from the colliders that belong to it.
-    void AddShapeMass(RigidBody2D& b, const ColliderGeometry& g);
-    void ApplyMass(RigidBody2D& b);
+    void AddShapeMass(BodyRecord& r, const ColliderGeometry& g);
+    void ApplyMass(BodyRecord& r);
     void RefreshMass(RigidBody2D& b);
     void RefreshMassOf(Collider2D& c);
 
@@ -124,7 +152,7 @@ private:
     Scene& scene_;
     std::unique_ptr<Impl> impl_;
     std::vector<ColliderRecord> records_;
-    std::vector<RigidBody2D*> bodies_;
+    std::vector<BodyRecord> bodies_;
     std::vector<int> moved_;                 // proxies whose enlarged box changed since the last step
     std::vector<std::uint8_t> movedFlag_;    // by proxy id
     std::vector<ProxyPair> proxyPairs_;      // sorted; kept between steps

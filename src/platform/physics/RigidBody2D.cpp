@@ -39,36 +39,38 @@ RigidBody2D::~RigidBody2D() {
     if (physics_) physics_->UnregisterBody(*this);
 }
 
+b2Body* RigidBody2D::SimulatedBody() const { return physics_ ? physics_->RecordOf(*this).body : nullptr; }
+
 std::string RigidBody2D::Describe() const { return "RigidBody2D on '" + gameObject().Path() + "'"; }
 
 void RigidBody2D::SetBodyType(BodyType type) {
     if (type != BodyType::Dynamic && type != BodyType::Kinematic && type != BodyType::Static)
         throw std::invalid_argument(fmt::format("{}: {} is not a body type", Describe(), static_cast<int>(type)));
     if (type == bodyType_) return;
-    if (physics_ && body_) physics_->DestroySimulatedBody(*this);
+    if (physics_) physics_->DestroySimulatedBody(physics_->RecordOf(*this));
     bodyType_ = type;
-    if (physics_ && type == BodyType::Dynamic) physics_->CreateSimulatedBody(*this);
+    if (physics_ && type == BodyType::Dynamic) physics_->CreateSimulatedBody(physics_->RecordOf(*this));
 }
 
 void RigidBody2D::SetMass(float mass) {
     if (!(std::isfinite(mass) && mass > 0.f))
         throw std::invalid_argument(fmt::format("{}: the mass must be finite and greater than zero, got {}", Describe(), mass));
     mass_ = mass;
-    if (physics_ && body_) physics_->RefreshMass(*this);
+    if (physics_) physics_->RefreshMass(*this);
 }
 
 void RigidBody2D::SetGravityScale(float scale) {
     if (!std::isfinite(scale))
         throw std::invalid_argument(fmt::format("{}: the gravity scale must be finite, got {}", Describe(), scale));
     gravityScale_ = scale;
-    if (body_) body_->SetGravityScale(scale);
+    if (b2Body* body = SimulatedBody()) body->SetGravityScale(scale);
 }
 
 void RigidBody2D::SetDrag(float drag) {
     if (!(std::isfinite(drag) && drag >= 0.f))
         throw std::invalid_argument(fmt::format("{}: the drag must be finite and not negative, got {}", Describe(), drag));
     drag_ = drag;
-    if (body_) body_->SetLinearDamping(drag);
+    if (b2Body* body = SimulatedBody()) body->SetLinearDamping(drag);
 }
 
 void RigidBody2D::SetAngularDrag(float drag) {
@@ -76,45 +78,56 @@ void RigidBody2D::SetAngularDrag(float drag) {
         throw std::invalid_argument(
             fmt::format("{}: the angular drag must be finite and not negative, got {}", Describe(), drag));
     angularDrag_ = drag;
-    if (body_) body_->SetAngularDamping(drag);
+    if (b2Body* body = SimulatedBody()) body->SetAngularDamping(drag);
 }
 
-glm::vec2 RigidBody2D::velocity() const {
-    if (!body_) return velocity_;
-    const b2Vec2 v = body_->GetLinearVelocity();
-    return {v.x, v.y};
-}
+glm::vec2 RigidBody2D::velocity() const { return physics_ ? Physics2D::VelocityOf(physics_->RecordOf(*this)) : velocity_; }
 
 void RigidBody2D::SetVelocity(glm::vec2 v) {
     if (!Finite(v))
         throw std::invalid_argument(fmt::format("{}: the velocity must be finite, got ({}, {})", Describe(), v.x, v.y));
-    velocity_ = v;
-    if (body_) body_->SetLinearVelocity({v.x, v.y});
+    if (!physics_) {
+        velocity_ = v;
+        return;
+    }
+    Physics2D::BodyRecord& r = physics_->RecordOf(*this);
+    r.velocity = v;
+    if (r.body) r.body->SetLinearVelocity({v.x, v.y});
 }
 
-float RigidBody2D::angularVelocity() const { return (body_ ? body_->GetAngularVelocity() : angularVelocity_) * kDegrees; }
+float RigidBody2D::angularVelocity() const {
+    return (physics_ ? Physics2D::AngularVelocityOf(physics_->RecordOf(*this)) : angularVelocity_) * kDegrees;
+}
 
 void RigidBody2D::SetAngularVelocity(float degreesPerSecond) {
     if (!std::isfinite(degreesPerSecond))
         throw std::invalid_argument(fmt::format("{}: the angular velocity must be finite, got {}", Describe(), degreesPerSecond));
-    angularVelocity_ = degreesPerSecond / kDegrees;
-    if (body_) body_->SetAngularVelocity(angularVelocity_);
+    const float radians = degreesPerSecond / kDegrees;
+    if (!physics_) {
+        angularVelocity_ = radians;
+        return;
+    }
+    Physics2D::BodyRecord& r = physics_->RecordOf(*this);
+    r.angularVelocity = radians;
+    if (r.body) r.body->SetAngularVelocity(radians);
 }
 
 void RigidBody2D::AddForce(glm::vec2 force, ForceMode mode) {
     if (!Finite(force))
         throw std::invalid_argument(fmt::format("{}: the force must be finite, got ({}, {})", Describe(), force.x, force.y));
-    if (!body_) return;
-    if (mode == ForceMode::Impulse) body_->ApplyLinearImpulseToCenter({force.x, force.y}, true);
-    else body_->ApplyForceToCenter({force.x, force.y}, true);
+    b2Body* body = SimulatedBody();
+    if (!body) return;
+    if (mode == ForceMode::Impulse) body->ApplyLinearImpulseToCenter({force.x, force.y}, true);
+    else body->ApplyForceToCenter({force.x, force.y}, true);
 }
 
 void RigidBody2D::AddTorque(float torque, ForceMode mode) {
     if (!std::isfinite(torque))
         throw std::invalid_argument(fmt::format("{}: the torque must be finite, got {}", Describe(), torque));
-    if (!body_) return;
-    if (mode == ForceMode::Impulse) body_->ApplyAngularImpulse(torque, true);
-    else body_->ApplyTorque(torque, true);
+    b2Body* body = SimulatedBody();
+    if (!body) return;
+    if (mode == ForceMode::Impulse) body->ApplyAngularImpulse(torque, true);
+    else body->ApplyTorque(torque, true);
 }
 
 glm::vec2 RigidBody2D::position() const {

@@ -4,6 +4,7 @@
 // every step; moving a dynamic body's transform in code teleports it. Kinematic and static bodies
 // are moved only by code, through their transforms. Colliders on the object or below it (up to
 // the next body) belong to the body; two colliders of one body never report a contact.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -75,21 +76,15 @@ private:
     float gravityScale_ = 1.f;
     float drag_ = 0.f;
     float angularDrag_ = 0.05f;
-    glm::vec2 velocity_{0.f};      // kept while there is no simulated body
-    float angularVelocity_ = 0.f;  // radians per second, likewise
+    // The velocities it keeps while it is out of the world (disabled); the world has them meanwhile.
+    glm::vec2 velocity_{0.f};
+    float angularVelocity_ = 0.f; // radians per second
 
-    // Kept by Physics2D.
+    // The world this is registered with and its record's slot there (the state lives in the world).
     Physics2D* physics_ = nullptr;
-    b2Body* body_ = nullptr;       // dynamic bodies while enabled
     std::size_t slot_ = 0;
-    // The pose last written to (or read from) the transform: a different one means code moved it.
-    glm::vec2 seenPosition_{0.f};
-    float seenAngle_ = 0.f;
-    // Mass properties gathered from the colliders this step, and those last applied.
-    float areaSum_ = 0.f, inertiaSum_ = 0.f;
-    glm::vec2 momentSum_{0.f};
-    float appliedMass_ = -1.f, appliedInertia_ = -1.f;
-    glm::vec2 appliedCenter_{0.f};
+    // Its simulated body in the world: dynamic bodies while enabled.
+    b2Body* SimulatedBody() const;
 };
 
 } // namespace platform

@@ -274,6 +274,7 @@ template <class T> void Describe(TypeInfo& t) {
             t.fromObject = [](Object* o) -> void* { return dynamic_cast<T*>(o); };
         }
         if constexpr (std::is_base_of_v<Component, T>) t.isComponent = true;
+        if constexpr (requires { T::template HooksOf<T>(); }) t.hooks = T::template HooksOf<T>();
         if constexpr (std::is_same_v<T, bool>) {
             t.kind = TypeKind::Bool;
             t.name = t.fullName = "bool";

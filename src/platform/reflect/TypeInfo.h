@@ -122,6 +122,9 @@ public:
     std::vector<EnumValue> enumValues;
     const TypeInfo* element = nullptr; // lists, refs and pointers
     bool isComponent = false;
+    // Behaviours: the frame and contact hooks the type has (BehaviourHook bits), so that a phase or
+    // a contact report visits only the behaviours that do something in it. Every bit otherwise.
+    std::uint8_t hooks = 0xFF;
 
     // Value plumbing, set for the kinds that need it.
     Value (*makeDefault)() = nullptr;                    // a default-constructed value (copy)

@@ -157,3 +157,69 @@ TEST_F(BodyTest, InertiaComesFromTheCollidersAndTheMass) {
 }
 
 } // namespace
+
+// The world keeps each enabled body's state in a record; a body that goes hands its slot to the
+// last one. Every body keeps its own velocity, spin and inertia through that, and one that comes
+// back (or a new one) picks up where it should.
+TEST_F(BodyTest, BodiesThatComeAndGoLeaveEveryOtherBodyItsOwnState) {
+    struct Piece {
+        SceneObject* o;
+        RigidBody2D* b;
+        glm::vec2 v;
+    };
+    std::vector<Piece> pieces;
+    for (int i = 0; i < 4; ++i) {
+        auto& o = Make("P" + std::to_string(i), {0.f, 10.f * static_cast<float>(i)});
+        auto& b = Body(o, i == 3 ? BodyType::Kinematic : BodyType::Dynamic);
+        b.SetGravityScale(0);
+        b.SetAngularDrag(0);
+        const glm::vec2 v{1.f + static_cast<float>(i), -static_cast<float>(i)};
+        b.SetVelocity(v);
+        pieces.push_back({&o, &b, v});
+    }
+    Box(*pieces[2].o, {1, 2}, false); // inertia m (1 + 4) / 12
+    EXPECT_EQ(physics().bodyCount(), 4u);
+    auto expectMoving = [&](std::size_t i, glm::vec2 from, int steps) {
+        const glm::vec3 p = pieces[i].o->transform().position();
+        EXPECT_NEAR(p.x, from.x + pieces[i].v.x * dt * static_cast<float>(steps), 1e-4) << i;
+        EXPECT_NEAR(p.y, from.y + pieces[i].v.y * dt * static_cast<float>(steps), 1e-4) << i;
+        EXPECT_EQ(pieces[i].b->velocity(), pieces[i].v) << i;
+    };
+    StepFrames(2);
+    expectMoving(0, {0, 0}, 2);
+    expectMoving(1, {0, 10}, 2);
+    expectMoving(2, {0, 20}, 2);
+    EXPECT_EQ(pieces[3].o->transform().position(), glm::vec3(0, 30, 0)); // kinematic: not moved
+    EXPECT_EQ(pieces[3].b->velocity(), pieces[3].v);
+
+    // The first goes (the kinematic one takes its slot); the one with a shape still spins by its
+    // own inertia, and the one that went keeps its velocity while it is away.
+    pieces[0].b->SetEnabled(false);
+    EXPECT_EQ(physics().bodyCount(), 3u);
+    EXPECT_EQ(pieces[0].b->velocity(), pieces[0].v);
+    pieces[0].b->SetVelocity({0, 5});
+    pieces[0].v = {0, 5};
+    pieces[2].b->AddTorque(5.f / 12.f, ForceMode::Impulse);
+    StepFrames(1);
+    EXPECT_NEAR(pieces[2].b->angularVelocity(), 57.2957795f, 1e-2);
+    expectMoving(1, {0, 10}, 3);
+    expectMoving(2, {0, 20}, 3);
+    EXPECT_EQ(pieces[0].o->transform().position(), glm::vec3(2 * dt, 0, 0)); // where it stopped
+    EXPECT_EQ(pieces[3].b->velocity(), pieces[3].v);
+
+    // The second is destroyed and a new body comes; the first comes back with the velocity it was given.
+    scene().Destroy(*pieces[1].o);
+    auto& n = Make("New", {0, -10});
+    auto& nb = Body(n, BodyType::Dynamic);
+    nb.SetGravityScale(0);
+    nb.SetVelocity({-1, 0});
+    pieces[0].b->SetEnabled(true);
+    EXPECT_EQ(physics().bodyCount(), 4u);
+    StepFrames(1);
+    expectMoving(0, {2 * dt, 0}, 1);
+    expectMoving(2, {0, 20}, 4);
+    EXPECT_NEAR(n.transform().position().x, -dt, 1e-6);
+    EXPECT_NEAR(pieces[2].b->angularVelocity(), 57.2957795f, 1e-2);
+    EXPECT_EQ(pieces[3].b->velocity(), pieces[3].v);
+    EXPECT_EQ(pieces[3].o->transform().position(), glm::vec3(0, 30, 0));
+}

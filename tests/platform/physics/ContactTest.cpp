@@ -129,6 +129,31 @@ TEST_F(ContactTest, ReportsGoToEveryEnabledBehaviourInCreationOrder) {
     EXPECT_EQ(disabled, 0);
 }
 
+// A type has the contact hooks it declares or inherits; each report reaches just those, in the order
+// the behaviours were added.
+TEST_F(ContactTest, EachReportReachesTheBehavioursWhoseTypeHasItsHook) {
+    struct ExitOnly : Behaviour {
+        void OnTriggerExit(Collider2D& other) override {
+            physics_test::Events().push_back(gameObject().name() + ".exit-only." + other.gameObject().name());
+        }
+    };
+    struct InheritsProbe : Probe {};
+    struct NoContactHooks : Behaviour {
+        void OnUpdate() override {}
+    };
+    auto& t = Make("T", {0, 0});
+    Box(t, {2, 2}, true);
+    t.AddComponent<ExitOnly>();
+    t.AddComponent<NoContactHooks>();
+    t.AddComponent<InheritsProbe>();
+    auto& p = Make("P", {0, 0});
+    Circle(p, 0.5f, false);
+    StepFrames(2);
+    p.transform().SetPosition({5, 0, 0});
+    StepFrames(1);
+    EXPECT_EQ(Take(), (Strings{"T.enter.P", "T.stay.P", "T.exit-only.P", "T.exit.P"}));
+}
+
 TEST_F(ContactTest, IsTouchingIsTheStateOfTheLatestStep) {
     auto& a = Make("A", {0, 0});
     auto& box = Box(a, {2, 2}, true);
