@@ -63,9 +63,11 @@ bool RenderDevices::IsAlive(std::uint64_t serial) {
     return false;
 }
 
-DrawBatch::DrawBatch(bool batching)
-    : batching_(batching), vertices_(std::make_unique_for_overwrite<DrawVertex[]>(kMaxVertices)),
-      indices_(std::make_unique_for_overwrite<int[]>(kMaxIndices)) {}
+void DrawBatch::Reserve() {
+    if (vertices_) return;
+    vertices_ = std::make_unique_for_overwrite<DrawVertex[]>(kMaxVertices);
+    indices_ = std::make_unique_for_overwrite<int[]>(kMaxIndices);
+}
 
 DrawContext::DrawContext(SDL_Renderer* renderer, std::uint64_t device, int width, int height, const Camera& camera,
                          DrawBatch* batch)
@@ -169,6 +171,7 @@ void DrawContext::Submit(SDL_Texture* texture, int vertexCount, const int* indic
         ownBatch_ = std::make_unique<DrawBatch>();
         batch_ = ownBatch_.get();
     }
+    batch_->Reserve();
     if (batchIndices_ > 0 && (texture != batchTexture_ || blend != batchBlend_ ||
                               batchVertices_ + vertexCount > DrawBatch::kMaxVertices ||
                               batchIndices_ + indexCount > DrawBatch::kMaxIndices))

@@ -50,17 +50,19 @@ struct DrawVertex {
 };
 
 // The room for the draws of a frame that wait to go to SDL together. A renderer keeps one from frame
-// to frame; its room is taken once, when it is made, and a draw that would not fit sends what waits
-// first, so drawing never allocates. `batching` off sends every draw by itself (one SDL call each),
-// the way to compare a batched picture with one drawn draw by draw.
+// to frame; its room is taken once, when it first draws (a renderer that never draws takes none),
+// and a draw that would not fit sends what waits first, so drawing allocates nothing after that.
+// `batching` off sends every draw by itself (one SDL call each), the way to compare a batched
+// picture with one drawn draw by draw.
 class DrawBatch {
 public:
     static constexpr int kMaxVertices = 1024, kMaxIndices = 1536;
-    explicit DrawBatch(bool batching = true);
+    explicit DrawBatch(bool batching = true) : batching_(batching) {}
     bool batching() const { return batching_; }
 
 private:
     friend class DrawContext;
+    void Reserve();
     bool batching_;
     std::unique_ptr<DrawVertex[]> vertices_;
     std::unique_ptr<int[]> indices_;
