@@ -65,8 +65,8 @@ bool RenderDevices::IsAlive(std::uint64_t serial) {
 
 void DrawBatch::Reserve() {
     if (vertices_) return;
-    vertices_ = std::make_unique_for_overwrite<DrawVertex[]>(kMaxVertices);
-    indices_ = std::make_unique_for_overwrite<int[]>(kMaxIndices);
+    vertices_.reset(new DrawVertex[kMaxVertices]); // left unset: only what a frame writes is read
+    indices_.reset(new int[kMaxIndices]);
 }
 
 DrawContext::DrawContext(SDL_Renderer* renderer, std::uint64_t device, int width, int height, const Camera& camera,
