@@ -63,8 +63,15 @@ bool RenderDevices::IsAlive(std::uint64_t serial) {
     return false;
 }
 
-DrawContext::DrawContext(SDL_Renderer* renderer, std::uint64_t device, int width, int height, const Camera& camera)
-    : renderer_(renderer), device_(device), width_(width), height_(height) {
+void DrawBatch::Reserve() {
+    if (vertices_) return;
+    vertices_.reset(new DrawVertex[kMaxVertices]); // left unset: only what a frame writes is read
+    indices_.reset(new int[kMaxIndices]);
+}
+
+DrawContext::DrawContext(SDL_Renderer* renderer, std::uint64_t device, int width, int height, const Camera& camera,
+                         DrawBatch* batch)
+    : renderer_(renderer), device_(device), width_(width), height_(height), batch_(batch) {
     const float hy = camera.orthographicSize();
     const float hx = hy * static_cast<float>(width) / static_cast<float>(height);
     const glm::vec3 c = camera.position();
@@ -105,8 +112,12 @@ void DrawContext::ClearBeforeFirstDraw(Color color, bool letterboxed) {
     letterboxed_ = letterboxed;
 }
 
+DrawContext::~DrawContext() { Flush(); }
+
 void DrawContext::Finish() {
-    if (!collect_) ResolveClear(0, BlendMode::Alpha);
+    if (collect_) return;
+    ResolveClear(0, BlendMode::Alpha);
+    Flush();
 }
 
 void DrawContext::ResolveClear(int vertexCount, BlendMode blend) {
@@ -115,7 +126,7 @@ void DrawContext::ResolveClear(int vertexCount, BlendMode blend) {
     bool covered = false;
     if (blend == BlendMode::Opaque && vertexCount == 4) {
         // An axis-aligned quad (rows top to bottom) reaching every edge of the target.
-        const Vertex* v = vertices_.data();
+        const DrawVertex* v = vertices_.data();
         const bool aligned = v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[2].x && v[1].x == v[3].x;
         const float x0 = std::min(v[0].x, v[1].x), x1 = std::max(v[0].x, v[1].x);
         const float y0 = std::min(v[0].y, v[2].y), y1 = std::max(v[0].y, v[2].y);
@@ -134,17 +145,59 @@ void DrawContext::ResolveClear(int vertexCount, BlendMode blend) {
     SDL_RenderFillRect(renderer_, &screen);
 }
 
+namespace {
+SDL_BlendMode SdlBlend(BlendMode blend) {
+    switch (blend) {
+    case BlendMode::Additive: return SDL_BLENDMODE_ADD;
+    case BlendMode::Opaque: return SDL_BLENDMODE_NONE;
+    case BlendMode::Alpha: break;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+} // namespace
+
 void DrawContext::Submit(SDL_Texture* texture, int vertexCount, const int* indices, int indexCount, BlendMode blend) {
-    static_assert(sizeof(Vertex) == sizeof(SDL_Vertex));
+    static_assert(sizeof(DrawVertex) == sizeof(SDL_Vertex));
     if (collect_) return;
     ResolveClear(vertexCount, blend);
-    const SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
-                               : blend == BlendMode::Opaque ? SDL_BLENDMODE_NONE
-                                                            : SDL_BLENDMODE_BLEND;
-    if (texture) SDL_SetTextureBlendMode(texture, mode);
+    // SDL refuses a textured draw whose texture coordinates leave 0..1 and draws none of it: such a
+    // draw is left out here, or it would take the whole batch with it.
+    if (texture)
+        for (int i = 0; i < vertexCount; ++i) {
+            const DrawVertex& v = vertices_[i];
+            if (v.u < 0.f || v.v < 0.f || v.u > 1.f || v.v > 1.f) return;
+        }
+    if (!batch_) {
+        ownBatch_ = std::make_unique<DrawBatch>();
+        batch_ = ownBatch_.get();
+    }
+    batch_->Reserve();
+    if (batchIndices_ > 0 && (texture != batchTexture_ || blend != batchBlend_ ||
+                              batchVertices_ + vertexCount > DrawBatch::kMaxVertices ||
+                              batchIndices_ + indexCount > DrawBatch::kMaxIndices))
+        Flush();
+    batchTexture_ = texture;
+    batchBlend_ = blend;
+    std::copy_n(vertices_.data(), vertexCount, batch_->vertices_.get() + batchVertices_);
+    int* out = batch_->indices_.get() + batchIndices_;
+    for (int i = 0; i < indexCount; ++i) out[i] = indices[i] + batchVertices_;
+    batchVertices_ += vertexCount;
+    batchIndices_ += indexCount;
+    // Flat colour blended other than by alpha goes alone: SDL's software renderer fills an
+    // unrotated flat quad with alpha blending whatever was asked, and puts the asked mode back only
+    // at the end of the call, so flat triangles after it in the same call would blend as well.
+    if (!batch_->batching_ || (!texture && blend != BlendMode::Alpha)) Flush();
+}
+
+void DrawContext::Flush() {
+    if (batchIndices_ == 0) return;
+    const SDL_BlendMode mode = SdlBlend(batchBlend_);
+    if (batchTexture_) SDL_SetTextureBlendMode(batchTexture_, mode);
     else SDL_SetRenderDrawBlendMode(renderer_, mode);
-    SDL_RenderGeometry(renderer_, texture, reinterpret_cast<const SDL_Vertex*>(vertices_.data()), vertexCount, indices,
-                       indexCount);
+    SDL_RenderGeometry(renderer_, batchTexture_, reinterpret_cast<const SDL_Vertex*>(batch_->vertices_.get()),
+                       batchVertices_, batch_->indices_.get(), batchIndices_);
+    ++drawCalls_;
+    batchVertices_ = batchIndices_ = 0;
 }
 
 void DrawContext::FillGrid(const float a[6], int n, const float* xs, const float* ys, const float* us, const float* vs,
@@ -152,7 +205,7 @@ void DrawContext::FillGrid(const float a[6], int n, const float* xs, const float
     const std::uint8_t r = ToByte(color.r), g = ToByte(color.g), b = ToByte(color.b), al = ToByte(color.a);
     for (int row = 0; row < n; ++row)
         for (int col = 0; col < n; ++col) {
-            Vertex& v = vertices_[row * n + col];
+            DrawVertex& v = vertices_[row * n + col];
             v.x = a[0] * xs[col] + a[1] * ys[row] + a[2];
             v.y = a[3] * xs[col] + a[4] * ys[row] + a[5];
             v.r = r;

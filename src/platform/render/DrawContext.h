@@ -3,10 +3,16 @@
 // target's pixels (top-left origin), quads and nine-slices are sent as textured triangles, so any
 // rotation and scale of the hierarchy draws exactly. Renderers and canvases draw through this.
 //
+// Consecutive draws of the same texture with the same blend mode wait in a batch and go to SDL as
+// one SDL_RenderGeometry call; anything else (another texture or blend mode, the end of the frame)
+// sends what waits first, so the painter's order is never changed. The triangles are the ones each
+// draw would have sent alone, in the same order: the picture is the same to the byte.
+//
 // Every SDL renderer the game draws with is a "device" with a serial number that is never reused;
 // textures keep one SDL texture per device and drop it when that device is gone.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -36,10 +42,43 @@ public:
     static bool IsAlive(std::uint64_t serial);
 };
 
+// A vertex as SDL_RenderGeometry takes it.
+struct DrawVertex {
+    float x, y;
+    std::uint8_t r, g, b, a;
+    float u, v;
+};
+
+// The room for the draws of a frame that wait to go to SDL together. A renderer keeps one from frame
+// to frame; its room is taken once, when it first draws (a renderer that never draws takes none),
+// and a draw that would not fit sends what waits first, so drawing allocates nothing after that.
+// `batching` off sends every draw by itself (one SDL call each), the way to compare a batched
+// picture with one drawn draw by draw.
+class DrawBatch {
+public:
+    static constexpr int kMaxVertices = 1024, kMaxIndices = 1536;
+    explicit DrawBatch(bool batching = true) : batching_(batching) {}
+    bool batching() const { return batching_; }
+
+private:
+    friend class DrawContext;
+    void Reserve();
+    bool batching_;
+    std::unique_ptr<DrawVertex[]> vertices_;
+    std::unique_ptr<int[]> indices_;
+};
+
 class DrawContext {
 public:
     // `width` x `height`: the target's size in (logical) pixels, the screen the camera maps onto.
-    DrawContext(SDL_Renderer* renderer, std::uint64_t device, int width, int height, const Camera& camera);
+    // `batch` is the room the draws wait in (the renderer's, kept from frame to frame); without
+    // one the context makes its own when it first draws.
+    DrawContext(SDL_Renderer* renderer, std::uint64_t device, int width, int height, const Camera& camera,
+                DrawBatch* batch = nullptr);
+    // Sends whatever still waits.
+    ~DrawContext();
+    DrawContext(const DrawContext&) = delete;
+    DrawContext& operator=(const DrawContext&) = delete;
 
     SDL_Renderer* sdl() const { return renderer_; }
     std::uint64_t device() const { return device_; }
@@ -50,7 +89,16 @@ public:
     // the first thing drawn is an opaque picture covering the whole target: then only the bars are
     // cleared, or nothing when there are none. Finish() clears a frame nothing was drawn in.
     void ClearBeforeFirstDraw(Color color, bool letterboxed);
+    // Does the pending clear (for a frame nothing was drawn in) and sends the waiting draws.
     void Finish();
+    // Sends the waiting draws to SDL now.
+    void Flush();
+    // Sends the waiting draws if they use `texture`: before that texture is destroyed.
+    void FlushIfUsing(const SDL_Texture* texture) {
+        if (batchTexture_ == texture && batchIndices_ > 0) Flush();
+    }
+    // SDL_RenderGeometry calls made so far.
+    int drawCalls() const { return drawCalls_; }
     // A pass that draws nothing and only lists the pictures the frame's sprites would use (so that
     // they can be decoded together before the first frame draws them).
     void CollectTexturesInto(std::vector<const Texture*>* out) { collect_ = out; }
@@ -75,6 +123,7 @@ public:
                     glm::vec4 border, Color color, float flash = 0.f);
 
 private:
+    // Adds the draw in `vertices_` to the batch (sending the batch first when it cannot join it).
     void Submit(SDL_Texture* texture, int vertexCount, const int* indices, int indexCount, BlendMode blend);
     // Does the pending clear, unless the quad about to be drawn (opaque) covers the whole target.
     void ResolveClear(int vertexCount, BlendMode blend);
@@ -95,12 +144,14 @@ private:
     bool filledClear_ = false;
     std::vector<const Texture*>* collect_ = nullptr;
     Color clear_{};
-    struct Vertex {
-        float x, y;
-        std::uint8_t r, g, b, a;
-        float u, v;
-    };
-    std::array<Vertex, 16> vertices_{};
+    std::array<DrawVertex, 16> vertices_{}; // the draw being built
+    // The draws waiting to be sent: all of one texture (none for flat colour) and blend mode.
+    DrawBatch* batch_;
+    std::unique_ptr<DrawBatch> ownBatch_;
+    SDL_Texture* batchTexture_ = nullptr;
+    BlendMode batchBlend_ = BlendMode::Alpha;
+    int batchVertices_ = 0, batchIndices_ = 0;
+    int drawCalls_ = 0;
 };
 
 } // namespace platform

@@ -51,7 +51,8 @@ RendererOptions RendererOptions::FromCommandLine(bool headless, const std::strin
     return o;
 }
 
-Renderer::Renderer(RendererOptions options, Window* window) : options_(std::move(options)), window_(window) {
+Renderer::Renderer(RendererOptions options, Window* window)
+    : options_(std::move(options)), window_(window), batch_(options_.batchDraws) {
     mode_ = options_.mode;
     if (mode_ == RenderMode::Window && window_ && window_->isOpen()) {
         width_ = window_->width();
@@ -144,18 +145,19 @@ void Renderer::CloseDevice() {
     surface_ = nullptr;
 }
 
-void Renderer::DrawScene(Scene& scene, SDL_Renderer* renderer, std::uint64_t device, int width, int height,
-                         Color clear) {
+int Renderer::DrawScene(Scene& scene, SDL_Renderer* renderer, std::uint64_t device, int width, int height,
+                        Color clear, DrawBatch* batch) {
     // Bars around the picture when the output is not exactly the picture's size.
     int outW = width, outH = height;
     float sx = 1.f, sy = 1.f;
     SDL_GetRendererOutputSize(renderer, &outW, &outH);
     SDL_RenderGetScale(renderer, &sx, &sy);
     const bool letterboxed = std::lround(width * sx) != outW || std::lround(height * sy) != outH;
-    DrawContext ctx(renderer, device, width, height, Camera::Main());
+    DrawContext ctx(renderer, device, width, height, Camera::Main(), batch);
     ctx.ClearBeforeFirstDraw(clear, letterboxed);
     scene.Service<RenderService>().Draw(ctx);
     ctx.Finish();
+    return ctx.drawCalls();
 }
 
 void Renderer::Render(Scene& scene) {
@@ -170,7 +172,7 @@ void Renderer::Render(Scene& scene) {
         DrawContext ctx(renderer_, device_, width_, height_, Camera::Main());
         Texture::DecodeTogether(textures, [&](const Texture& t) { (void)t.Acquire(ctx); });
     }
-    DrawScene(scene, renderer_, device_, width_, height_, options_.clearColor);
+    drawCalls_ = DrawScene(scene, renderer_, device_, width_, height_, options_.clearColor, &batch_);
     if (mode_ == RenderMode::Window) {
         SDL_RenderPresent(renderer_);
         if (pacedPeriod_ > 0.0) WaitForNextFrame();

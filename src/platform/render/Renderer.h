@@ -23,6 +23,7 @@
 
 #include "platform/loop/Subsystem.h"
 #include "platform/core/Color.h"
+#include "platform/render/DrawContext.h"
 #include "platform/window/Window.h"
 
 struct SDL_Renderer;
@@ -49,6 +50,9 @@ struct RendererOptions {
     // (RendererError) instead of going on unseen.
     bool windowRequired = false;
     Color clearColor = Color::Black();
+    // Consecutive draws of one texture and blend mode go to SDL as one call (the same picture);
+    // off, every draw is a call of its own.
+    bool batchDraws = true;
 
     static constexpr int kWindowWidth = WindowOptions::kDefaultWidth, kWindowHeight = WindowOptions::kDefaultHeight;
     static constexpr int kOffscreenWidth = 720, kOffscreenHeight = 1280;
@@ -90,9 +94,13 @@ public:
     // false (and logs why) when the file cannot be written.
     bool SaveScreenshot(Scene& scene, const std::filesystem::path& file);
 
-    // Draws the scene's lists into any SDL renderer of the given size.
-    static void DrawScene(Scene& scene, SDL_Renderer* renderer, std::uint64_t device, int width, int height,
-                          Color clear);
+    // SDL_RenderGeometry calls of the last frame drawn.
+    int drawCalls() const { return drawCalls_; }
+
+    // Draws the scene's lists into any SDL renderer of the given size, the draws waiting in `batch`
+    // (one made for the frame when none is given). Returns the SDL_RenderGeometry calls it made.
+    static int DrawScene(Scene& scene, SDL_Renderer* renderer, std::uint64_t device, int width, int height,
+                         Color clear, DrawBatch* batch = nullptr);
 
 private:
     bool OpenWindow();
@@ -110,6 +118,8 @@ private:
     std::uint64_t device_ = 0;
     bool screenshotDone_ = false;
     bool prefetched_ = false; // the first frame's pictures were decoded together
+    DrawBatch batch_;         // the draws waiting to go to SDL, kept from frame to frame
+    int drawCalls_ = 0;
     double pacedPeriod_ = 0.0;                        // seconds per frame when pacing, else 0
     std::chrono::steady_clock::time_point nextFrame_; // when the next paced frame may be shown
 };

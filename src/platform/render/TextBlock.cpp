@@ -116,6 +116,7 @@ bool TextBlock::Raster(DrawContext& ctx, TextAlignment alignment) const {
     // keeps the pixels; another renderer has the text drawn again.
     rasterDirty_ = false;
     rasterAlignment_ = alignment;
+    if (device_ == ctx.device()) ctx.FlushIfUsing(texture_); // a draw of the old picture may still wait
     ReleaseDeviceTexture(device_, texture_);
     texture_ = nullptr;
     device_ = 0;
