@@ -104,6 +104,8 @@ void Saw::OnCreate() {
     spriteRenderer = SpriteObject->GetComponent<platform::SpriteRenderer>();
     // Coins stay with their blocks until the blocks go round again: a handful at once.
     if (RewardObject) scene().Reserve(*RewardObject, kRewardsAtOnce);
+    // The remains of a death: one at a time, built ahead so that dying allocates nothing.
+    if (DeathTemplate) scene().Reserve(*DeathTemplate, 1);
     // The saw stands still until its first swing.
     if (SawMoveAndRotate* amr = sawAmr.tryGet()) amr->SetEnabled(false);
 }

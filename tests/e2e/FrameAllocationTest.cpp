@@ -69,11 +69,12 @@ TEST(FrameAllocations, PlainFramesOfPlayAllocateNothing) {
     // A near miss's popup text is measured with the font already open at its size.
     EXPECT_EQ(k.maxNearMiss, 0);
     // What a cut and a death still cost, exactly, so that a change either way shows: a cut's clones
-    // rebuild their components (52 with two cuts in one frame), a death in play builds or takes back
-    // its wreckage, and a death seen from the menu allocates once. Announcing a stage change walks
-    // copies of the handlers that share their callables.
+    // rebuild their components (52 with two cuts in one frame); a death in play takes its wreckage
+    // back off the shelf (reserved with the saw) and still allocates a little on the way, and a
+    // death seen from the menu allocates once. Announcing a stage change walks copies of the
+    // handlers that share their callables.
     EXPECT_EQ(k.maxCut, 52);
-    EXPECT_EQ(k.deaths, (std::vector<long>{109, 1, 59, 1}));
+    EXPECT_EQ(k.deaths, (std::vector<long>{10, 1, 5, 1}));
     RecordProperty("max_cut_frame", static_cast<int>(k.maxCut));
     RecordProperty("max_near_miss_frame", static_cast<int>(k.maxNearMiss));
     RecordProperty("max_death_frame", static_cast<int>(k.maxDeath));

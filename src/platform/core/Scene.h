@@ -106,8 +106,12 @@ private:
     SceneObject* ReuseTree(const ObjectTemplate& t, SceneObject* parent);
     bool MakeOver(const ObjectDesc& d, std::span<std::unique_ptr<SceneObject>> tree, std::size_t& at,
                   SceneObject* parent, bool check);
-    // Keeps the released clones whose trees are still exactly as their clone built them.
+    // Keeps the released clones whose trees are still as their clone built them, the objects
+    // released ahead of their root included.
     void ShelveReleasedClones();
+    // The released tree rooted at objects_[i]: shelved when whole, else freed; the index of its
+    // last object listed.
+    std::size_t ShelveTree(std::size_t i);
     void ApplyFields(const ObjectDesc& d, SceneObject& o, SceneObject* templateRoot);
     void ApplyValue(const TypeInfo& type, void* dst, const ValueDesc& v, SceneObject* templateRoot);
     void ApplyMember(const MemberInfo& m, Instance inst, const ValueDesc& v, SceneObject* templateRoot);
@@ -137,6 +141,9 @@ private:
         std::vector<SpareTree> trees; // the first `count` hold a tree
         std::size_t count = 0;
         std::size_t made = 0; // trees of the template in the scene, live or spare
+        // Objects of live clones released ahead of their tree's root (a piece destroyed on its
+        // own), kept until the root goes so that the whole tree can go on the shelf.
+        std::vector<std::unique_ptr<SceneObject>> loose;
     };
     std::vector<TemplateShelf> shelves_;
     TemplateShelf& ShelfOf(const ObjectTemplate& t);

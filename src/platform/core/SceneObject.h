@@ -115,6 +115,7 @@ private:
     const ObjectTemplate* clonedFrom_ = nullptr;
     std::uint32_t treeSize_ = 0;
     std::uint32_t builtComponents_ = 0; // components the clone gave this object
+    std::uint32_t treeIndex_ = 0;       // where the clone built this object in its tree (root 0)
 };
 
 template <class T> T* Component::GetComponent() const { return object_->GetComponent<T>(); }
