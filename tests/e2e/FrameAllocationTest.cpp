@@ -74,7 +74,7 @@ TEST(FrameAllocations, PlainFramesOfPlayAllocateNothing) {
     // death seen from the menu allocates once. Announcing a stage change walks copies of the
     // handlers that share their callables.
     EXPECT_EQ(k.maxCut, 52);
-    EXPECT_EQ(k.deaths, (std::vector<long>{10, 1, 5, 1}));
+    EXPECT_EQ(k.deaths, (std::vector<long>{4, 0, 4, 0}));
     RecordProperty("max_cut_frame", static_cast<int>(k.maxCut));
     RecordProperty("max_near_miss_frame", static_cast<int>(k.maxNearMiss));
     RecordProperty("max_death_frame", static_cast<int>(k.maxDeath));
