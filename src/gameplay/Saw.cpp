@@ -83,10 +83,7 @@ void Saw::DescribeType(platform::TypeBuilder<Saw>& t) {
         .Method("Kill", &Saw::Kill);
 }
 
-Saw::Saw() : horizontalSpeedPerSecond(1.f), verticalSpeedPerSecond(3.f) {
-    // Two coins between swings are the common case; a few more keep their room.
-    consecutiveCoins.reserve(8);
-}
+Saw::Saw() : horizontalSpeedPerSecond(1.f), verticalSpeedPerSecond(3.f) { consecutiveCoins.reserve(kCoinsInPlace); }
 
 namespace {
 constexpr std::size_t kRewardsAtOnce = 8;

@@ -149,6 +149,13 @@ private:
     TemplateShelf& ShelfOf(const ObjectTemplate& t);
     void Shelve(TemplateShelf& shelf, std::size_t first, std::size_t n);
     void MadeOne(TemplateShelf& shelf, std::size_t objects);
+    // Components that hooks added to clones since reused (a saw's inner circle), kept to serve the
+    // next AddComponent of their type: a clone made over and given the same component again in its
+    // hook allocates nothing. Bounded by the room taken when the scene was made.
+    std::vector<std::unique_ptr<Component>> spareComponents_;
+    static constexpr std::size_t kSpareComponents = 16;
+    void KeepSpareComponent(std::unique_ptr<Component> c);
+    Component* TakeSpareComponent(const TypeInfo& type);
     std::vector<SceneObject*> awakening_; // Awaken's work list, shared by nested clones
     std::vector<SceneObject*> built_;     // BuildTree's list for clones
     std::vector<std::pair<const void*, std::unique_ptr<SceneService>>> services_;

@@ -392,7 +392,11 @@ bool Scene::MakeOver(const ObjectDesc& d, std::span<std::unique_ptr<SceneObject>
     tr.world_ = glm::mat4(1.f);
     tr.worldSerial_ = 0;
     tr.worldInverse_ = glm::mat4(1.f);
-    o.components_.resize(o.builtComponents_);
+    // Components added after the build (in a hook) go; their storage serves the next one added.
+    while (o.components_.size() > o.builtComponents_) {
+        KeepSpareComponent(std::move(o.components_.back()));
+        o.components_.pop_back();
+    }
     o.componentPtrs_.resize(o.builtComponents_);
     for (std::size_t k = 0; k < o.components_.size(); ++k) {
         std::unique_ptr<Component>& slot = o.components_[k];
@@ -412,6 +416,26 @@ bool Scene::MakeOver(const ObjectDesc& d, std::span<std::unique_ptr<SceneObject>
     }
     for (const ObjectDesc& cd : d.children) MakeOver(cd, tree, at, &o, false);
     return true;
+}
+
+void Scene::KeepSpareComponent(std::unique_ptr<Component> c) {
+    // Only a released component whose type can be built in place; the others are freed.
+    if (c->destroyed_ && c->GetType().constructComponentAt && spareComponents_.size() < spareComponents_.capacity())
+        spareComponents_.push_back(std::move(c));
+}
+
+Component* Scene::TakeSpareComponent(const TypeInfo& type) {
+    for (std::size_t i = 0; i < spareComponents_.size(); ++i) {
+        if (&spareComponents_[i]->GetType() != &type) continue;
+        Component* old = spareComponents_[i].release();
+        spareComponents_[i] = std::move(spareComponents_.back());
+        spareComponents_.pop_back();
+        // As MakeOver builds a component afresh: the old one's destructor first, then a new one.
+        void* storage = dynamic_cast<void*>(old);
+        old->~Component();
+        return type.constructComponentAt(storage);
+    }
+    return nullptr;
 }
 
 void Scene::TryBuild(const ObjectTemplate& t) {

@@ -359,3 +359,43 @@ TEST_F(CloneTest, APieceThatOutlivesItsRootKeepsTheTreeOffTheShelf) {
     EXPECT_EQ(c.transform().Find("Arm")->parent(), &c.transform());
     EXPECT_EQ(elsewhere.transform().children().size(), 0u);
 }
+
+// The component added in play to a clone since reused is not lost to the heap: the next component
+// of its type added (as the reused clone's hook adds it again) is built afresh in its storage, and
+// a reference to the old one stays gone. With no such reference held, adding it allocates nothing.
+TEST_F(CloneTest, AComponentAddedAgainToAReusedCloneTakesTheOldOnesRoom) {
+    const ObjectTemplate t = MakeTemplate();
+    SceneObject* a = &scene().Clone(t);
+    Part* added = &a->AddComponent<Part>();
+    for (const bool holdReference : {true, false}) {
+        SCOPED_TRACE(holdReference ? "a reference to the old one held" : "no reference held");
+        added->label = "added in play";
+        Ref<Part> addedRef(holdReference ? added : nullptr);
+        StepFrames(1);
+        scene().Destroy(*a);
+        StepFrames(1);
+        SceneObject& b = scene().Clone(t);
+        ASSERT_EQ(&b, a) << "the released tree was not reused";
+
+        testing_support::g_allocations = 0;
+        testing_support::g_counting = true;
+        Part& again = b.AddComponent<Part>();
+        testing_support::g_counting = false;
+        if (!holdReference) {
+            EXPECT_EQ(testing_support::g_allocations, 0);
+        }
+        EXPECT_EQ(&again, added);
+        EXPECT_FALSE(addedRef.alive());
+        EXPECT_TRUE(Ref<Part>(&again).alive());
+        EXPECT_EQ(again.label, "");
+        EXPECT_EQ(again.created, 1);
+        EXPECT_EQ(b.GetComponents<Part>().size(), 2u);
+        StepFrames(1);
+        EXPECT_EQ(again.started, 1);
+        a = &b;
+        added = &again;
+    }
+    // A component of another type is built as usual.
+    EXPECT_NE(dynamic_cast<Component*>(&a->AddComponent<Behaviour>()), nullptr);
+    EXPECT_EQ(a->components().size(), 3u);
+}
