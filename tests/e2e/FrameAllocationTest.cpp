@@ -73,8 +73,8 @@ TEST(FrameAllocations, PlainFramesOfPlayAllocateNothing) {
     // back off the shelf (reserved with the saw) and still allocates a little on the way, and a
     // death seen from the menu allocates once. Announcing a stage change walks copies of the
     // handlers that share their callables.
-    EXPECT_EQ(k.maxCut, 52);
-    EXPECT_EQ(k.deaths, (std::vector<long>{4, 0, 4, 0}));
+    EXPECT_EQ(k.maxCut, 42);
+    EXPECT_EQ(k.deaths, (std::vector<long>{0, 0, 0, 0}));
     RecordProperty("max_cut_frame", static_cast<int>(k.maxCut));
     RecordProperty("max_near_miss_frame", static_cast<int>(k.maxNearMiss));
     RecordProperty("max_death_frame", static_cast<int>(k.maxDeath));
