@@ -110,12 +110,6 @@ void Scene::ApplyMember(const MemberInfo& m, Instance inst, const ValueDesc& v, 
             if (declared.kind != TypeKind::ObjectRef)
                 throw TemplateError(v.where, "the field " + m.name + " of type " + declared.name + " does not take a reference");
             Object* o = ResolveObjectPath(v, *declared.element, templateRoot);
-            // A field is pointed at the object in place; a property goes through its setter.
-            if (void* slot = declared.assignObject ? m.AddressIn(inst) : nullptr) {
-                if (!declared.assignObject(slot, o))
-                    throw TemplateError(v.where, "the object '" + v.path + "' is not a " + declared.element->name);
-                return;
-            }
             Value r = declared.refFromObject(o);
             if (r.empty()) throw TemplateError(v.where, "the object '" + v.path + "' is not a " + declared.element->name);
             m.Set(inst, r);
@@ -149,11 +143,6 @@ void Scene::ApplyValue(const TypeInfo& type, void* dst, const ValueDesc& v, Scen
         if (type.kind != TypeKind::ObjectRef || !type.assign)
             throw TemplateError(v.where, "a value of type " + type.name + " is not a reference");
         Object* o = ResolveObjectPath(v, *type.element, templateRoot);
-        if (type.assignObject) {
-            if (!type.assignObject(dst, o))
-                throw TemplateError(v.where, "the object '" + v.path + "' is not a " + type.element->name);
-            return;
-        }
         Value r = type.refFromObject(o);
         if (r.empty()) throw TemplateError(v.where, "the object '" + v.path + "' is not a " + type.element->name);
         type.assign(dst, r);

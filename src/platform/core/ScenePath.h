@@ -9,56 +9,9 @@
 
 namespace platform {
 
-// A list that keeps its first N items in place and moves to the heap only beyond them: paths are
-// walked while clones are made, and the paths of the game's scenes are short.
-template <class T, std::size_t N> class PathList {
-public:
-    PathList() = default;
-    PathList(const PathList& o) { for (const T& v : o) push_back(v); }
-    PathList& operator=(const PathList& o) {
-        if (this != &o) {
-            clear();
-            for (const T& v : o) push_back(v);
-        }
-        return *this;
-    }
-
-    void push_back(const T& v) {
-        if (heap_.empty() && size_ < N) {
-            local_[size_++] = v;
-            return;
-        }
-        if (heap_.empty()) heap_.assign(local_, local_ + size_);
-        heap_.push_back(v);
-        ++size_;
-    }
-    void pop_back() {
-        --size_;
-        if (!heap_.empty()) heap_.pop_back();
-    }
-    void clear() {
-        size_ = 0;
-        heap_.clear();
-    }
-    const T* data() const { return heap_.empty() ? local_ : heap_.data(); }
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    const T* begin() const { return data(); }
-    const T* end() const { return data() + size_; }
-    const T& operator[](std::size_t i) const { return data()[i]; }
-    const T& front() const { return data()[0]; }
-    const T& back() const { return data()[size_ - 1]; }
-    operator std::span<const T>() const { return {data(), size_}; }
-
-private:
-    T local_[N]{};
-    std::vector<T> heap_; // all items, once there are more than N
-    std::size_t size_ = 0;
-};
-
 struct ScenePath {
-    bool absolute = false;                  // it started with '/'
-    PathList<std::string_view, 16> steps; // names and "..", without "" and "."; views into the text
+    bool absolute = false;               // it started with '/'
+    std::vector<std::string_view> steps; // names and "..", without "" and "."; views into the text
 
     static ScenePath Parse(std::string_view path);
 };
@@ -86,7 +39,7 @@ PathWalk<Node> WalkPath(Node start, std::span<const std::string_view> steps, Chi
                         bool unique = false) {
     PathWalk<Node> w;
     w.node = start;
-    PathList<Node, 16> back;
+    std::vector<Node> back;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const std::string_view step = steps[i];
         w.step = i;

@@ -126,7 +126,6 @@ public:
         m.serialized = serialized;
         m.getter = [field](void* obj) { return Get<M>(static_cast<T*>(obj)->*field); };
         m.setter = [field](void* obj, const platform::Value& v) { Put<M>(static_cast<T*>(obj)->*field, v); };
-        m.address = [field](void* obj) -> void* { return &(static_cast<T*>(obj)->*field); };
         if constexpr (IsEvent<M>) m.kind = MemberKind::Event;
         info_.members.push_back(std::move(m));
         return *this;
@@ -329,12 +328,6 @@ template <class T> void Describe(TypeInfo& t) {
             t.refFromObject = [](Object* o) -> Value {
                 E* e = dynamic_cast<E*>(o);
                 return (e || !o) ? Value::Of(Ref<E>(e)) : Value();
-            };
-            t.assignObject = [](void* dst, Object* o) -> bool {
-                E* e = dynamic_cast<E*>(o);
-                if (o && !e) return false;
-                *static_cast<Ref<E>*>(dst) = Ref<E>(e);
-                return true;
             };
         } else if constexpr (std::is_pointer_v<T>) {
             using E = std::remove_cv_t<std::remove_pointer_t<T>>;

@@ -31,12 +31,6 @@ std::string MemberInfo::Refuses(const Value& v) const {
                        : fmt::format("{} is at least {}, found {}", name, number(minimum), number(d));
 }
 
-void* MemberInfo::AddressIn(Instance inst) const {
-    if (!address) return nullptr;
-    void* obj = inst.type ? inst.type->UpcastTo(inst.ptr, *declaringType) : inst.ptr;
-    return obj ? address(obj) : nullptr;
-}
-
 void MemberInfo::Set(Instance inst, const Value& v) const {
     if (!setter) throw ValueError("the member " + declaringType->name + "." + name + " cannot be written");
     void* obj = inst.type ? inst.type->UpcastTo(inst.ptr, *declaringType) : inst.ptr;

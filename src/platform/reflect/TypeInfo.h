@@ -89,8 +89,6 @@ public:
     std::function<Value(void* obj)> getter;
     std::function<void(void* obj, const Value& v)> setter;
     std::function<Value(void* obj, std::span<const Value> args)> invoker;
-    // A field: where it lies in `obj` (empty for properties and methods).
-    std::function<void*(void* obj)> address;
 
     bool CanRead() const { return static_cast<bool>(getter); }
     bool CanWrite() const { return static_cast<bool>(setter); }
@@ -103,8 +101,6 @@ public:
     // ValueRefused for a value outside the bounds or one the setter refuses (std::invalid_argument).
     Value Get(Instance inst) const;
     void Set(Instance inst, const Value& v) const;
-    // A field's place in the instance, to be written in place; nullptr for other members.
-    void* AddressIn(Instance inst) const;
     Value Invoke(Instance inst, std::span<const Value> args) const;
 };
 
@@ -140,9 +136,6 @@ public:
     // Value when the object is not of the element type).
     Object* (*objectOf)(const Value&) = nullptr;
     Value (*refFromObject)(Object* object) = nullptr;
-    // ObjectRef: points the reference at `dst` to the object (nullptr clears it) without making a
-    // Value; false, leaving it as it was, when the object is not of the element type.
-    bool (*assignObject)(void* dst, Object* object) = nullptr;
     // Pointer: the target, and a pointer value made from a target of the element type.
     void* (*targetOf)(const Value&) = nullptr;
     Value (*pointerFrom)(void* target) = nullptr;

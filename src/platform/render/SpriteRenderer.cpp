@@ -23,7 +23,7 @@ void SpriteRenderer::DescribeType(TypeBuilder<SpriteRenderer>& t) {
     t.Method("GetMaterialFloat", &SpriteRenderer::GetMaterialFloatByName);
 }
 
-SpriteRenderer::SpriteRenderer() { material_.reserve(kMaterialInPlace); }
+SpriteRenderer::SpriteRenderer() { material_.reserve(4); }
 
 glm::vec2 SpriteRenderer::size() const {
     if (drawMode_ == SpriteDrawMode::Sliced) return size_;

@@ -6,8 +6,6 @@
 //   the natural size; the size set for Sliced mode is kept for when the mode changes.
 // - A float material parameter table; "_FlashAmount" (0 normal, 0.75 flashed) adds a white pass
 //   of that strength over the sprite's shape.
-#include <cstddef>
-#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,13 +59,7 @@ private:
     Color color_ = Color::White();
     SpriteDrawMode drawMode_ = SpriteDrawMode::Simple;
     glm::vec2 size_{1.f, 1.f};
-    // Four parameters keep their room inside the renderer, so that building one (again, for a
-    // reused clone) allocates nothing; more take room from the heap.
-    using MaterialEntry = std::pair<std::string, float>;
-    static constexpr std::size_t kMaterialInPlace = 4;
-    alignas(MaterialEntry) std::byte materialRoom_[kMaterialInPlace * sizeof(MaterialEntry)];
-    std::pmr::monotonic_buffer_resource materialArena_{materialRoom_, sizeof materialRoom_};
-    std::pmr::vector<MaterialEntry> material_{&materialArena_};
+    std::vector<std::pair<std::string, float>> material_;
     float flash_ = 0.f;
 };
 

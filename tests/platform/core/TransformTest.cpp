@@ -4,13 +4,11 @@
 #include <cmath>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include <glm/gtc/epsilon.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "support/AllocationCounter.h"
 #include "support/EngineFixture.h"
 
 using namespace platform;
@@ -163,41 +161,4 @@ TEST_F(TransformTest, AChildsRotationAndScaleFollowARootThatWasNeverAskedForItsM
     root.transform().SetLocalScale({3, 1, 1});
     ExpectNear(child.transform().eulerAngles(), {0, 0, 90});
     ExpectNear(child.transform().lossyScale(), {6, 2, 1});
-}
-
-// Paths keep their first steps in place and go to the heap only when they are longer: a path
-// walked as a clone is made allocates nothing, and one of any length (".." included) finds the same
-// object on either side of that line.
-TEST_F(TransformTest, PathsOfEveryLengthAreWalkedAndShortOnesAllocateNothing) {
-    // A chain of 40 objects: root/n1/n2/.../n40.
-    platform::SceneObject& root = scene().CreateObject("Root");
-    std::vector<platform::SceneObject*> chain{&root};
-    for (int i = 1; i <= 40; ++i)
-        chain.push_back(&scene().CreateObject("n" + std::to_string(i), chain.back()));
-    auto pathTo = [](int depth, int upAndDown) {
-        std::string p;
-        for (int i = 1; i <= depth; ++i) p += (i > 1 ? "/n" : "n") + std::to_string(i);
-        // Up and down again: the same object by a longer path.
-        for (int i = 0; i < upAndDown; ++i) p += "/..";
-        for (int i = depth - upAndDown + 1; i <= depth; ++i) p += "/n" + std::to_string(i);
-        return p;
-    };
-    for (const int depth : {1, 2, 8, 15, 16, 17, 31, 40}) {
-        for (const int upAndDown : {0, 1, depth / 2, depth}) {
-            const std::string path = pathTo(depth, upAndDown);
-            SCOPED_TRACE(path);
-            EXPECT_EQ(root.transform().Find(path), &chain[static_cast<std::size_t>(depth)]->transform());
-            EXPECT_EQ(scene().Find("/Root/" + path), chain[static_cast<std::size_t>(depth)]);
-        }
-    }
-    EXPECT_EQ(root.transform().Find(pathTo(40, 0) + "/n41"), nullptr);
-    EXPECT_EQ(chain[3]->transform().Find("../../../.."), nullptr) << "above the top";
-
-    const std::string shortPath = "n1/n2/../n2/n3";
-    testing_support::g_allocations = 0;
-    testing_support::g_counting = true;
-    const platform::Transform* found = root.transform().Find(shortPath);
-    testing_support::g_counting = false;
-    EXPECT_EQ(found, &chain[3]->transform());
-    EXPECT_EQ(testing_support::g_allocations, 0);
 }
