@@ -18,6 +18,8 @@
 
 namespace {
 long g_allocations = 0;
+// The frame being played, for a debugger's conditional breakpoint on operator new.
+volatile long g_frame = 0;
 } // namespace
 
 void* operator new(std::size_t n) {
@@ -69,6 +71,7 @@ public:
         near_ = near;
         wasAlive_ = alive;
         mark_ = g_allocations;
+        g_frame = t_.frames;
     }
 
 private:

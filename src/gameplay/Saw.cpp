@@ -83,10 +83,7 @@ void Saw::DescribeType(platform::TypeBuilder<Saw>& t) {
         .Method("Kill", &Saw::Kill);
 }
 
-Saw::Saw() : horizontalSpeedPerSecond(1.f), verticalSpeedPerSecond(3.f) {
-    // Two coins between swings are the common case; a few more keep their room.
-    consecutiveCoins.reserve(8);
-}
+Saw::Saw() : horizontalSpeedPerSecond(1.f), verticalSpeedPerSecond(3.f) { consecutiveCoins.reserve(kCoinsInPlace); }
 
 namespace {
 constexpr std::size_t kRewardsAtOnce = 8;
@@ -104,6 +101,8 @@ void Saw::OnCreate() {
     spriteRenderer = SpriteObject->GetComponent<platform::SpriteRenderer>();
     // Coins stay with their blocks until the blocks go round again: a handful at once.
     if (RewardObject) scene().Reserve(*RewardObject, kRewardsAtOnce);
+    // The remains of a death: one at a time, built ahead so that dying allocates nothing.
+    if (DeathTemplate) scene().Reserve(*DeathTemplate, 1);
     // The saw stands still until its first swing.
     if (SawMoveAndRotate* amr = sawAmr.tryGet()) amr->SetEnabled(false);
 }

@@ -44,7 +44,7 @@ void StickSpawner::DescribeType(platform::TypeBuilder<StickSpawner>& t) {
         .Method("HitEffect", &StickSpawner::HitEffect);
 }
 
-StickSpawner::StickSpawner() : autoMoveSync(std::make_shared<Vector3andSpace>()) {
+StickSpawner::StickSpawner() : autoMoveSync(PlenkLibrary::Movement::MakeSetting()) {
     autoMoveSync->value = glm::vec3(0.f);
     autoMoveSync->space = platform::Space::Self;
 }

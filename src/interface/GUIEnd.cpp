@@ -36,7 +36,13 @@ void GUIEnd::DescribeType(platform::TypeBuilder<GUIEnd>& t) {
         .Method("OnGameStageChange", &GUIEnd::OnGameStageChange);
 }
 
-void GUIEnd::OnStart() { SubscribeToStages<&GUIEnd::OnGameStageChange>(this); }
+void GUIEnd::OnStart() {
+    SubscribeToStages<&GUIEnd::OnGameStageChange>(this);
+    // The new-best glow's segments, made now rather than at the first new best.
+    if (platform::SceneObject* o = newBest.tryGet())
+        if (auto* glow = o->GetComponent<PlenkLibrary::Puppeteer::ScaleGlow>())
+            glow->ReserveSegments(PlenkLibrary::Puppeteer::ScaleGlow::kSegmentsPerPlay);
+}
 
 bool GUIEnd::Visible() const { return elements->activeSelf() && background->gameObject().activeSelf(); }
 
@@ -103,7 +109,8 @@ void GUIEnd::ShowAchievements() {
     if (platform::SceneObject* o = newBest.tryGet()) {
         o->SetActive(best);
         if (auto* glow = o->GetComponent<PlenkLibrary::Puppeteer::ScaleGlow>()) {
-            glow->Stop();
+            // A glow cut short when the panel went (a quick restart) is over: this one starts afresh.
+            glow->Cancel();
             // A swell of a quarter of its size and back (the glow adds twice its value at its peak).
             if (best) glow->Begin(0.12f, 0.5f);
         }

@@ -1,5 +1,6 @@
 #include "interface/GUIMainMenu.h"
 
+#include <charconv>
 #include <string>
 
 #include "game/Game.h"
@@ -43,8 +44,17 @@ void GUIMainMenu::ShowStats() {
     platform::UIText* label = stats.tryGet();
     if (label == nullptr) return;
     const PlenkLibrary::PlayerAccount& account = Game::Players()[0];
-    label->SetText("GAMES " + std::to_string(account.GamesPlayed()) + "   NEAR-MISS RECORD " +
-                   std::to_string(account.ConsecutiveNearMisses()));
+    auto appendNumber = [this](std::int32_t value) {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        statsText.append(digits, end);
+    };
+    statsText.reserve(64);
+    statsText.assign("GAMES ");
+    appendNumber(account.GamesPlayed());
+    statsText.append("   NEAR-MISS RECORD ");
+    appendNumber(account.ConsecutiveNearMisses());
+    label->SetText(statsText);
 }
 
 void GUIMainMenu::OnGameStageChange(GameStage stage) {

@@ -2,6 +2,7 @@
 // The main menu with the best score, centred as one line with its caption, and under it the
 // games played and the near-miss record.
 #include <cstdint>
+#include <string>
 
 #include "game/GameStage.h"
 #include "interface/GraphicalUserInterface.h"
@@ -28,6 +29,9 @@ public:
 private:
     void CentreBestLine();
     void ShowStats();
+
+    // The stats line, written in place each time it is shown (its room is kept).
+    std::string statsText;
 };
 
 } // namespace Assets::Scripts::User::Interface::Graphics

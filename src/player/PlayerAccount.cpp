@@ -102,6 +102,14 @@ void PlayerAccount::Load() {
         if (store.GetInt(ItemKey(kMisc, item.id), 0) == 1) unlocked.insert(item.id);
     unlockedItems = std::move(unlocked);
     AddAlwaysUnlocked();
+
+    // Room now for every key Save writes, so that the first save (at the end of the first run)
+    // allocates nothing.
+    for (const char* key : {kTesterRibbonShown, kSoundMuted, kBestScore, kSelectedSkin, kGamesPlayed,
+                            kConsecutiveNearMisses})
+        store.ReserveKey(key);
+    for (const SawSkinItem& skin : PlayerItems::SawSkins()) store.ReserveKey(ItemKey(kSawSkins, skin.id));
+    for (const Player::PlayerItem& item : PlayerItems::Misc()) store.ReserveKey(ItemKey(kMisc, item.id));
 }
 
 void PlayerAccount::Save() {

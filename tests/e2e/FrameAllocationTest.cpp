@@ -1,6 +1,6 @@
-// Heap allocations frame by frame while the seeded autoplay bot plays the real scene: a frame of
-// play in which nothing happens (no cut, no near miss, no death) allocates nothing, nor does a near
-// miss or a cut.
+// Heap allocations frame by frame while the seeded autoplay bot plays the real scene: once the first
+// run has started, no frame allocates (a frame of play in which nothing happens, a cut, a near miss,
+// a death, the end of a run, the menu and a run restart all allocate nothing).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@ struct FrameKinds {
     long plainFrames = 0, cutFrames = 0, nearMissFrames = 0, deathFrames = 0;
     long maxPlain = 0, maxCut = 0, maxNearMiss = 0, maxDeath = 0;
     std::vector<long> deaths; // each death frame's allocations, in order
+    long runStarts = 0, runEnds = 0, otherFrames = 0; // after the first run started
 };
 
 TEST(FrameAllocations, PlainFramesOfPlayAllocateNothing) {
@@ -26,7 +27,8 @@ TEST(FrameAllocations, PlainFramesOfPlayAllocateNothing) {
     GameSession session(dir.path(), {.seed = 1, .autoplay = true});
     FrameKinds k;
     int score = 0, near = 0;
-    bool wasAlive = false;
+    bool wasAlive = false, started = false;
+    GameStage stage = Game::Stage();
     for (int frame = 0; frame < 36000; ++frame) {
         testing_support::g_allocations = 0;
         testing_support::g_counting = true;
@@ -58,6 +60,18 @@ TEST(FrameAllocations, PlainFramesOfPlayAllocateNothing) {
             k.maxPlain = std::max(k.maxPlain, n);
             EXPECT_EQ(n, 0) << "frame " << frame << " allocated with nothing happening in it";
         }
+        // From the frame after the first run started, every frame: deaths, the end of a run (its
+        // panel, a new best's glow, the save), the menu and run restarts included.
+        const GameStage nowStage = Game::Stage();
+        if (started && !cut) {
+            if (nowStage != stage && nowStage == GameStage::InGame) ++k.runStarts;
+            else if (nowStage != stage && nowStage == GameStage::LevelEnd) ++k.runEnds;
+            else if (!death && !nearMiss && !(alive && wasAlive)) ++k.otherFrames;
+            EXPECT_EQ(n, 0) << "frame " << frame << " allocated after the first run had started (stage "
+                            << static_cast<int>(nowStage) << (death ? ", a death" : "") << ")";
+        }
+        if (nowStage == GameStage::InGame) started = true;
+        stage = nowStage;
         score = nowScore;
         near = nowNear;
         wasAlive = alive;
@@ -67,16 +81,19 @@ TEST(FrameAllocations, PlainFramesOfPlayAllocateNothing) {
     EXPECT_GT(k.cutFrames, 0);
     EXPECT_GT(k.nearMissFrames, 0);
     EXPECT_GT(k.deathFrames, 0);
+    EXPECT_GT(k.runStarts, 1) << "a restart";
+    EXPECT_GT(k.runEnds, 0);
+    EXPECT_GT(k.otherFrames, 0) << "frames out of play";
     EXPECT_EQ(k.maxPlain, 0);
     // A near miss's popup text is measured with the font already open at its size.
     EXPECT_EQ(k.maxNearMiss, 0);
     // A cut's coin and hit effect are trees reserved ahead and made over, sharing their templates'
     // animation states and keeping their buffers: nothing to allocate, also with two cuts in a frame.
     EXPECT_EQ(k.maxCut, 0);
-    // What a death still costs, exactly, so that a change either way shows: a death in play builds
-    // or takes back its wreckage, and a death seen from the menu allocates once. Announcing a stage
-    // change walks copies of the handlers that share their callables.
-    EXPECT_EQ(k.deaths, (std::vector<long>{106, 1, 59, 1}));
+    // A death in play takes its wreckage back off the shelf (reserved with the saw), whether its
+    // pieces went one by one or not, and allocates nothing, nor does a death seen from the menu.
+    EXPECT_EQ(k.deaths, (std::vector<long>{0, 0, 0, 0}));
+    EXPECT_EQ(k.maxDeath, 0);
     RecordProperty("max_cut_frame", static_cast<int>(k.maxCut));
     RecordProperty("max_near_miss_frame", static_cast<int>(k.maxNearMiss));
     RecordProperty("max_death_frame", static_cast<int>(k.maxDeath));

@@ -23,7 +23,7 @@ platform::Routine DoLater(RoutineExt::Action action, float secondsDelay)
     action();
 }
 
-platform::Routine RunChain(std::vector<platform::Routine> actions)
+platform::Routine RunChainList(std::vector<platform::Routine> actions)
 {
     for (std::size_t index = 0; index < actions.size(); ++index) {
         const platform::RoutineHandle running = RoutineHost::Get().StartRoutine(std::move(actions[index]));
@@ -60,13 +60,23 @@ platform::Routine RoutineExt::Do(Action action, float secondsDelay)
     return DoLater(std::move(action), secondsDelay);
 }
 
-platform::Routine RoutineExt::Chain(std::vector<platform::Routine> actions)
+void RoutineExt::RequireFresh(std::span<const platform::Routine> actions)
 {
     for (std::size_t i = 0; i < actions.size(); ++i)
         if (!actions[i].valid())
             throw std::invalid_argument("RoutineExt::Chain: routine " + std::to_string(i) +
                                         " has already been started or moved away");
-    return RunChain(std::move(actions));
+}
+
+platform::RoutineHandle RoutineExt::StartOnHost(platform::Routine action)
+{
+    return RoutineHost::Get().StartRoutine(std::move(action));
+}
+
+platform::Routine RoutineExt::Chain(std::vector<platform::Routine> actions)
+{
+    RequireFresh(actions);
+    return RunChainList(std::move(actions));
 }
 
 platform::Routine RoutineExt::WaitForSeconds(float time) { return Seconds(time); }

@@ -2,8 +2,10 @@
 // Small routines built from an action, a wait or other routines. Every operation returns a new
 // routine that has not started: creating it runs nothing, and its arguments are captured at
 // creation. Start it with Behaviour::StartRoutine or the BehaviourExt starters.
+#include <array>
 #include <concepts>
 #include <functional>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -25,14 +27,14 @@ struct RoutineExt {
     // next starts in the same frame as the one before it finishes. An empty chain finishes in the
     // step that starts it. Every routine must be a fresh one (std::invalid_argument otherwise).
     static platform::Routine Chain(std::vector<platform::Routine> actions);
+    // The same with the routines held in the chain's own frame (pooled): nothing else allocated.
     template <class... R>
         requires(std::same_as<R, platform::Routine> && ...) // fresh routines, handed over
     static platform::Routine Chain(R&&... actions)
     {
-        std::vector<platform::Routine> list;
-        list.reserve(sizeof...(R));
-        (list.push_back(std::move(actions)), ...);
-        return Chain(std::move(list));
+        std::array<platform::Routine, sizeof...(R)> list{std::move(actions)...};
+        RequireFresh(list);
+        return RunChain(std::move(list));
     }
 
     // Waits `time` seconds of scaled time, then finishes.
@@ -47,6 +49,19 @@ struct RoutineExt {
     static platform::Routine WaitWhile(Predicate predicate);
     // Waits until the predicate returns true, testing it once per frame.
     static platform::Routine WaitUntil(Predicate predicate);
+
+private:
+    // std::invalid_argument naming the first routine that is not a fresh one.
+    static void RequireFresh(std::span<const platform::Routine> actions);
+    // Starts the routine on the routine host.
+    static platform::RoutineHandle StartOnHost(platform::Routine action);
+    template <std::size_t N> static platform::Routine RunChain(std::array<platform::Routine, N> actions)
+    {
+        for (std::size_t index = 0; index < N; ++index) {
+            const platform::RoutineHandle running = StartOnHost(std::move(actions[index]));
+            co_await running;
+        }
+    }
 };
 
 } // namespace PlenkLibrary::Extensions

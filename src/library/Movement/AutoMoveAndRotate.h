@@ -9,9 +9,9 @@ class AutoMoveAndRotate : public platform::Behaviour {
     ZINTOR_REFLECT(AutoMoveAndRotate)
 public:
     // Translation per second and its space; may be shared with other movers.
-    SharedVector3andSpace moveUnitsPerSecond = std::make_shared<Vector3andSpace>();
+    SharedVector3andSpace moveUnitsPerSecond = MakeSetting();
     // Euler rotation in degrees per second and its space.
-    SharedVector3andSpace rotateDegreesPerSecond = std::make_shared<Vector3andSpace>();
+    SharedVector3andSpace rotateDegreesPerSecond = MakeSetting();
     // Measure time in unscaled real time (keeps moving while the game is paused).
     bool ignoreTimescale = false;
     // The time step of the last update.

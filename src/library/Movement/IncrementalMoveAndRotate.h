@@ -16,8 +16,8 @@ public:
     float secondsToMax = 0.f;
     Extensions::IncrementalType type = Extensions::IncrementalType::Increase;
     // The full rates.
-    SharedVector3andSpace moveUnitsPerSecond = std::make_shared<Vector3andSpace>();
-    SharedVector3andSpace rotateDegreesPerSecond = std::make_shared<Vector3andSpace>();
+    SharedVector3andSpace moveUnitsPerSecond = MakeSetting();
+    SharedVector3andSpace rotateDegreesPerSecond = MakeSetting();
     bool ignoreTimescale = false;
 
     // Starts the ramp again: full rates for Decrease, zero for Increase.

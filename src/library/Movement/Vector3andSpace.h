@@ -21,6 +21,10 @@ public:
 
 using SharedVector3andSpace = std::shared_ptr<Vector3andSpace>;
 
+// A new setting (zero, in the object's own space) from the settings' pool: a mover made again (a
+// reused clone) takes the room that the one before it gave back, and allocates nothing.
+SharedVector3andSpace MakeSetting();
+
 // Describes a `std::shared_ptr<Vector3andSpace>` member as a serialized field of type
 // Vector3andSpace: scene files fill the shared instance in place (so every mover that shares it
 // sees the change), and reading it hands out a reference to that instance. A member left empty is

@@ -11,12 +11,10 @@ Vector3d PositionTremble::ChaoticMovement(int /*step*/, int /*totalSteps*/)
     return Vector3d(platform::Random::InsideUnitSphere());
 }
 
-std::vector<std::shared_ptr<Segment>> PositionTremble::GetSegments()
+void PositionTremble::GetSegments(std::vector<std::shared_ptr<Segment>>& plan)
 {
-    std::vector<std::shared_ptr<Segment>> list;
-    list.push_back(std::make_shared<Segment>(transform(), Segment::SegmentType::Position, Value, StepCount(Timespan),
-                                             &PositionTremble::ChaoticMovement));
-    return list;
+    plan.push_back(NewSegment(transform(), Segment::SegmentType::Position, Value, StepCount(Timespan),
+                              &PositionTremble::ChaoticMovement));
 }
 
 } // namespace PlenkLibrary::Puppeteer

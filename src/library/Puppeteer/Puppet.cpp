@@ -37,9 +37,64 @@ void Puppet::Begin(const glm::vec3& value, float timespan)
     Value = value;
     Timespan = timespan;
     // Behind whatever is still waiting: an interrupted segment and the queue play first.
-    for (std::shared_ptr<Segment>& segment : GetSegments()) segments.push_back(std::move(segment));
+    plan.clear();
+    GetSegments(plan);
+    for (std::shared_ptr<Segment>& segment : plan) segments.push_back(std::move(segment));
+    plan.clear();
+    // The finished segments that the new ones were built in leave the list of played ones.
+    std::size_t kept = 0, keptTakenBack = 0;
+    for (std::size_t i = 0; i < played.size(); ++i) {
+        if (!played[i]) continue;
+        if (i < revertFrom) ++keptTakenBack;
+        if (kept != i) played[kept] = std::move(played[i]);
+        ++kept;
+    }
+    played.resize(kept);
+    revertFrom = keptTakenBack;
     playing = true;
     SetEnabled(true);
+}
+
+void Puppet::ReserveSegments(std::size_t count)
+{
+    plan.reserve(count);
+    spare.reserve(count);
+    while (spare.size() < count)
+        spare.push_back(std::make_shared<Segment>(transform(), Segment::SegmentType::Scale, glm::vec3(0.f), 1,
+                                                  &Segment::ConstantMultiplier));
+}
+
+void Puppet::Cancel()
+{
+    Stop();
+    auto drop = [this](std::shared_ptr<Segment>& segment) {
+        if (segment && segment.use_count() == 1 && spare.size() < spare.capacity()) spare.push_back(std::move(segment));
+        segment.reset();
+    };
+    drop(currentSegment);
+    for (std::shared_ptr<Segment>& segment : segments) drop(segment);
+    segments.clear();
+}
+
+std::shared_ptr<Segment> Puppet::NewSegment(platform::Transform& target, Segment::SegmentType type,
+                                            const glm::vec3& totalValue, int totalSteps,
+                                            Segment::MultiplierFunction multiplier)
+{
+    while (!spare.empty()) {
+        std::shared_ptr<Segment> segment = std::move(spare.back());
+        spare.pop_back();
+        if (segment.use_count() != 1) continue;
+        *segment = Segment(target, type, totalValue, totalSteps, std::move(multiplier));
+        return segment;
+    }
+    for (std::size_t i = 0; i < revertFrom && i < played.size(); ++i) {
+        std::shared_ptr<Segment>& old = played[i];
+        if (!old || old.use_count() != 1) continue;
+        std::shared_ptr<Segment> segment = std::move(old);
+        *segment = Segment(target, type, totalValue, totalSteps, std::move(multiplier));
+        return segment;
+    }
+    return std::make_shared<Segment>(target, type, totalValue, totalSteps, std::move(multiplier));
 }
 
 void Puppet::Stop()
@@ -61,7 +116,8 @@ void Puppet::OnPhysicsStep()
         currentSegment->Step();
         return;
     }
-    if (currentSegment) played.push_back(currentSegment);
+    // A finished segment is played once: it leaves the hand it was in.
+    if (currentSegment) played.push_back(std::move(currentSegment));
     if (segments.empty()) {
         End();
         return;

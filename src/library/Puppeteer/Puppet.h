@@ -45,6 +45,12 @@ public:
     // The general form: Value and Timespan replaced, one play's segments queued.
     void Begin(const glm::vec3& value, float timespan);
     void Stop();
+    // Stop, and forget what was still to play (the queue and an interrupted segment): the next
+    // Begin starts afresh. The segments dropped serve later plays' segments.
+    void Cancel();
+    // Makes sure that `count` segments are ready to be built over (made now when missing), with
+    // room for a play of as many, so that the plays to come allocate nothing.
+    void ReserveSegments(std::size_t count);
 
     bool Playing() const { return playing; }
 
@@ -55,14 +61,21 @@ public:
     // step length now (the division in floats).
     static int StepCount(float timespan);
 
-    // Segments waiting, finished ones, and the one in play (nullptr when none).
+    // Segments waiting, finished ones (those taken back may serve a later play's segments), and
+    // the one in play (nullptr when none).
     const std::deque<std::shared_ptr<Segment>>& Segments() const { return segments; }
     const std::vector<std::shared_ptr<Segment>>& Played() const { return played; }
     const std::shared_ptr<Segment>& CurrentSegment() const { return currentSegment; }
 
 protected:
-    // The segments of one play for the current Value and Timespan, in playing order.
-    virtual std::vector<std::shared_ptr<Segment>> GetSegments() = 0;
+    // Appends the segments of one play for the current Value and Timespan to `plan`, in playing
+    // order, each made with NewSegment.
+    virtual void GetSegments(std::vector<std::shared_ptr<Segment>>& plan) = 0;
+    // A new segment, built in one made ahead, dropped by Cancel, or finished and taken back, and held
+    // by nothing else, when there is one (so that playing again allocates nothing), else on the heap.
+    std::shared_ptr<Segment> NewSegment(platform::Transform& target, Segment::SegmentType type,
+                                        const glm::vec3& totalValue, int totalSteps,
+                                        Segment::MultiplierFunction multiplier);
     // Stop, then (Looping) begin again after LoopDelay.
     void End();
     // Takes back the net change this puppet has made since it last did so: for every segment that
@@ -81,6 +94,10 @@ protected:
 private:
     // Index into `played` of the first segment not yet looked at by RevertChanges.
     std::size_t revertFrom = 0;
+    // GetSegments' list for Begin (its room is kept).
+    std::vector<std::shared_ptr<Segment>> plan;
+    // Segments made ahead or dropped by Cancel, ready to be built over.
+    std::vector<std::shared_ptr<Segment>> spare;
 };
 
 } // namespace PlenkLibrary::Puppeteer

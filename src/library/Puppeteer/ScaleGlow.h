@@ -11,9 +11,12 @@ class ScaleGlow : public Puppet {
 public:
     ScaleGlow() = default;
 
+    // The segments of one play.
+    static constexpr std::size_t kSegmentsPerPlay = 2;
+
 protected:
     // Two Scale segments of H = max(floor(M / 2), 1) steps, M = max(floor(Timespan / L), 2).
-    std::vector<std::shared_ptr<Segment>> GetSegments() override;
+    void GetSegments(std::vector<std::shared_ptr<Segment>>& plan) override;
 };
 
 } // namespace PlenkLibrary::Puppeteer

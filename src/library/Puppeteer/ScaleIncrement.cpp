@@ -4,12 +4,10 @@ namespace PlenkLibrary::Puppeteer {
 
 void ScaleIncrement::DescribeType(platform::TypeBuilder<ScaleIncrement>& t) { t.Base<Puppet>(); }
 
-std::vector<std::shared_ptr<Segment>> ScaleIncrement::GetSegments()
+void ScaleIncrement::GetSegments(std::vector<std::shared_ptr<Segment>>& plan)
 {
-    std::vector<std::shared_ptr<Segment>> list;
-    list.push_back(std::make_shared<Segment>(transform(), Segment::SegmentType::Position, Value, StepCount(Timespan),
-                                             &Segment::ConstantMultiplier));
-    return list;
+    plan.push_back(NewSegment(transform(), Segment::SegmentType::Position, Value, StepCount(Timespan),
+                              &Segment::ConstantMultiplier));
 }
 
 } // namespace PlenkLibrary::Puppeteer

@@ -12,7 +12,7 @@ public:
 
 protected:
     // One Position segment over the play's steps, multiplier ConstantMultiplier.
-    std::vector<std::shared_ptr<Segment>> GetSegments() override;
+    void GetSegments(std::vector<std::shared_ptr<Segment>>& plan) override;
 };
 
 } // namespace PlenkLibrary::Puppeteer

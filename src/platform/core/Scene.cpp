@@ -15,6 +15,7 @@ Scene*& ActiveSlot() { return EngineContext::Current().activeScene; }
 
 Scene::Scene() {
     objects_.reserve(256);
+    spareComponents_.reserve(kSpareComponents);
     if (!ActiveSlot()) ActiveSlot() = this;
 }
 
@@ -28,6 +29,7 @@ Scene::~Scene() {
     routines_.StopEverything();
     objects_.clear();
     shelves_.clear();
+    spareComponents_.clear();
     services_.clear();
     if (ActiveSlot() == this) ActiveSlot() = nullptr;
 }

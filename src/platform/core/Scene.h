@@ -108,8 +108,12 @@ private:
     SceneObject* ReuseTree(const ObjectTemplate& t, SceneObject* parent);
     bool MakeOver(const ObjectDesc& d, std::span<std::unique_ptr<SceneObject>> tree, std::size_t& at,
                   SceneObject* parent, bool check);
-    // Keeps the released clones whose trees are still exactly as their clone built them.
+    // Keeps the released clones whose trees are still as their clone built them, the objects
+    // released ahead of their root included.
     void ShelveReleasedClones();
+    // The released tree rooted at objects_[i]: shelved when whole, else freed; the index of its
+    // last object listed.
+    std::size_t ShelveTree(std::size_t i);
     void ApplyFields(const ObjectDesc& d, SceneObject& o, SceneObject* templateRoot);
     void ApplyValue(const TypeInfo& type, void* dst, const ValueDesc& v, SceneObject* templateRoot);
     void FillList(const TypeInfo& type, void* dst, const ValueDesc& v, SceneObject* templateRoot);
@@ -148,11 +152,21 @@ private:
         std::vector<SpareTree> trees; // the first `count` hold a tree
         std::size_t count = 0;
         std::size_t made = 0; // trees of the template in the scene, live or spare
+        // Objects of live clones released ahead of their tree's root (a piece destroyed on its
+        // own), kept until the root goes so that the whole tree can go on the shelf.
+        std::vector<std::unique_ptr<SceneObject>> loose;
     };
     std::vector<TemplateShelf> shelves_;
     TemplateShelf& ShelfOf(const ObjectTemplate& t);
     void Shelve(TemplateShelf& shelf, std::size_t first, std::size_t n);
     void MadeOne(TemplateShelf& shelf, std::size_t objects);
+    // Components that hooks added to clones since reused (a saw's inner circle), kept to serve the
+    // next AddComponent of their type: a clone made over and given the same component again in its
+    // hook allocates nothing. Bounded by the room taken when the scene was made.
+    std::vector<std::unique_ptr<Component>> spareComponents_;
+    static constexpr std::size_t kSpareComponents = 16;
+    void KeepSpareComponent(std::unique_ptr<Component> c);
+    Component* TakeSpareComponent(const TypeInfo& type);
     std::vector<SceneObject*> awakening_; // Awaken's work list, shared by nested clones
     std::vector<SceneObject*> built_;     // BuildTree's list for clones
     std::vector<std::pair<const void*, std::unique_ptr<SceneService>>> services_;

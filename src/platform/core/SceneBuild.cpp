@@ -234,7 +234,10 @@ SceneObject& Scene::CloneTree(const ObjectTemplate& t, SceneObject* parent, cons
         made = built_[first];
         made->clonedFrom_ = &t;
         made->treeSize_ = static_cast<std::uint32_t>(built_.size() - first);
-        for (std::size_t i = first; i < built_.size(); ++i) built_[i]->cloneRoot_ = made;
+        for (std::size_t i = first; i < built_.size(); ++i) {
+            built_[i]->cloneRoot_ = made;
+            built_[i]->treeIndex_ = static_cast<std::uint32_t>(i - first);
+        }
         if (!trial_) MadeOne(ShelfOf(t), made->treeSize_);
     }
     SceneObject& root = *made;
@@ -248,7 +251,7 @@ SceneObject& Scene::CloneTree(const ObjectTemplate& t, SceneObject* parent, cons
 Scene::TemplateShelf& Scene::ShelfOf(const ObjectTemplate& t) {
     for (TemplateShelf& s : shelves_)
         if (s.source == &t) return s;
-    shelves_.push_back(TemplateShelf{&t, {}, 0, 0});
+    shelves_.push_back(TemplateShelf{&t, {}, 0, 0, {}});
     return shelves_.back();
 }
 
@@ -268,8 +271,10 @@ void Scene::Reserve(const ObjectTemplate& t, std::size_t trees) {
         SceneObject* root = built.front();
         root->clonedFrom_ = &t;
         root->treeSize_ = static_cast<std::uint32_t>(built.size());
-        for (SceneObject* o : built) {
+        for (std::size_t k = 0; k < built.size(); ++k) {
+            SceneObject* o = built[k];
             o->cloneRoot_ = root;
+            o->treeIndex_ = static_cast<std::uint32_t>(k);
             o->destroyed_ = true;
             o->constructing_ = false;
             for (Component* c : o->componentPtrs_) {
@@ -291,6 +296,7 @@ void Scene::MadeOne(TemplateShelf& shelf, std::size_t objects) {
     ++shelf.made;
     while (shelf.trees.size() < shelf.made) shelf.trees.emplace_back();
     for (SpareTree& spare : shelf.trees) spare.objects.reserve(objects);
+    if (objects > 1) shelf.loose.reserve(shelf.made * (objects - 1));
 }
 
 void Scene::Shelve(TemplateShelf& shelf, std::size_t first, std::size_t n) {
@@ -302,28 +308,67 @@ void Scene::Shelve(TemplateShelf& shelf, std::size_t first, std::size_t n) {
 void Scene::ShelveReleasedClones() {
     if (trial_ || tearingDown_) return;
     for (std::size_t i = 0; i < objects_.size(); ++i) {
-        SceneObject* r = objects_[i].get();
-        if (!r || !r->destroyed_ || !r->clonedFrom_ || r->cloneRoot_ != r) continue;
-        TemplateShelf& shelf = ShelfOf(*r->clonedFrom_);
-        // The tree is kept only as its clone built it: all of it going together, nothing added
-        // under it or taken out of it, no component removed. Components added after the build
-        // (in a hook) go when the tree is taken again.
-        const std::size_t n = r->treeSize_;
-        bool intact = i + n <= objects_.size();
-        for (std::size_t k = i; intact && k < i + n; ++k) {
-            SceneObject* o = objects_[k].get();
-            intact = o && o->destroyed_ && o->cloneRoot_ == r && o->components_.size() >= o->builtComponents_;
-            if (intact && k > i) intact = o->transform_.parent_ && o->transform_.parent_->gameObject().cloneRoot_ == r;
-            if (intact)
-                for (const Transform* c : o->transform_.children_) intact = intact && c->gameObject().cloneRoot_ == r;
-        }
-        if (!intact) {
-            --shelf.made; // freed below with the other released objects
+        SceneObject* o = objects_[i].get();
+        if (!o || !o->destroyed_ || !o->cloneRoot_) continue;
+        if (o->cloneRoot_ == o) {
+            i = ShelveTree(i);
             continue;
         }
-        Shelve(shelf, i, n);
-        i += n - 1;
+        // A piece of a clone whose root lives on waits beside the shelf for the root (a root
+        // released now has already taken its pieces; what it left is freed).
+        SceneObject* root = o->cloneRoot_;
+        if (root->destroyed_) continue;
+        TemplateShelf& shelf = ShelfOf(*root->clonedFrom_);
+        if (shelf.loose.size() < shelf.loose.capacity()) shelf.loose.push_back(std::move(objects_[i]));
     }
+}
+
+std::size_t Scene::ShelveTree(std::size_t i) {
+    SceneObject* const r = objects_[i].get();
+    TemplateShelf& shelf = ShelfOf(*r->clonedFrom_);
+    const std::size_t n = r->treeSize_;
+    // The tree's objects still listed follow the root in build order (the list only grows at its
+    // end and keeps its order); the ones released earlier wait on the shelf's loose list.
+    std::size_t end = i + 1;
+    while (end < objects_.size() && objects_[end] && objects_[end]->cloneRoot_ == r) ++end;
+    std::size_t loose = 0;
+    for (const std::unique_ptr<SceneObject>& p : shelf.loose) loose += p->cloneRoot_ == r ? 1 : 0;
+    // The tree is kept only as its clone built it: every object of it released, nothing added
+    // under it or moved out of it while it lived, no component removed. Components added after
+    // the build (in a hook) go when the tree is taken again.
+    auto kept = [n](const SceneObject& o) {
+        return o.destroyed_ && o.components_.size() >= o.builtComponents_ && o.treeIndex_ < n;
+    };
+    bool intact = (end - i) + loose == n;
+    for (std::size_t k = i; intact && k < end; ++k) {
+        const SceneObject& o = *objects_[k];
+        intact = kept(o);
+        if (intact && k > i) intact = o.transform_.parent_ && o.transform_.parent_->gameObject().cloneRoot_ == r;
+        for (const Transform* c : o.transform_.children_) intact = intact && c->gameObject().cloneRoot_ == r;
+    }
+    // An object released ahead of the root left its parent then; its own children went with it.
+    for (const std::unique_ptr<SceneObject>& p : shelf.loose)
+        if (p->cloneRoot_ == r) intact = intact && kept(*p);
+    if (!intact) {
+        --shelf.made; // freed with the other released objects
+        std::erase_if(shelf.loose, [r](const std::unique_ptr<SceneObject>& p) { return p->cloneRoot_ == r; });
+        // Objects of the tree living on elsewhere are no longer part of a clone.
+        for (std::size_t k = i; k < end; ++k) objects_[k]->cloneRoot_ = nullptr;
+        return end - 1;
+    }
+    if (shelf.count == shelf.trees.size()) shelf.trees.emplace_back();
+    std::vector<std::unique_ptr<SceneObject>>& dst = shelf.trees[shelf.count++].objects;
+    dst.resize(n); // within the room taken when the tree was made
+    for (std::size_t k = i; k < end; ++k) {
+        const std::uint32_t at = objects_[k]->treeIndex_;
+        dst[at] = std::move(objects_[k]);
+    }
+    if (loose > 0) {
+        for (std::unique_ptr<SceneObject>& p : shelf.loose)
+            if (p->cloneRoot_ == r) dst[p->treeIndex_] = std::move(p);
+        std::erase_if(shelf.loose, [](const std::unique_ptr<SceneObject>& p) { return !p; });
+    }
+    return end - 1;
 }
 
 SceneObject* Scene::ReuseTree(const ObjectTemplate& t, SceneObject* parent) {
@@ -394,7 +439,11 @@ bool Scene::MakeOver(const ObjectDesc& d, std::span<std::unique_ptr<SceneObject>
     tr.world_ = glm::mat4(1.f);
     tr.worldSerial_ = 0;
     tr.worldInverse_ = glm::mat4(1.f);
-    o.components_.resize(o.builtComponents_);
+    // Components added after the build (in a hook) go; their storage serves the next one added.
+    while (o.components_.size() > o.builtComponents_) {
+        KeepSpareComponent(std::move(o.components_.back()));
+        o.components_.pop_back();
+    }
     o.componentPtrs_.resize(o.builtComponents_);
     for (std::size_t k = 0; k < o.components_.size(); ++k) {
         std::unique_ptr<Component>& slot = o.components_[k];
@@ -412,6 +461,24 @@ bool Scene::MakeOver(const ObjectDesc& d, std::span<std::unique_ptr<SceneObject>
     }
     for (const ObjectDesc& cd : d.children) MakeOver(cd, tree, at, &o, false);
     return true;
+}
+
+void Scene::KeepSpareComponent(std::unique_ptr<Component> c) {
+    // Only a released component whose type can be built in place; the others are freed.
+    if (c->destroyed_ && c->GetType().remakeComponentAt && spareComponents_.size() < spareComponents_.capacity())
+        spareComponents_.push_back(std::move(c));
+}
+
+Component* Scene::TakeSpareComponent(const TypeInfo& type) {
+    for (std::size_t i = 0; i < spareComponents_.size(); ++i) {
+        if (&spareComponents_[i]->GetType() != &type) continue;
+        Component* old = spareComponents_[i].release();
+        spareComponents_[i] = std::move(spareComponents_.back());
+        spareComponents_.pop_back();
+        // As MakeOver builds a component afresh in the released one's storage.
+        return type.remakeComponentAt(old);
+    }
+    return nullptr;
 }
 
 void Scene::TryBuild(const ObjectTemplate& t) {

@@ -27,7 +27,13 @@ std::string SceneObject::Path() const {
 Component& SceneObject::AddComponent(const TypeInfo& type) {
     if (!type.createComponent)
         throw std::invalid_argument("the type " + type.name + " is not a component that can be added");
-    return Attach(std::unique_ptr<Component>(type.createComponent()), type);
+    Component* spare = TakeSpareComponent(type);
+    return Attach(std::unique_ptr<Component>(spare ? spare : type.createComponent()), type);
+}
+
+Component* SceneObject::TakeSpareComponent(const TypeInfo& type) {
+    if (destroyed_) return nullptr; // Attach refuses it
+    return scene_->TakeSpareComponent(type);
 }
 
 Component& SceneObject::Attach(std::unique_ptr<Component> c, const TypeInfo& type) {

@@ -75,7 +75,9 @@ public:
     // Adds a component; required components are added first when absent. Its creation hooks run
     // inside this call when the object is active in the hierarchy.
     template <class T> T& AddComponent() {
-        return static_cast<T&>(Attach(std::unique_ptr<Component>(new T()), TypeOf<T>()));
+        const TypeInfo& type = TypeOf<T>();
+        Component* spare = TakeSpareComponent(type);
+        return static_cast<T&>(Attach(std::unique_ptr<Component>(spare ? spare : new T()), type));
     }
     Component& AddComponent(const TypeInfo& type);
 
@@ -87,6 +89,9 @@ private:
     friend class Component;
 
     Component& Attach(std::unique_ptr<Component> c, const TypeInfo& type);
+    // A fresh component of exactly this type built in the storage of one that a reused clone let
+    // go (see Scene::MakeOver), or nullptr when the scene keeps none.
+    Component* TakeSpareComponent(const TypeInfo& type);
     void AddRequired(const TypeInfo& type);
     void OnParentChanged();
     void RefreshActive(); // recomputes activeInHierarchy here and below, running hooks
@@ -115,6 +120,7 @@ private:
     const ObjectTemplate* clonedFrom_ = nullptr;
     std::uint32_t treeSize_ = 0;
     std::uint32_t builtComponents_ = 0; // components the clone gave this object
+    std::uint32_t treeIndex_ = 0;       // where the clone built this object in its tree (root 0)
 };
 
 template <class T> T* Component::GetComponent() const { return object_->GetComponent<T>(); }

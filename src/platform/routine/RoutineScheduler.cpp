@@ -20,6 +20,27 @@ struct FreeNode {
 FreeNode* g_freeFrames[kClasses] = {};
 
 std::size_t ClassOf(std::size_t size) { return (size + kGranule - 1) / kGranule; }
+
+// The pool starts with a few frames of every common size, so that the first routines of a kind
+// to run at once (a death's chain, the end of the first run) allocate nothing.
+constexpr std::size_t kWarmClasses = 16; // frames up to 1 KiB
+constexpr int kWarmFrames = 8;
+void WarmFramePool() {
+    static const bool warmed = [] {
+        for (std::size_t c = 1; c <= kWarmClasses; ++c) {
+            for (int i = 0; i < kWarmFrames; ++i) {
+                auto* n = static_cast<FreeNode*>(::operator new(c * kGranule));
+                n->next = g_freeFrames[c];
+                g_freeFrames[c] = n;
+            }
+        }
+        return true;
+    }();
+    (void)warmed;
+}
+
+// Records made at the first routine, for as many routines at once as the game runs.
+constexpr std::size_t kWarmRecords = 64;
 } // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
@@ -105,14 +126,26 @@ bool RoutineHandle::IsRunning() const { return record_ && record_->active && rec
 
 // ---- scheduler ------------------------------------------------------------------------------------
 RoutineScheduler::RoutineScheduler() {
-    records_.reserve(64);
-    active_.reserve(64);
-    free_.reserve(64);
+    records_.reserve(kWarmRecords);
+    active_.reserve(kWarmRecords);
+    free_.reserve(kWarmRecords);
+    WarmFramePool();
 }
 
 RoutineScheduler::~RoutineScheduler() { StopEverything(); }
 
 RoutineRecord* RoutineScheduler::Acquire() {
+    if (free_.empty() && records_.size() < kWarmRecords) {
+        // The first routine makes the records for as many as the game runs at once (a scene that
+        // runs none, such as a template's trial build, makes none).
+        const std::size_t first = records_.size();
+        while (records_.size() < kWarmRecords) {
+            records_.push_back(std::make_unique<RoutineRecord>());
+            records_.back()->scheduler = this;
+        }
+        // Taken from the back: the first made is the first used.
+        for (std::size_t i = records_.size(); i > first; --i) free_.push_back(records_[i - 1].get());
+    }
     if (!free_.empty()) {
         RoutineRecord* r = free_.back();
         free_.pop_back();

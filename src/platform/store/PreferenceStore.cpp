@@ -725,9 +725,35 @@ PreferenceStore::Entry& PreferenceStore::Prepare(std::string_view key) {
     CheckKey(key);
     CheckWritable();
     auto it = entries_.find(key);
-    if (it == entries_.end()) it = entries_.emplace(std::string(key), Entry{}).first;
+    if (it == entries_.end()) it = Insert(key);
     MarkDirty(it);
     return it->second;
+}
+
+PreferenceStore::Map::iterator PreferenceStore::Insert(std::string_view key) {
+    for (std::size_t i = 0; i < spareNodes_.size(); ++i) {
+        if (spareNodes_[i].key() != key) continue;
+        Map::node_type node = std::move(spareNodes_[i]);
+        spareNodes_[i] = std::move(spareNodes_.back());
+        spareNodes_.pop_back();
+        return entries_.insert(std::move(node)).position;
+    }
+    return entries_.emplace(std::string(key), Entry{}).first;
+}
+
+void PreferenceStore::ReserveKey(std::string_view key) {
+    CheckKey(key);
+    if (entries_.find(key) == entries_.end()) {
+        bool spare = false;
+        for (const Map::node_type& n : spareNodes_) spare = spare || n.key() == key;
+        if (!spare) {
+            Map scratch;
+            scratch.emplace(std::string(key), Entry{});
+            spareNodes_.push_back(scratch.extract(scratch.begin()));
+        }
+    }
+    // Every entry there is and every one made room for may change before the next commit.
+    dirty_.reserve(entries_.size() + spareNodes_.size());
 }
 
 void PreferenceStore::MarkDirty(Map::iterator it) {

@@ -98,6 +98,10 @@ public:
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);
 
+    // Makes room for a key that may be written later, so that writing it the first time allocates
+    // nothing. Changes nothing that is read, written or saved.
+    void ReserveKey(std::string_view key);
+
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
@@ -137,6 +141,8 @@ private:
 
     const Entry* Find(std::string_view key) const;
     Entry& Prepare(std::string_view key);
+    // A new entry for the key: the node ReserveKey made for it when there is one.
+    Map::iterator Insert(std::string_view key);
     void MarkDirty(Map::iterator it);
     void CheckWritable() const;
 
@@ -169,6 +175,7 @@ private:
     std::unique_ptr<StoreLock> lock_;
     Map entries_;               // deleted entries stay as tombstones (Kind::Deleted)
     std::vector<Map::iterator> dirty_; // entries changed since the last commit (capacity is kept)
+    std::vector<Map::node_type> spareNodes_; // ReserveKey's entries, not yet written
     bool deleteAllPending_ = false;
     bool unsynced_ = false;     // a commit since the last full sync
     bool failing_ = false;      // the last commit failed (and was logged)

@@ -9,6 +9,7 @@
 #include "library/RoutineHost.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Time.h"
+#include "support/AllocationCounter.h"
 #include "support/EngineFixture.h"
 
 using namespace platform;
@@ -81,6 +82,26 @@ TEST_F(RoutineExtTest, EmptyChainFinishesInsideTheStartCall)
     EXPECT_FALSE(h.IsRunning());
     h = BehaviourExt::ChainRoutines(*host, std::vector<Routine>{});
     EXPECT_FALSE(h.IsRunning());
+}
+
+// A dying saw chains two actions: chaining routines handed over one by one, starting and running
+// them, touches the heap only for the actions' own captures (none here), the first chain of three
+// too, once the routine host exists and the scheduler has run a routine.
+TEST_F(RoutineExtTest, AChainOfFreshRoutinesAllocatesNothing)
+{
+    int runs = 0;
+    auto count = [&runs] { ++runs; };
+    BehaviourExt::ChainRoutines(*host, RoutineExt::Do(count));
+    StepFrames(2);
+    testing_support::g_allocations = 0;
+    testing_support::g_counting = true;
+    for (int i = 0; i < 3; ++i) {
+        BehaviourExt::ChainRoutines(*host, RoutineExt::Do(count), RoutineExt::Do(count), RoutineExt::Do(count));
+        StepFrames(4);
+    }
+    testing_support::g_counting = false;
+    EXPECT_EQ(runs, 10);
+    EXPECT_EQ(testing_support::g_allocations, 0);
 }
 
 TEST_F(RoutineExtTest, SecondDoOfAChainRunsExactlyOneFrameAfterTheFirst)

@@ -8,6 +8,7 @@
 #include "library/Movement/IncrementalMoveAndRotate.h"
 #include "library/Movement/MovementTypes.h"
 #include "platform/core/ObjectTemplate.h"
+#include "support/AllocationCounter.h"
 #include "support/EngineFixture.h"
 
 using namespace PlenkLibrary::Movement;
@@ -212,3 +213,32 @@ TEST_F(MovementTest, DiminishingFollowsTheTimeStepOfItsMover) {
 }
 
 } // namespace
+
+// A mover made again (a clone's mover built afresh when the clone is reused) takes the room of the
+// settings its predecessor let go: its own settings are fresh and allocating them takes nothing,
+// while a setting still shared elsewhere stays as it is.
+TEST_F(MovementTest, AMoverMadeAgainTakesTheRoomOfTheSettingsLetGo) {
+    auto& o = Object();
+    auto* mover = &o.AddComponent<AutoMoveAndRotate>();
+    mover->moveUnitsPerSecond->value = {1.f, 2.f, 3.f};
+    mover->rotateDegreesPerSecond->space = Space::World;
+    SharedVector3andSpace kept = mover->rotateDegreesPerSecond; // still held by someone else
+    scene().Destroy(*mover);
+    StepFrames(1);
+    EXPECT_EQ(kept->space, Space::World);
+
+    testing_support::g_allocations = 0;
+    testing_support::g_counting = true;
+    {
+        SharedVector3andSpace a = MakeSetting(); // the room of the mover's own move setting
+        EXPECT_EQ(a->value, glm::vec3(0.f));
+        EXPECT_EQ(a->space, Space::Self);
+        a->value = {4.f, 4.f, 4.f};
+    }
+    SharedVector3andSpace b = MakeSetting();
+    testing_support::g_counting = false;
+    EXPECT_EQ(testing_support::g_allocations, 0);
+    EXPECT_EQ(b->value, glm::vec3(0.f));
+    EXPECT_NE(b.get(), kept.get());
+    EXPECT_EQ(kept->space, Space::World);
+}

@@ -15,6 +15,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
+#include "support/AllocationCounter.h"
 #include "support/EngineFixture.h"
 
 using namespace PlenkLibrary::Puppeteer;
@@ -412,3 +413,66 @@ TEST_F(PuppetTest, PuppeteerRoutinesAddThePuppetStartItAndFinishAfterThePlay)
 }
 
 } // namespace
+
+// The end panel's glow plays once per new best, stopped and begun again: each play after the first
+// builds its segments in the finished ones already taken back (allocating nothing) and plays
+// exactly as the first did, from the scale it was taken back to.
+TEST_F(PuppetTest, AGlowPlayedAgainReusesItsTakenBackSegments)
+{
+    auto& glow = Add<ScaleGlow>(glm::vec3(2.f));
+    for (int play = 0; play < 4; ++play) {
+        SCOPED_TRACE(play);
+        glow.Stop();
+        testing_support::g_allocations = 0;
+        testing_support::g_counting = true;
+        glow.Begin(0.25f, 0.08f); // two segments of two steps, each adding 0.5
+        testing_support::g_counting = false;
+        if (play > 0) {
+            EXPECT_EQ(testing_support::g_allocations, 0);
+        }
+        StepPhysics(4);
+        ExpectVecNear(glow.transform().localScale(), glm::vec3(3.f), 1e-5f, "at its peak");
+        StepPhysics(1);
+        EXPECT_FALSE(glow.Playing());
+        ExpectVecNear(glow.transform().localScale(), glm::vec3(2.f), 1e-5f, "taken back when it ends");
+        EXPECT_LE(glow.Played().size(), 2u) << "the list of played segments does not grow with each play";
+    }
+    // A segment someone else still holds is never built over.
+    std::shared_ptr<Segment> held = glow.Played().back();
+    const Vector3d heldTotal = held->TotalValue();
+    glow.Begin(0.5f, 0.08f);
+    EXPECT_EQ(held->TotalValue(), heldTotal);
+    EXPECT_EQ(held->CurrentStep(), held->TotalSteps());
+}
+
+// Cancel, unlike Stop, forgets what was still to play: a glow cut short (its panel hidden by a
+// quick restart) and begun again swells exactly as a fresh one, no further. With its segments made
+// ahead, neither the first play nor the ones after a cancel allocate.
+TEST_F(PuppetTest, ACancelledGlowStartsAfreshWithoutAllocating)
+{
+    auto& glow = Add<ScaleGlow>(glm::vec3(2.f));
+    glow.ReserveSegments(ScaleGlow::kSegmentsPerPlay);
+    for (int play = 0; play < 3; ++play) {
+        SCOPED_TRACE(play);
+        testing_support::g_allocations = 0;
+        testing_support::g_counting = true;
+        glow.Cancel();
+        glow.Begin(0.25f, 0.08f); // two segments of two steps, each adding 0.5
+        testing_support::g_counting = false;
+        EXPECT_EQ(testing_support::g_allocations, 0);
+        ASSERT_EQ(glow.Segments().size(), 2u) << "nothing left over from the play cut short";
+        StepPhysics(3); // cut short in its second segment
+        ExpectVecNear(glow.transform().localScale(), glm::vec3(2.75f), 1e-5f, "on its way up");
+    }
+    glow.Cancel();
+    ExpectVecNear(glow.transform().localScale(), glm::vec3(2.f), 1e-5f, "taken back");
+    EXPECT_TRUE(glow.Segments().empty());
+    EXPECT_EQ(glow.CurrentSegment(), nullptr);
+    EXPECT_FALSE(glow.Playing());
+    glow.Begin(0.25f, 0.08f);
+    StepPhysics(4);
+    ExpectVecNear(glow.transform().localScale(), glm::vec3(3.f), 1e-5f, "a whole swell, no further");
+    StepPhysics(1);
+    EXPECT_FALSE(glow.Playing());
+    ExpectVecNear(glow.transform().localScale(), glm::vec3(2.f), 1e-5f);
+}

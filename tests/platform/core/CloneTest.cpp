@@ -1,8 +1,12 @@
 // Templates are descriptions; clones get fresh trees whose inner references point at themselves.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/core/Behaviour.h"
 #include "platform/core/Event.h"
+#include "support/AllocationCounter.h"
 #include "support/EngineFixture.h"
 
 using namespace platform;
@@ -356,4 +360,161 @@ TEST_F(CloneTest, AReferenceToAComponentOfTheWrongTypeIsRefused) {
             EXPECT_NE(std::string(e.what()).find("'Arm' is not a Part"), std::string::npos) << e.what();
         }
     }
+}
+
+// A clone whose pieces go one by one before its root (a wreck whose pieces fall off the screen)
+// still goes back on the shelf once the root goes, and comes back whole, exactly as a fresh clone,
+// allocating no more than a tree released whole does (only what this template's values take).
+// Each case names the objects destroyed, a frame each, before the root.
+TEST_F(CloneTest, ATreeWhosePiecesWentFirstComesBackWhole) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> first; // paths under the root, one frame each
+        bool moveArmAway;               // the arm is put under another object before it goes
+    };
+    const Case cases[] = {
+        {"the hand", {"Arm/Hand"}, false},
+        {"the arm, with the hand under it", {"Arm"}, false},
+        {"the hand, then the arm", {"Arm/Hand", "Arm"}, false},
+        {"the arm, moved out of the tree first", {"Arm"}, true},
+    };
+    const ObjectTemplate t = MakeTemplate();
+    SceneObject& elsewhere = scene().CreateObject("Elsewhere");
+    auto cloneCounted = [&](long& allocations) -> SceneObject& {
+        testing_support::g_allocations = 0;
+        testing_support::g_counting = true;
+        SceneObject& o = scene().Clone(t, {20, 0, 0}, glm::quat(1, 0, 0, 0));
+        testing_support::g_counting = false;
+        allocations = testing_support::g_allocations;
+        return o;
+    };
+    scene().Reserve(t, 1);
+    // The same clone released whole, the second time (past what a first use warms up), with
+    // references to the old pieces held as each case holds them.
+    long whole = 0;
+    Ref<Part> heldArm;
+    Ref<SceneObject> heldHand;
+    for (int warm = 0; warm < 2; ++warm) {
+        SceneObject& o = cloneCounted(whole);
+        heldArm = Ref<Part>(o.transform().Find("Arm")->gameObject().GetComponent<Part>());
+        heldHand = Ref<SceneObject>(&o.transform().Find("Arm/Hand")->gameObject());
+        scene().Destroy(o);
+        StepFrames(1);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneObject& a = scene().Clone(t, {10, 0, 0}, glm::quat(1, 0, 0, 0));
+        StepFrames(1);
+        Ref<Part> oldArm(a.transform().Find("Arm")->gameObject().GetComponent<Part>());
+        Ref<SceneObject> oldHand(&a.transform().Find("Arm/Hand")->gameObject());
+        if (c.moveArmAway) a.transform().Find("Arm")->SetParent(&elsewhere.transform());
+        for (const std::string& path : c.first) {
+            Transform* piece = c.moveArmAway ? elsewhere.transform().Find(path) : a.transform().Find(path);
+            ASSERT_NE(piece, nullptr) << path;
+            scene().Destroy(piece->gameObject());
+            StepFrames(1);
+        }
+        EXPECT_EQ(a.transform().Find("Arm/Hand"), nullptr);
+        scene().Destroy(a);
+        StepFrames(1);
+
+        long allocations = 0;
+        SceneObject& b = cloneCounted(allocations);
+        EXPECT_EQ(&b, &a) << "the released tree was not reused";
+        EXPECT_LE(allocations, whole);
+        EXPECT_FALSE(oldArm.alive());
+        EXPECT_FALSE(oldHand.alive());
+        EXPECT_TRUE(elsewhere.transform().children().empty());
+        // Whole again, in the template's order, with fresh components and references into itself.
+        ASSERT_EQ(b.transform().children().size(), 1u);
+        Transform* arm = b.transform().Find("Arm");
+        ASSERT_NE(arm, nullptr);
+        ASSERT_EQ(arm->children().size(), 1u);
+        EXPECT_EQ(arm->children()[0]->gameObject().name(), "Hand");
+        EXPECT_EQ(arm->parent(), &b.transform());
+        EXPECT_FLOAT_EQ(arm->position().x, 21.f);
+        EXPECT_FALSE(arm->children()[0]->gameObject().activeSelf());
+        Part* pb = b.GetComponent<Part>();
+        ASSERT_NE(pb, nullptr);
+        EXPECT_EQ(pb->target.get(), &arm->children()[0]->gameObject());
+        EXPECT_EQ(pb->sibling.get(), arm->gameObject().GetComponent<Part>());
+        EXPECT_EQ(pb->sibling->label, "arm");
+        EXPECT_EQ(pb->sibling->created, 1);
+        pb->onHit.Invoke(3);
+        EXPECT_EQ(pb->sibling->received, 3);
+        StepFrames(1);
+        EXPECT_EQ(pb->sibling->started, 1);
+        scene().Destroy(b);
+        StepFrames(1);
+    }
+}
+
+// A piece that outlives its root (moved out of the tree and kept) leaves the tree incomplete: the
+// tree is freed, the piece lives on as an object of its own and goes like any other, and the
+// next clone is built whole.
+TEST_F(CloneTest, APieceThatOutlivesItsRootKeepsTheTreeOffTheShelf) {
+    const ObjectTemplate t = MakeTemplate();
+    SceneObject& elsewhere = scene().CreateObject("Elsewhere");
+    SceneObject& a = scene().Clone(t);
+    Transform* arm = a.transform().Find("Arm");
+    arm->SetParent(&elsewhere.transform());
+    Ref<SceneObject> armRef(&arm->gameObject());
+    scene().Destroy(a);
+    StepFrames(1);
+    ASSERT_TRUE(armRef.alive());
+    EXPECT_EQ(armRef->GetComponent<Part>()->label, "arm");
+
+    SceneObject& b = scene().Clone(t);
+    ASSERT_NE(b.transform().Find("Arm/Hand"), nullptr);
+    EXPECT_EQ(b.GetComponent<Part>()->sibling.get(), b.transform().Find("Arm")->gameObject().GetComponent<Part>());
+    // The piece left behind goes on its own and does not come back as part of another tree.
+    scene().Destroy(*armRef);
+    StepFrames(1);
+    scene().Destroy(b);
+    StepFrames(1);
+    SceneObject& c = scene().Clone(t);
+    EXPECT_EQ(&c, &b);
+    ASSERT_NE(c.transform().Find("Arm/Hand"), nullptr);
+    EXPECT_EQ(c.transform().Find("Arm")->parent(), &c.transform());
+    EXPECT_EQ(elsewhere.transform().children().size(), 0u);
+}
+
+// The component added in play to a clone since reused is not lost to the heap: the next component
+// of its type added (as the reused clone's hook adds it again) is built afresh in its storage, and
+// a reference to the old one stays gone. With no such reference held, adding it allocates nothing.
+TEST_F(CloneTest, AComponentAddedAgainToAReusedCloneTakesTheOldOnesRoom) {
+    const ObjectTemplate t = MakeTemplate();
+    SceneObject* a = &scene().Clone(t);
+    Part* added = &a->AddComponent<Part>();
+    for (const bool holdReference : {true, false}) {
+        SCOPED_TRACE(holdReference ? "a reference to the old one held" : "no reference held");
+        added->label = "added in play";
+        Ref<Part> addedRef(holdReference ? added : nullptr);
+        StepFrames(1);
+        scene().Destroy(*a);
+        StepFrames(1);
+        SceneObject& b = scene().Clone(t);
+        ASSERT_EQ(&b, a) << "the released tree was not reused";
+
+        testing_support::g_allocations = 0;
+        testing_support::g_counting = true;
+        Part& again = b.AddComponent<Part>();
+        testing_support::g_counting = false;
+        if (!holdReference) {
+            EXPECT_EQ(testing_support::g_allocations, 0);
+        }
+        EXPECT_EQ(&again, added);
+        EXPECT_FALSE(addedRef.alive());
+        EXPECT_TRUE(Ref<Part>(&again).alive());
+        EXPECT_EQ(again.label, "");
+        EXPECT_EQ(again.created, 1);
+        EXPECT_EQ(b.GetComponents<Part>().size(), 2u);
+        StepFrames(1);
+        EXPECT_EQ(again.started, 1);
+        a = &b;
+        added = &again;
+    }
+    // A component of another type is built as usual.
+    EXPECT_NE(dynamic_cast<Component*>(&a->AddComponent<Behaviour>()), nullptr);
+    EXPECT_EQ(a->components().size(), 3u);
 }

@@ -43,3 +43,38 @@ TEST(PreferenceStoreAllocation, SettingExistingKeysAndCommittingAllocatesNothing
         EXPECT_EQ(AllocationsOfFrames(*store, 200), 0u) << (store->IsInMemory() ? "in memory" : "file");
     }
 }
+
+// A key made room for ahead is written the first time without touching the heap, in a file as in
+// memory; until then it is nowhere: not read, not saved, and a key already there is left alone.
+TEST(PreferenceStoreAllocation, AKeyMadeRoomForIsWrittenTheFirstTimeWithoutAllocating) {
+    TempStore file;
+    auto memory = platform::PreferenceStore::InMemory();
+    for (platform::PreferenceStore* store : {file.get(), memory.get()}) {
+        SCOPED_TRACE(store->IsInMemory() ? "in memory" : "file");
+        store->SetInt("GamesPlayed", 7);
+        store->CommitIfDirty();
+        store->ReserveKey("ConsecutiveNearMisses");
+        store->ReserveKey("ConsecutiveNearMisses"); // twice is once
+        store->ReserveKey("GamesPlayed");
+        EXPECT_FALSE(store->HasKey("ConsecutiveNearMisses"));
+        EXPECT_EQ(store->GetInt("ConsecutiveNearMisses", -1), -1);
+        EXPECT_FALSE(store->IsDirty());
+        EXPECT_EQ(store->GetInt("GamesPlayed"), 7);
+
+        g_allocations = 0;
+        g_counting = true;
+        store->SetInt("ConsecutiveNearMisses", 15);
+        store->SetInt("GamesPlayed", 8);
+        g_counting = false;
+        EXPECT_EQ(g_allocations, 0);
+        EXPECT_EQ(store->GetInt("ConsecutiveNearMisses"), 15);
+        EXPECT_TRUE(store->CommitIfDirty());
+    }
+    file.Reopen();
+    EXPECT_EQ(file->GetInt("ConsecutiveNearMisses"), 15);
+    EXPECT_EQ(file->GetInt("GamesPlayed"), 8);
+    // Made room for and never written: not in the file.
+    file->ReserveKey("SoundMuted");
+    file.Reopen();
+    EXPECT_FALSE(file->HasKey("SoundMuted"));
+}
