@@ -83,7 +83,7 @@ void Saw::DescribeType(platform::TypeBuilder<Saw>& t) {
         .Method("Kill", &Saw::Kill);
 }
 
-Saw::Saw() : horizontalSpeedPerSecond(1.f), verticalSpeedPerSecond(3.f) { consecutiveCoins.reserve(kCoinsInPlace); }
+Saw::Saw() : horizontalSpeedPerSecond(1.f), verticalSpeedPerSecond(3.f) {}
 
 namespace {
 constexpr std::size_t kRewardsAtOnce = 8;
@@ -166,7 +166,7 @@ void Saw::OnTriggerEnter(platform::Collider2D& other) {
     CoinParent* coin = reward.GetComponent<CoinParent>();
     if (coin == nullptr)
         throw std::logic_error("the coin reward " + RewardObject->name + " of the saw carries no CoinParent");
-    consecutiveCoins.emplace_back(coin);
+    consecutiveCoins.push_back(coin);
 
     block->OnHit(sawAmr->movePerSecond);
 

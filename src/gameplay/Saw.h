@@ -3,12 +3,12 @@
 // block scores a point and hands out a coin; a steel block that passes the outer circle without
 // touching the inner circle is a near miss; steel on the inner circle kills the saw.
 #include <cstddef>
-#include <memory_resource>
 #include <vector>
 
 #include "gameplay/ICarousable.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Object.h"
+#include "platform/core/SmallVector.h"
 
 namespace platform {
 class CircleCollider2D;
@@ -38,7 +38,7 @@ public:
     // The current streak of near misses.
     int ConsecutiveNearMisses() const { return consecutiveNearMisses; }
     // Coins earned since the last swing, in the order earned.
-    const std::pmr::vector<platform::Ref<CoinParent>>& ConsecutiveCoins() const { return consecutiveCoins; }
+    const platform::SmallVector<platform::Ref<CoinParent>, 8>& ConsecutiveCoins() const { return consecutiveCoins; }
     // Physics time of the last swing; 0 while the saw has not swung since it was enabled.
     float LastSwingTime() const { return lastSwingTime; }
     bool Dead() const { return dead; }
@@ -82,10 +82,7 @@ private:
     int consecutiveNearMisses = 0;
     // Two coins between swings are the common case; eight keep their room inside the saw, so that
     // making the saw (again, for each run) allocates nothing. More take room from the heap.
-    static constexpr std::size_t kCoinsInPlace = 8;
-    alignas(std::max_align_t) std::byte coinRoom[kCoinsInPlace * sizeof(platform::Ref<CoinParent>)];
-    std::pmr::monotonic_buffer_resource coinArena{coinRoom, sizeof coinRoom};
-    std::pmr::vector<platform::Ref<CoinParent>> consecutiveCoins{&coinArena};
+    platform::SmallVector<platform::Ref<CoinParent>, 8> consecutiveCoins;
     float lastSwingTime = 0.f;
     bool dead = false;
     float horizontalSpeedPerSecond = 1.f;
