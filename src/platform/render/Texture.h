@@ -53,9 +53,10 @@ public:
     // The pixels, decoded if they are not in memory (nullptr, with one error in the log, when the
     // file cannot be decoded). A file's pixels go again once a renderer has them.
     SDL_Surface* surface() const;
-    // Decodes the pixels of these pictures side by side on a few threads (those already in memory
-    // or held by a renderer are left alone), handing each to `ready` on the calling thread as soon
-    // as it is decoded (so that it can go to the renderer and its pixels be freed at once).
+    // Decodes the pixels of these pictures side by side on a few threads, the largest first (those
+    // already in memory or held by a renderer are left alone), handing each to `ready` on the
+    // calling thread as soon as it is decoded, in the order they finish (so that it can go to the
+    // renderer and its pixels be freed at once).
     static void DecodeTogether(std::span<const Texture* const> textures, const std::function<void(const Texture&)>& ready);
 
     // True once the pixels have been seen and every one of them is fully opaque.
