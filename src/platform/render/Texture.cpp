@@ -42,10 +42,12 @@ bool PngSize(const std::filesystem::path& file, int& width, int& height, bool& r
     return true;
 }
 
-// Decoded into ARGB8888; nullptr when it cannot be.
+// Decoded into 32 bits a pixel with the alpha in the top byte: ARGB8888, or ABGR8888 as the PNG
+// reader gives it (the renderers take either as it is; converting would hold a second copy of a
+// large picture for a moment); nullptr when it cannot be.
 SDL_Surface* Decode(const std::filesystem::path& file) {
     SDL_Surface* s = IMG_Load(file.string().c_str());
-    if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+    if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888 || s->format->format == SDL_PIXELFORMAT_ABGR8888) return s;
     SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(s);
     return c;
@@ -236,8 +238,20 @@ SDL_Texture* Texture::AcquireIn(DrawContext& ctx, PerDevice (&slots)[2], bool si
         SDL_UnlockSurface(white);
         src = white;
     }
+    // SDL's software renderer (offscreen frames, screenshots) draws from ARGB pictures: handed
+    // anything else it would blend a little differently.
+    SDL_Surface* argb = nullptr;
+    if (!white && src->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(ctx.sdl(), &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+            argb = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+            if (!argb) return nullptr;
+            src = argb;
+        }
+    }
     SDL_Texture* tex = SDL_CreateTextureFromSurface(ctx.sdl(), src);
     if (white) SDL_FreeSurface(white);
+    if (argb) SDL_FreeSurface(argb);
     // The renderer holds the pixels now; a file's are read again if another one needs them.
     ReleasePixels();
     if (!tex) return nullptr;

@@ -1,5 +1,6 @@
 #pragma once
-// A picture: an image file, or pixels made in memory (an SDL surface in 32-bit ARGB). A file's size
+// A picture: an image file, or pixels made in memory (an SDL surface in 32-bit ARGB; a file's
+// pixels may also be ABGR, as the PNG reader gives them). A file's size
 // is read from its header at load, so sprites know their sizes without a window and headless runs
 // decode nothing; its pixels are decoded (with SDL2_image) when a renderer first draws it and freed
 // again once that renderer holds them, to be decoded anew only for another renderer or for the

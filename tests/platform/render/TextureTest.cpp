@@ -108,6 +108,20 @@ TEST_F(TextureTest, APictureDrawnFullyTransparentIsNotDecodedUntilItShows) {
     EXPECT_TRUE(t->opaque()) << "the first faint frame decodes it";
 }
 
+// The PNG reader hands over its own byte order; whatever it is, a frame shows the file's colours.
+TEST_F(TextureTest, AFileDrawsInItsOwnColours) {
+    for (const Uint32 argb : {0xFF102030u, 0xFF302010u, 0xFFC08040u}) {
+        auto t = Texture::Load(Png("colour.png", 4, 4, argb));
+        const auto sprite = Sprite::FromTexture("colour", t);
+        Device d;
+        d.ctx.DrawSprite(*sprite, glm::mat4(1.f), {-100.f, -100.f}, {100.f, 100.f}, false, glm::vec4(0.f), Color::White(), 0.f);
+        d.ctx.Finish();
+        SDL_RenderFlush(d.renderer);
+        const Uint32 got = static_cast<const Uint32*>(d.target->pixels)[8 * 16 + 8];
+        EXPECT_EQ(got, argb) << std::hex << got << " for " << argb;
+    }
+}
+
 TEST_F(TextureTest, OnlyPicturesWhoseEveryPixelIsOpaqueAreOpaque) {
     struct Case {
         const char* name;
