@@ -29,6 +29,7 @@ const BadScene kBadScenes[] = {
     {"a burst beyond its count", "objects:\n  - name: Burst\n    components:\n      - {type: ParticleBurst, count: 100000000}\n",
      ":4:38: ", "count is at most 1000, found 100000000"},
     {"a stray comma", ",", ":1:1: ", "bad YAML: unexpected ','"},
+    {"a second document", "objects: []\n---\nobjects: []\n", ":3:1: ", "expected one YAML document, found a second one here"},
     {"a popup manager told to preload a negative count",
      "objects:\n  - name: Popups\n    components:\n      - {type: WaftText2D, expectedCount: -1, templateObject: {template: TextPopup}}\n",
      ":4:43: ", "expectedCount is at least 0, found -1"},

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "platform/loop/Engine.h"
@@ -20,6 +21,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/scene/AssetDatabase.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/scene/SceneReadAhead.h"
 #include "platform/store/PreferenceStoreSubsystem.h"
 #include "platform/ui/UIEvents.h"
 #include "platform/window/EventPump.h"
@@ -114,19 +116,22 @@ int RunMain(int argc, char** argv, const GameHooks& hooks) {
         // On the heap: in a page the engine outlives this function.
         auto enginePtr = std::make_unique<Engine>(std::move(clock));
         Engine& engine = *enginePtr;
-        AddSubsystems(engine, options, hooks);
-
-        RegisterEngineTypes();
-        if (hooks.registerTypes) hooks.registerTypes();
         AssetDatabase& assets = AssetDatabase::Get();
         if (assets.root().empty()) assets.SetRoot(AssetDatabase::DefaultRoot());
-
         std::string sceneFile = options.scene;
         if (sceneFile.empty()) sceneFile = hooks.defaultScene;
         const bool sceneGiven = !options.scene.empty();
         std::error_code ec;
         const bool exists = std::filesystem::exists(sceneGiven ? std::filesystem::path(sceneFile) : assets.root() / sceneFile, ec) ||
                             std::filesystem::exists(assets.root() / sceneFile, ec);
+        // The scene's files are read on a worker while the window and its renderer open.
+        std::optional<SceneReadAhead> readAhead;
+        if (exists || sceneGiven) readAhead.emplace(sceneFile);
+
+        AddSubsystems(engine, options, hooks);
+        RegisterEngineTypes();
+        if (hooks.registerTypes) hooks.registerTypes();
+
         long frames = options.frames;
         if (!exists && !sceneGiven) {
             Log::Info("The game's scene is not built yet: running the engine loop headless for 3 seconds.");
@@ -134,6 +139,7 @@ int RunMain(int argc, char** argv, const GameHooks& hooks) {
         } else {
             try {
                 LoadScene(sceneFile, engine.scene());
+                readAhead.reset(); // what the load did not take goes now
             } catch (const TemplateError& e) {
                 PrintError(e.what());
                 return 2;

@@ -9,6 +9,7 @@
 
 #include "platform/audio/AudioSubsystem.h"
 #include "platform/core/Describe.h"
+#include "platform/core/Log.h"
 
 namespace platform {
 namespace {
@@ -86,8 +87,7 @@ std::shared_ptr<AudioClip> AudioClip::FromPcm16(std::string name, std::vector<st
                                        std::vector<float>{});
 }
 
-std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& file, std::string name) {
-    if (name.empty()) name = file.stem().string();
+AudioClip::Decoded AudioClip::Decode(const std::filesystem::path& file) {
     const std::string shown = Printable(file.string());
     if (const std::string why = WhyNotReadable(file); !why.empty())
         throw AudioClipError(fmt::format("cannot read the sound file '{}': {}", shown, why));
@@ -106,34 +106,71 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& file, st
         throw AudioClipError(fmt::format("the sound file '{}' is too long ({} frames)", shown, info.frames));
 
     const std::size_t count = static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels);
-    std::vector<std::int16_t> pcm16;
-    std::vector<float> pcmFloat;
+    Decoded d;
+    d.channels = info.channels;
+    d.frequency = info.samplerate;
     sf_count_t read = 0;
     const bool as16 = DecodesTo16Bit(info.format);
+    d.format = as16 ? SampleFormat::Int16 : SampleFormat::Float32;
     if (as16) {
-        pcm16.resize(count);
-        read = sf_readf_short(f.get(), pcm16.data(), info.frames);
+        d.pcm16.resize(count);
+        read = sf_readf_short(f.get(), d.pcm16.data(), info.frames);
     } else {
-        pcmFloat.resize(count);
-        read = sf_readf_float(f.get(), pcmFloat.data(), info.frames);
+        d.pcmFloat.resize(count);
+        read = sf_readf_float(f.get(), d.pcmFloat.data(), info.frames);
     }
     if (read <= 0)
         throw AudioClipError(
             fmt::format("cannot decode the sound file '{}': {}", shown, Printable(sf_strerror(f.get()))));
     // A file whose header promises more than it holds keeps what could be read.
     const std::size_t got = static_cast<std::size_t>(read) * static_cast<std::size_t>(info.channels);
-    pcm16.resize(as16 ? got : 0);
-    pcmFloat.resize(as16 ? 0 : got);
+    d.pcm16.resize(as16 ? got : 0);
+    d.pcmFloat.resize(as16 ? 0 : got);
     // A float file can hold NaN or infinity, which would play as full-scale clicks.
-    if (const std::size_t bad = FirstNonFinite(pcmFloat); bad < pcmFloat.size()) {
+    if (const std::size_t bad = FirstNonFinite(d.pcmFloat); bad < d.pcmFloat.size()) {
         const std::size_t frame = bad / static_cast<std::size_t>(info.channels);
         throw AudioClipError(fmt::format("the sound file '{}' has a sample that is not a finite number at frame {} "
                                          "({:.3f} s, channel {})",
                                          shown, frame, static_cast<double>(frame) / info.samplerate,
                                          bad % static_cast<std::size_t>(info.channels) + 1));
     }
-    return std::make_shared<AudioClip>(std::move(name), as16 ? SampleFormat::Int16 : SampleFormat::Float32, info.channels,
-                                       info.samplerate, std::move(pcm16), std::move(pcmFloat));
+    return d;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& file, std::string name) {
+    if (name.empty()) name = file.stem().string();
+    Decoded d = Decode(file);
+    auto clip = std::make_shared<AudioClip>(std::move(name), d.format, d.channels, d.frequency, std::move(d.pcm16),
+                                            std::move(d.pcmFloat));
+    clip->file_ = file;
+    return clip;
+}
+
+void AudioClip::ReleaseSamples() const {
+    if (file_.empty()) return;
+    std::vector<std::int16_t>().swap(pcm16_);
+    std::vector<float>().swap(pcmFloat_);
+    released_ = true;
+}
+
+bool AudioClip::EnsureSamples() const {
+    if (!released_) return true;
+    if (rereadFailed_) return false;
+    try {
+        Decoded d = Decode(file_);
+        const std::size_t count = d.format == SampleFormat::Int16 ? d.pcm16.size() : d.pcmFloat.size();
+        if (d.format != format_ || d.channels != channels_ || d.frequency != frequency_ ||
+            count != static_cast<std::size_t>(frames_) * static_cast<std::size_t>(channels_))
+            throw AudioClipError(fmt::format("the sound file '{}' is not the one read at the start", Printable(file_.string())));
+        pcm16_ = std::move(d.pcm16);
+        pcmFloat_ = std::move(d.pcmFloat);
+        released_ = false;
+        return true;
+    } catch (const AudioClipError& e) {
+        rereadFailed_ = true;
+        Log::Logger().error("The clip '{}' plays silently: {}", Printable(name_), e.what());
+        return false;
+    }
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
-// A sound, decoded once into memory: 16-bit or 32-bit float PCM, mono or stereo, interleaved.
+// A sound, decoded into memory: 16-bit or 32-bit float PCM, mono or stereo, interleaved. A file
+// is decoded (and so checked) whole at load; once the sound device holds its own copy of the
+// samples, or when no device runs to play them, the clip lets go of its own.
 //
 // As an asset (kind "clip", see RegisterAudioTypes) a clip is named by its file under
 // assets/audio, with or without the extension: "cut_1" finds assets/audio/cut_1.wav (then .ogg,
@@ -61,21 +63,45 @@ public:
     float length() const { return static_cast<float>(lengthD()); }
     double lengthD() const { return static_cast<double>(frames_) / frequency_; }
 
-    // The interleaved samples of the clip's format (the other span is empty).
-    std::span<const std::int16_t> pcm16() const { return pcm16_; }
-    std::span<const float> pcmFloat() const { return pcmFloat_; }
+    // The interleaved samples of the clip's format (the other span is empty). Samples let go of
+    // are read from the file again first; both are empty when that fails.
+    std::span<const std::int16_t> pcm16() const { return EnsureSamples() ? std::span<const std::int16_t>(pcm16_) : std::span<const std::int16_t>(); }
+    std::span<const float> pcmFloat() const { return EnsureSamples() ? std::span<const float>(pcmFloat_) : std::span<const float>(); }
+    // The size of the samples in bytes, held or not.
     std::size_t byteSize() const {
-        return format_ == SampleFormat::Int16 ? pcm16_.size() * sizeof(std::int16_t) : pcmFloat_.size() * sizeof(float);
+        return static_cast<std::size_t>(frames_) * static_cast<std::size_t>(channels_) *
+               (format_ == SampleFormat::Int16 ? sizeof(std::int16_t) : sizeof(float));
     }
 
+    // A clip read from a file lets go of its samples (once the sound device holds its own copy, or
+    // when there is no device to play them); they are read again if they are asked for. Clips made
+    // in code keep theirs.
+    void ReleaseSamples() const;
+    // True while the samples are in memory.
+    bool holdsSamples() const { return !released_; }
+    // Reads let-go samples again; false, with one error in the log, when the file no longer gives
+    // the clip it gave at load (the clip then stays silent).
+    bool EnsureSamples() const;
+
 private:
+    struct Decoded {
+        SampleFormat format = SampleFormat::Int16;
+        int channels = 0, frequency = 0;
+        std::vector<std::int16_t> pcm16;
+        std::vector<float> pcmFloat;
+    };
+    static Decoded Decode(const std::filesystem::path& file);
+
     std::string name_;
     SampleFormat format_;
     int channels_;
     int frequency_;
     std::int64_t frames_ = 0;
-    std::vector<std::int16_t> pcm16_;
-    std::vector<float> pcmFloat_;
+    mutable std::vector<std::int16_t> pcm16_;
+    mutable std::vector<float> pcmFloat_;
+    std::filesystem::path file_; // empty for clips made in code
+    mutable bool released_ = false;
+    mutable bool rereadFailed_ = false; // said once
 };
 
 } // namespace platform

@@ -25,17 +25,24 @@ std::filesystem::path ClipFile(AssetDatabase& db, const std::string& name, const
     return file;
 }
 
+// Without a sound device nothing plays the samples: the clip keeps only what it knows of them.
+std::shared_ptr<AudioClip> Kept(std::shared_ptr<AudioClip> clip) {
+    if (const AudioSubsystem* audio = AudioSubsystem::Current(); audio && audio->backend() == AudioBackend::None)
+        clip->ReleaseSamples();
+    return clip;
+}
+
 std::shared_ptr<AudioClip> LoadClip(AssetDatabase& db, const std::string& name) {
     const std::filesystem::path rel = std::filesystem::path("audio") / name;
     try {
         if (rel.has_extension()) {
             const auto file = ClipFile(db, name, rel.string());
             if (!std::filesystem::is_regular_file(file)) throw AssetError("no clip named '" + name + "' (there is no " + file.string() + ")");
-            return AudioClip::Load(file, name);
+            return Kept(AudioClip::Load(file, name));
         }
         for (const char* ext : kClipExtensions) {
             const auto file = ClipFile(db, name, rel.string() + ext);
-            if (std::filesystem::is_regular_file(file)) return AudioClip::Load(file, name);
+            if (std::filesystem::is_regular_file(file)) return Kept(AudioClip::Load(file, name));
         }
     } catch (const AudioClipError& e) {
         throw AssetError(e.what());

@@ -146,6 +146,7 @@ void OpenALDevice::ReleaseVoice(int voice) {
 
 ALuint OpenALDevice::BufferFor(const AudioClip& clip) {
     if (auto it = buffers_.find(&clip); it != buffers_.end()) return it->second;
+    if (!clip.EnsureSamples()) return 0;
     alGetError();
     ALuint b = 0;
     alGenBuffers(1, &b);
@@ -171,6 +172,8 @@ ALuint OpenALDevice::BufferFor(const AudioClip& clip) {
         return 0;
     }
     buffers_.emplace(&clip, b);
+    // The device plays its own copy from here on.
+    clip.ReleaseSamples();
     return b;
 }
 
@@ -180,7 +183,8 @@ bool OpenALDevice::StartVoice(int voice, const AudioClip& clip, float gain, floa
     if (voiceClip_[voice] != &clip) {
         const ALuint b = BufferFor(clip);
         if (!b) {
-            if (!warnedUpload_) {
+            // A clip whose file could not be read again has said so itself.
+            if (!warnedUpload_ && clip.holdsSamples()) {
                 warnedUpload_ = true;
                 Log::Warning("audio: the clip '{}' could not be handed to the sound device; it plays silently", clip.name());
             }

@@ -255,6 +255,8 @@ void DrawContext::DrawSprite(const Sprite& sprite, const glm::mat4& localToWorld
         if (color.a > 0.f) collect_->push_back(&sprite.texture());
         return;
     }
+    // A transparent picture shows nothing: it need not reach the renderer (until it shows).
+    if (color.a <= 0.f) return;
     SDL_Texture* tex = sprite.texture().Acquire(*this);
     if (!tex) return;
     const bool slice = sliced && sprite.hasBorder();

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
+#include <vector>
 
 #include "platform/core/EngineContext.h"
 #include "platform/scene/AssetDatabase.h"
@@ -27,16 +27,14 @@ void EnsureTextEngine() {
 void Font::DescribeType(TypeBuilder<Font>& t) { t.Module(TypeModule::Platform).Flags(TypeFlag::Asset); }
 
 std::shared_ptr<Font> Font::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw FontError("the font '" + file.string() + "' cannot be read");
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto font = std::make_shared<Font>(file.filename().string(), std::move(bytes));
+    if (!std::ifstream(file, std::ios::binary)) throw FontError("the font '" + file.string() + "' cannot be read");
+    auto font = std::make_shared<Font>(file.filename().string(), file);
     // Opening one size proves it is a font.
     if (!font->At(32)) throw FontError("the file '" + file.string() + "' is not a font: " + TTF_GetError());
     return font;
 }
 
-Font::Font(std::string name, std::vector<unsigned char> bytes) : name_(std::move(name)), bytes_(std::move(bytes)) {
+Font::Font(std::string name, std::filesystem::path file) : name_(std::move(name)), file_(std::move(file)) {
     scratch_.reserve(64);
 }
 
@@ -58,7 +56,9 @@ TTF_Font* Font::At(int pointSize) const {
         return face_;
     }
     EnsureTextEngine();
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
+    // Read from the file as glyphs are needed, not held in memory whole (the game's font is
+    // larger than all the rest of its data together); the open face keeps the file open.
+    SDL_RWops* rw = SDL_RWFromFile(file_.string().c_str(), "rb");
     face_ = rw ? TTF_OpenFontRW(rw, 1, pointSize) : nullptr;
     faceSize_ = face_ ? pointSize : 0;
     return face_;

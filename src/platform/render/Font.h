@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/reflect/Reflect.h"
 
@@ -27,9 +26,10 @@ public:
     static constexpr int kMinPixelSize = 4;
     static constexpr int kMaxPixelSize = 512;
 
-    // Reads the file; raises FontError when it is missing or not a font.
+    // Opens the file; raises FontError when it is missing or not a font. Glyphs are read from the
+    // file as they are needed.
     static std::shared_ptr<Font> Load(const std::filesystem::path& file);
-    Font(std::string name, std::vector<unsigned char> bytes);
+    Font(std::string name, std::filesystem::path file);
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
     ~Font();
@@ -53,7 +53,7 @@ public:
 
 private:
     std::string name_;
-    std::vector<unsigned char> bytes_;
+    std::filesystem::path file_;
     mutable TTF_Font* face_ = nullptr;
     mutable int faceSize_ = 0;
     mutable float skipPerPoint_ = 0.f;

@@ -13,8 +13,23 @@ namespace platform {
 namespace {
 bool Finite(float v) { return std::isfinite(v); }
 
+// One entry of a sprite sheet, read out of its file: the file's tree is not kept. What is wrong
+// with an entry is found when the sheet is read and said when the sprite is asked for, as it was
+// found: before its picture is loaded (`early`) or after (`late`).
+struct SheetEntry {
+    std::string where;
+    std::string early, late;
+    std::string file;
+    float pixelsPerUnit = Sprite::kDefaultPixelsPerUnit;
+    glm::vec2 pivot{0.5f};
+    glm::vec4 border{0.f};
+    bool hasRect = false;
+    glm::vec4 rect{0.f};
+};
+using Sheet = std::map<std::string, SheetEntry, std::less<>>;
+
 struct SheetCache {
-    std::map<std::string, YAML::Node> sheets;                 // by resolved path
+    std::map<std::string, Sheet> sheets;                          // by resolved path
     std::map<std::string, std::weak_ptr<const Texture>> textures; // by resolved path
 };
 // One per engine run, like the asset database it reads through.
@@ -90,71 +105,96 @@ glm::vec4 Sprite::uvBorder() const {
     return {border_.x / w, border_.y / h, border_.z / w, border_.w / h};
 }
 
+namespace {
+SheetEntry ReadEntry(const std::string& sheet, const std::string& name, const YAML::Node& entry) {
+    SheetEntry e;
+    e.where = Where(sheet, entry);
+    const std::string& where = e.where;
+    if (!entry.IsMap()) {
+        e.early = where + ": the sprite '" + name + "' must be a map";
+        return e;
+    }
+    const YAML::Node file = entry["file"];
+    if (!file || !file.IsScalar()) {
+        e.early = where + ": the sprite '" + name + "' needs a 'file'";
+        return e;
+    }
+    e.file = file.as<std::string>();
+    try {
+        if (const YAML::Node p = entry["pixelsPerUnit"]) {
+            try {
+                e.pixelsPerUnit = p.as<float>();
+            } catch (const YAML::Exception&) {
+                throw AssetError(where + ": 'pixelsPerUnit' must be a number");
+            }
+        }
+        if (const YAML::Node p = entry["pivot"]) {
+            auto v = Floats<2>(p, "pivot", where);
+            e.pivot = {v[0], v[1]};
+        }
+        if (const YAML::Node b = entry["border"]) {
+            auto v = Floats<4>(b, "border", where);
+            e.border = {v[0], v[1], v[2], v[3]};
+        }
+        if (const YAML::Node r = entry["rect"]) {
+            auto v = Floats<4>(r, "rect", where);
+            e.rect = {v[0], v[1], v[2], v[3]};
+            e.hasRect = true;
+        }
+    } catch (const AssetError& err) {
+        e.late = err.what();
+    }
+    return e;
+}
+
+const Sheet& ReadSheet(const std::string& sheet, const std::filesystem::path& sheetFile) {
+    auto& sheets = Cache().sheets;
+    if (auto it = sheets.find(sheetFile.string()); it != sheets.end()) return it->second;
+    YAML::Node root;
+    try {
+        root = YAML::LoadFile(sheetFile.string());
+    } catch (const YAML::BadFile&) {
+        throw AssetError("the sprite sheet '" + sheet + "' cannot be read");
+    } catch (const YAML::Exception& e) {
+        throw AssetError(sheet + ":" + std::to_string(e.mark.line + 1) + ":" + std::to_string(e.mark.column + 1) +
+                         ": " + e.msg);
+    }
+    YAML::Node sprites = root["sprites"];
+    if (!sprites || !sprites.IsMap()) throw AssetError(sheet + ": expected a map 'sprites:' of sprite entries");
+    Sheet out;
+    for (const auto& kv : sprites) {
+        if (!kv.first.IsScalar()) continue; // no name can reach it
+        const std::string name = kv.first.Scalar();
+        // A name given twice is the first one, as a lookup in the file's map finds it.
+        if (!out.contains(name)) out.emplace(name, ReadEntry(sheet, name, kv.second));
+    }
+    return sheets.emplace(sheetFile.string(), std::move(out)).first->second;
+}
+} // namespace
+
 std::shared_ptr<Sprite> LoadSpriteFromSheet(const std::string& name, const std::string& sheet) {
     AssetDatabase& db = AssetDatabase::Get();
     const std::filesystem::path sheetFile = db.Resolve(sheet);
-    auto& sheets = Cache().sheets;
-    auto it = sheets.find(sheetFile.string());
-    if (it == sheets.end()) {
-        YAML::Node root;
-        try {
-            root = YAML::LoadFile(sheetFile.string());
-        } catch (const YAML::BadFile&) {
-            throw AssetError("the sprite sheet '" + sheet + "' cannot be read");
-        } catch (const YAML::Exception& e) {
-            throw AssetError(sheet + ":" + std::to_string(e.mark.line + 1) + ":" + std::to_string(e.mark.column + 1) +
-                             ": " + e.msg);
-        }
-        YAML::Node sprites = root["sprites"];
-        if (!sprites || !sprites.IsMap()) throw AssetError(sheet + ": expected a map 'sprites:' of sprite entries");
-        it = sheets.emplace(sheetFile.string(), sprites).first;
-    }
-    const YAML::Node entry = it->second[name];
-    if (!entry) throw AssetError("there is no sprite named '" + name + "' in " + sheet);
-    const std::string where = Where(sheet, entry);
-    if (!entry.IsMap()) throw AssetError(where + ": the sprite '" + name + "' must be a map");
-    const YAML::Node file = entry["file"];
-    if (!file || !file.IsScalar()) throw AssetError(where + ": the sprite '" + name + "' needs a 'file'");
+    const Sheet& entries = ReadSheet(sheet, sheetFile);
+    const auto it = entries.find(name);
+    if (it == entries.end()) throw AssetError("there is no sprite named '" + name + "' in " + sheet);
+    const SheetEntry& entry = it->second;
+    if (!entry.early.empty()) throw AssetError(entry.early);
     const std::filesystem::path folder = std::filesystem::path(sheet).parent_path();
     std::shared_ptr<const Texture> texture;
     try {
-        texture = SharedTexture(db.Resolve((folder / file.as<std::string>()).string()));
+        texture = SharedTexture(db.Resolve((folder / entry.file).string()));
     } catch (const TextureError& e) {
-        throw AssetError(where + ": " + e.what());
+        throw AssetError(entry.where + ": " + e.what());
     }
-    float ppu = Sprite::kDefaultPixelsPerUnit;
-    if (const YAML::Node p = entry["pixelsPerUnit"]) {
-        try {
-            ppu = p.as<float>();
-        } catch (const YAML::Exception&) {
-            throw AssetError(where + ": 'pixelsPerUnit' must be a number");
-        }
-    }
-    glm::vec2 pivot(0.5f);
-    if (const YAML::Node p = entry["pivot"]) {
-        auto v = Floats<2>(p, "pivot", where);
-        pivot = {v[0], v[1]};
-    }
-    glm::vec4 border(0.f);
-    if (const YAML::Node b = entry["border"]) {
-        auto v = Floats<4>(b, "border", where);
-        border = {v[0], v[1], v[2], v[3]};
-    }
-    SpriteRect rect{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
-    if (const YAML::Node r = entry["rect"]) {
-        auto v = Floats<4>(r, "rect", where);
-        rect = {v[0], v[1], v[2], v[3]};
-    }
+    if (!entry.late.empty()) throw AssetError(entry.late);
+    const SpriteRect rect = entry.hasRect ? SpriteRect{entry.rect.x, entry.rect.y, entry.rect.z, entry.rect.w}
+                                          : SpriteRect{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
     try {
-        return std::make_shared<Sprite>(name, std::move(texture), rect, pivot, ppu, border);
+        return std::make_shared<Sprite>(name, std::move(texture), rect, entry.pivot, entry.pixelsPerUnit, entry.border);
     } catch (const std::invalid_argument& e) {
-        throw AssetError(where + ": " + e.what());
+        throw AssetError(entry.where + ": " + e.what());
     }
-}
-
-void ForgetSpriteSheets() {
-    Cache().sheets.clear();
-    Cache().textures.clear();
 }
 
 } // namespace platform

@@ -42,15 +42,18 @@ bool PngSize(const std::filesystem::path& file, int& width, int& height, bool& r
     return true;
 }
 
-// Decoded into ARGB8888; nullptr when it cannot be.
+// Decoded into 32 bits a pixel with the alpha in the top byte: ARGB8888, or ABGR8888 as the PNG
+// reader gives it (the renderers take either as it is; converting would hold a second copy of a
+// large picture for a moment); nullptr when it cannot be.
 SDL_Surface* Decode(const std::filesystem::path& file) {
     SDL_Surface* s = IMG_Load(file.string().c_str());
-    if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+    if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888 || s->format->format == SDL_PIXELFORMAT_ABGR8888) return s;
     SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(s);
     return c;
 }
 
+constexpr unsigned kDecodeThreads = 4;
 bool g_decodingTogether = false; // inside Texture::DecodeTogether (on the drawing thread)
 
 bool AllOpaque(SDL_Surface* s) {
@@ -126,9 +129,15 @@ void Texture::DecodeTogether(std::span<const Texture* const> textures, const std
     std::sort(todo.begin(), todo.end());
     todo.erase(std::unique(todo.begin(), todo.end()), todo.end());
     if (todo.empty()) return;
+    // The largest first, so that the threads finish together rather than one last big picture
+    // holding up the rest.
+    std::stable_sort(todo.begin(), todo.end(), [](const Texture* a, const Texture* b) {
+        return static_cast<long long>(a->width_) * a->height_ > static_cast<long long>(b->width_) * b->height_;
+    });
     IMG_Init(IMG_INIT_PNG); // the decoder's library is loaded here, not by the threads at once
     std::atomic<std::size_t> next{0};
-    std::vector<std::uint8_t> done(todo.size(), 0);
+    std::vector<std::size_t> finished; // in the order the threads finish them
+    finished.reserve(todo.size());
     std::mutex m;
     std::condition_variable cv;
     const auto work = [&] {
@@ -136,12 +145,12 @@ void Texture::DecodeTogether(std::span<const Texture* const> textures, const std
             (void)todo[i]->surface();
             {
                 std::lock_guard lock(m);
-                done[i] = 1;
+                finished.push_back(i);
             }
             cv.notify_one();
         }
     };
-    const std::size_t n = std::min<std::size_t>(todo.size(), std::max(1u, std::min(2u, std::thread::hardware_concurrency())));
+    const std::size_t n = std::min<std::size_t>(todo.size(), std::max(1u, std::min(kDecodeThreads, std::thread::hardware_concurrency())));
     g_decodingTogether = true;
     std::vector<std::thread> threads;
     threads.reserve(n);
@@ -151,10 +160,14 @@ void Texture::DecodeTogether(std::span<const Texture* const> textures, const std
         // No threads to be had (a build without them): whatever none has taken is decoded here.
         if (threads.empty()) work();
     }
-    for (std::size_t i = 0; i < todo.size(); ++i) {
+    // Each goes to `ready` as soon as it is decoded: the small ones are uploaded while the large
+    // ones are still being decoded.
+    for (std::size_t handed = 0; handed < todo.size(); ++handed) {
+        std::size_t i;
         {
             std::unique_lock lock(m);
-            cv.wait(lock, [&] { return done[i] != 0; });
+            cv.wait(lock, [&] { return finished.size() > handed; });
+            i = finished[handed];
         }
         ready(*todo[i]);
     }
@@ -225,8 +238,20 @@ SDL_Texture* Texture::AcquireIn(DrawContext& ctx, PerDevice (&slots)[2], bool si
         SDL_UnlockSurface(white);
         src = white;
     }
+    // SDL's software renderer (offscreen frames, screenshots) draws from ARGB pictures: handed
+    // anything else it would blend a little differently.
+    SDL_Surface* argb = nullptr;
+    if (!white && src->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(ctx.sdl(), &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+            argb = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+            if (!argb) return nullptr;
+            src = argb;
+        }
+    }
     SDL_Texture* tex = SDL_CreateTextureFromSurface(ctx.sdl(), src);
     if (white) SDL_FreeSurface(white);
+    if (argb) SDL_FreeSurface(argb);
     // The renderer holds the pixels now; a file's are read again if another one needs them.
     ReleasePixels();
     if (!tex) return nullptr;

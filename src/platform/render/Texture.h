@@ -1,5 +1,6 @@
 #pragma once
-// A picture: an image file, or pixels made in memory (an SDL surface in 32-bit ARGB). A file's size
+// A picture: an image file, or pixels made in memory (an SDL surface in 32-bit ARGB; a file's
+// pixels may also be ABGR, as the PNG reader gives them). A file's size
 // is read from its header at load, so sprites know their sizes without a window and headless runs
 // decode nothing; its pixels are decoded (with SDL2_image) when a renderer first draws it and freed
 // again once that renderer holds them, to be decoded anew only for another renderer or for the
@@ -53,9 +54,10 @@ public:
     // The pixels, decoded if they are not in memory (nullptr, with one error in the log, when the
     // file cannot be decoded). A file's pixels go again once a renderer has them.
     SDL_Surface* surface() const;
-    // Decodes the pixels of these pictures side by side on a few threads (those already in memory
-    // or held by a renderer are left alone), handing each to `ready` on the calling thread as soon
-    // as it is decoded (so that it can go to the renderer and its pixels be freed at once).
+    // Decodes the pixels of these pictures side by side on a few threads, the largest first (those
+    // already in memory or held by a renderer are left alone), handing each to `ready` on the
+    // calling thread as soon as it is decoded, in the order they finish (so that it can go to the
+    // renderer and its pixels be freed at once).
     static void DecodeTogether(std::span<const Texture* const> textures, const std::function<void(const Texture&)>& ready);
 
     // True once the pixels have been seen and every one of them is fully opaque.

@@ -124,15 +124,22 @@ private:
 } // namespace
 
 // What the files themselves name stays inside the assets folder.
-YamlFile ReadYaml(std::string_view relative, bool userFile) {
+std::filesystem::path YamlPath(std::string_view relative, bool userFile) {
     const SourceLocation named{std::string(relative), 0, 0};
-    std::filesystem::path full;
     std::error_code existsError;
     const std::filesystem::path given(relative);
     if (userFile && !relative.empty() && (given.is_absolute() || std::filesystem::exists(given, existsError)))
-        full = std::filesystem::absolute(given, existsError);
-    else
-        full = ResolveAsset(relative, named);
+        return std::filesystem::absolute(given, existsError);
+    return ResolveAsset(relative, named);
+}
+
+YamlFile ReadYaml(std::string_view relative, bool userFile) {
+    const std::filesystem::path full = YamlPath(relative, userFile);
+    if (std::optional<YamlFile> ahead = TakeReadAhead(full)) return std::move(*ahead);
+    return ReadYamlAt(full);
+}
+
+YamlFile ReadYamlAt(const std::filesystem::path& full) {
     YamlFile f;
     f.display = full.string();
     std::error_code ec;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,5 +38,13 @@ SourceLocation MarkAt(const std::string& file, const YAML::Mark& m);
 // line with --scene) anywhere. Bad YAML, a second document and a file past the bounds above are
 // load errors with their place.
 YamlFile ReadYaml(std::string_view relative, bool userFile = false);
+// Where ReadYaml looks for a file (a mistake in the name is a SceneLoadError).
+std::filesystem::path YamlPath(std::string_view relative, bool userFile = false);
+// Reads and checks one file by its full path; it touches nothing but the file, so it may run on
+// any thread.
+YamlFile ReadYamlAt(const std::filesystem::path& full);
+// The file as a SceneReadAhead read it (waiting for it when it is still being read), handed out
+// once; its mistake, if it had one, is raised here. Nothing when it was not read ahead.
+std::optional<YamlFile> TakeReadAhead(const std::filesystem::path& full);
 
 } // namespace platform::scene_detail

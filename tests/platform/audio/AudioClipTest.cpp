@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include "AudioTestSupport.h"
@@ -129,6 +130,52 @@ TEST(AudioClipTest, RefusalsSayWhatIsWrongAndWhere) {
     }
     // Clips made in code are held to the same rule.
     EXPECT_THROW(AudioClip::FromFloat("made", {0.f, std::numeric_limits<float>::quiet_NaN()}, 1, 44100), AudioClipError);
+}
+
+// A clip from a file may let go of its samples (the sound device has its own copy); asked for them
+// again, it reads the file anew, and a file that no longer gives the same clip silences it with
+// one error, not one per play.
+TEST(AudioClipTest, LetGoSamplesAreReadAgainAndAChangedFileSaysSoOnce) {
+    TempDir dir;
+    WriteSound(dir / "blip.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 22050, Ramp(2 * 1000));
+    const auto clip = AudioClip::Load(dir / "blip.wav");
+    const std::vector<std::int16_t> first(clip->pcm16().begin(), clip->pcm16().end());
+    clip->ReleaseSamples();
+    EXPECT_FALSE(clip->holdsSamples());
+    EXPECT_EQ(clip->samples(), 1000) << "what the clip knows of itself stays";
+    EXPECT_EQ(clip->byteSize(), 2u * 1000u * sizeof(std::int16_t));
+    EXPECT_EQ(std::vector<std::int16_t>(clip->pcm16().begin(), clip->pcm16().end()), first);
+    EXPECT_TRUE(clip->holdsSamples());
+
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"shorter", [&] { WriteSound(dir / "blip.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 22050, Ramp(2 * 400)); }},
+        {"mono", [&] { WriteSound(dir / "blip.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, Ramp(2000)); }},
+        {"removed", [&] { std::filesystem::remove(dir / "blip.wav"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        WriteSound(dir / "blip.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 22050, Ramp(2 * 1000));
+        const auto again = AudioClip::Load(dir / "blip.wav", "blip");
+        again->ReleaseSamples();
+        c.apply();
+        audio_test::LogCapture log;
+        EXPECT_TRUE(again->pcm16().empty());
+        EXPECT_FALSE(again->EnsureSamples());
+        EXPECT_TRUE(again->pcmFloat().empty());
+        const auto errors = log.At(spdlog::level::err);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("'blip' plays silently"), std::string::npos) << errors[0];
+    }
+
+    // A clip made in code has nowhere to read its samples from again: it keeps them.
+    const auto made = AudioClip::FromPcm16("made", std::vector<std::int16_t>(100, 7), 1, 8000);
+    made->ReleaseSamples();
+    EXPECT_TRUE(made->holdsSamples());
+    EXPECT_EQ(made->pcm16()[99], 7);
 }
 
 TEST(AudioClipTest, ClipsMadeInCodeMustBeWholePlayableFrames) {

@@ -68,6 +68,34 @@ TEST_F(LoopbackTest, APlayedClipIsAudibleUntilItEnds) {
     EXPECT_EQ(audio_->playingCount(), 0u);
 }
 
+// A clip read from a file lets go of its samples once the device holds them; it plays on, also
+// after its file is gone, and a device opened later reads the file again.
+TEST_F(LoopbackTest, AFileClipPlaysFromTheDevicesCopyOfItsSamples) {
+    TempDir dir;
+    const auto file = dir / "tone.wav";
+    {
+        SF_INFO info{};
+        info.samplerate = audio_test::kRate;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr);
+        const auto samples = tone_->pcmFloat();
+        sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+        sf_close(f);
+    }
+    const auto clip = AudioClip::Load(file);
+    auto& s = MakeSource(clip.get());
+    EXPECT_TRUE(clip->holdsSamples());
+    s.Play();
+    EXPECT_FALSE(clip->holdsSamples()) << "the device has them";
+    EXPECT_GT(RmsOver(10), 0.1);
+    std::filesystem::remove(file);
+    s.Play();
+    EXPECT_GT(RmsOver(10), 0.1) << "played again from the device's copy";
+    EXPECT_FALSE(clip->holdsSamples());
+}
+
 // Heard level against the level with every group at 0 dB, for the Effects source.
 struct GroupCase {
     float masterDb, effectsDb, ambienceDb;

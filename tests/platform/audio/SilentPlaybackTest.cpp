@@ -2,7 +2,14 @@
 // unscaled time; a device that cannot be opened falls back to that with one warning.
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
+
+#include <filesystem>
+#include <vector>
+
 #include "AudioTestSupport.h"
+#include "platform/scene/AssetDatabase.h"
+#include "support/TempDir.h"
 
 using namespace platform;
 using audio_test::Tone;
@@ -28,6 +35,31 @@ protected:
     }
     audio_test::LogCapture log_;
 };
+
+// Nothing would play the samples of a clip from the assets: it keeps only its length and format.
+TEST_P(SilentPlaybackTest, AClipFromTheAssetsKeepsNoSamplesWithoutADevice) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "audio");
+    SF_INFO info{};
+    info.samplerate = 22050;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open((dir / "audio" / "blip.wav").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    const std::vector<short> samples(11025, 1000);
+    sf_writef_short(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(f);
+    AssetDatabase::Get().SetRoot(dir.path());
+    const AudioClip* clip = AssetDatabase::Get().Get<AudioClip>("clip", "blip");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->holdsSamples(), GetParam() == Setup::NoSubsystem) << "with no audio at all, nothing is known of devices";
+    EXPECT_FLOAT_EQ(clip->length(), 0.5f);
+    auto& s = MakeSource(clip);
+    s.Play();
+    const int frames = FramesUntilSilent(s);
+    EXPECT_NEAR(frames, 30, 1);
+    EXPECT_EQ(clip->pcm16()[0], 1000) << "asked for, they are read again";
+}
 
 // The clip is 0.5 s; at 60 frames per second a play lasts 30 / pitch frames of unscaled time.
 TEST_P(SilentPlaybackTest, ASourcePlaysForTheClipsLengthOverPitchOfUnscaledTime) {

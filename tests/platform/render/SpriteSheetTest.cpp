@@ -90,7 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"RectOutside", "sprites:\n  a: {file: dot.png, rect: [4, 0, 8, 8]}\n", "a", "outside its 8x8 texture"},
         SheetCase{"EscapingPath", "sprites:\n  a: {file: ../../x.png}\n", "a", "leaves the assets folder"},
         SheetCase{"NotYaml", "sprites: [\n", "a", "sprites/sprites.yaml:2"},
-        SheetCase{"NoSpritesMap", "things: 1\n", "a", "expected a map 'sprites:'"}),
+        SheetCase{"NoSpritesMap", "things: 1\n", "a", "expected a map 'sprites:'"},
+        // The picture is looked for before the numbers of its entry are read.
+        SheetCase{"MissingFileAndWordPpu", "sprites:\n  a: {file: gone.png, pixelsPerUnit: many}\n", "a", "gone.png"},
+        SheetCase{"NotAMap", "sprites:\n  a: [dot.png]\n", "a", "sprites/sprites.yaml:2:6: the sprite 'a' must be a map"},
+        // A broken entry stops only itself; a name given twice is its first entry.
+        SheetCase{"TwiceFirstWins", "sprites:\n  a: {file: gone.png}\n  b: {}\n  a: {file: dot.png}\n", "a", "sprites/sprites.yaml:2:6"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SpriteSheetTest, ARectPicksPartOfTheFile) {
@@ -211,6 +216,31 @@ components:
     ASSERT_TRUE(second.Play(Animator::StateId("VeryLongStateNameToo"), 0, 0.5f));
     EXPECT_NEAR(a.transform().localScale().x, 2.f, 0.02f);
     EXPECT_FLOAT_EQ(b.transform().localScale().x, 2.f) << "both play the keys in time order";
+}
+
+TEST_F(SpriteSheetTest, ABrokenEntryFailsOnlyWhenItIsAskedFor) {
+    UseAssets("sprites:\n  bad: {file: dot.png, pivot: [1]}\n  good: {file: dot.png, pixelsPerUnit: 8, pivot: [0, 1]}\n");
+    const Sprite* good = AssetDatabase::Get().Get<Sprite>("sprite", "good");
+    ASSERT_NE(good, nullptr);
+    EXPECT_EQ(good->pivot(), glm::vec2(0.f, 1.f));
+    EXPECT_NE(LoadError("bad").find("sprites/sprites.yaml:2:8: 'pivot' must be a list of 2 numbers"), std::string::npos)
+        << LoadError("bad");
+    EXPECT_NE(LoadError("bad").find("'pivot'"), std::string::npos) << "asked again, the same error";
+}
+
+TEST_F(SpriteSheetTest, AFontKeepsWorkingAtNewSizesAfterItsFileIsGone) {
+    // Glyphs are read from the file as they are needed: the open face keeps the file.
+    UseAssets("sprites: {}\n");
+    std::filesystem::create_directories(dir_->path() / "fonts");
+    const auto game = AssetDatabase::DefaultRoot() / "fonts" / "Mplus1-Black.otf";
+    std::filesystem::copy_file(game, dir_->path() / "fonts" / "Copy.otf");
+    const Font* font = AssetDatabase::Get().Get<Font>("font", "Copy.otf");
+    ASSERT_NE(font, nullptr);
+    const int at20 = font->LineWidth("BEST 96", 20);
+    std::filesystem::remove(dir_->path() / "fonts" / "Copy.otf");
+    EXPECT_GT(at20, 0);
+    EXPECT_GT(font->LineWidth("BEST 96 ÄÖ", 60), at20 * 2) << "a new size and new glyphs, read after the file was removed";
+    EXPECT_EQ(font->LineWidth("BEST 96", 20), at20);
 }
 
 TEST_F(SpriteSheetTest, AMissingFontIsAClearError) {

@@ -13,6 +13,7 @@
 
 #include "platform/render/DrawContext.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 #include "RenderFixture.h"
 #include "support/LogCapture.h"
@@ -93,6 +94,32 @@ TEST_F(TextureTest, PicturesDecodedTogetherAreHandedOverOneByOneOnTheCallingThre
     for (int i = 1; i < 7; ++i) expected.push_back(owned[i].get());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(handed, expected);
+}
+
+TEST_F(TextureTest, APictureDrawnFullyTransparentIsNotDecodedUntilItShows) {
+    // An opaque file says so only once its pixels have been seen: that tells whether it was decoded.
+    auto t = Texture::Load(Png("fading.png", 8, 8, 0xFF204060u));
+    const auto sprite = Sprite::FromTexture("fading", t);
+    Device d;
+    const glm::mat4 at(1.f);
+    d.ctx.DrawSprite(*sprite, at, {-4.f, -4.f}, {4.f, 4.f}, false, glm::vec4(0.f), Color(1.f, 1.f, 1.f, 0.f), 1.f);
+    EXPECT_FALSE(t->opaque()) << "a picture at alpha 0 (a panel before it fades in) is not decoded nor uploaded";
+    d.ctx.DrawSprite(*sprite, at, {-4.f, -4.f}, {4.f, 4.f}, false, glm::vec4(0.f), Color(1.f, 1.f, 1.f, 0.01f), 0.f);
+    EXPECT_TRUE(t->opaque()) << "the first faint frame decodes it";
+}
+
+// The PNG reader hands over its own byte order; whatever it is, a frame shows the file's colours.
+TEST_F(TextureTest, AFileDrawsInItsOwnColours) {
+    for (const Uint32 argb : {0xFF102030u, 0xFF302010u, 0xFFC08040u}) {
+        auto t = Texture::Load(Png("colour.png", 4, 4, argb));
+        const auto sprite = Sprite::FromTexture("colour", t);
+        Device d;
+        d.ctx.DrawSprite(*sprite, glm::mat4(1.f), {-100.f, -100.f}, {100.f, 100.f}, false, glm::vec4(0.f), Color::White(), 0.f);
+        d.ctx.Finish();
+        SDL_RenderFlush(d.renderer);
+        const Uint32 got = static_cast<const Uint32*>(d.target->pixels)[8 * 16 + 8];
+        EXPECT_EQ(got, argb) << std::hex << got << " for " << argb;
+    }
 }
 
 TEST_F(TextureTest, OnlyPicturesWhoseEveryPixelIsOpaqueAreOpaque) {
