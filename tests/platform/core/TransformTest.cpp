@@ -147,8 +147,63 @@ INSTANTIATE_TEST_SUITE_P(
                    top.SetLocalPosition({1, 0, 0});
                    (void)m.localToWorldMatrix(); // the middle is worked out again in between
                    top.SetLocalPosition({0, 4, 0});
+               }},
+        // A move marks only the matrices: a turn or a scale after it must still reach below.
+        Change{"TopMovedThenTurned", [](Transform& top, Transform& m, Transform&) {
+                   top.SetLocalPosition({2, 0, 0});
+                   (void)m.localToWorldMatrix();
+                   top.Rotate({0, 0, 25}, Space::Self);
+               }},
+        Change{"TopMovedThenScaled", [](Transform& top, Transform& m, Transform&) {
+                   top.SetLocalPosition({2, 0, 0});
+                   (void)m.worldToLocalMatrix();
+                   top.SetLocalScale({0.5f, 2, 1});
+               }},
+        Change{"MiddleMovedThenTopTurned", [](Transform& top, Transform& m, Transform&) {
+                   m.SetLocalPosition({0, 3, 0});
+                   (void)top.rotation();
+                   top.SetRotation(Transform::Euler({0, 0, -35}));
+               }},
+        Change{"TopSpunByNothingThenTurned", [](Transform& top, Transform&, Transform&) {
+                   top.Rotate({0, 0, 0}, Space::Self);
+                   top.Rotate({0, 0, 40}, Space::Self);
                }}),
     [](const testing::TestParamInfo<Change>& i) { return std::string(i.param.name); });
+
+TEST(EulerAngles, TurnsAboutOneAxisGiveTheFullProductToTheBit) {
+    // Zero angles skip their sine and cosine: the quaternion must be the very one the three
+    // half-angle turns give, the sign of each zero included.
+    const glm::vec3 cases[] = {{0, 0, 0}, {0, 0, 180}, {0, 0, -600.f / 60.f}, {-0.f, 0, 33}, {0, -0.f, -0.f}, {12, 0, 0}, {0, 7, 0}};
+    for (const auto& e : cases) {
+        constexpr float kDeg = 57.29577951308232f;
+        const glm::quat full = glm::normalize(glm::angleAxis(e.y / kDeg, glm::vec3(0, 1, 0)) *
+                                              glm::angleAxis(e.x / kDeg, glm::vec3(1, 0, 0)) *
+                                              glm::angleAxis(e.z / kDeg, glm::vec3(0, 0, 1)));
+        const glm::quat q = Transform::Euler(e);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(q[i], full[i]) << e.x << "," << e.y << "," << e.z << " [" << i << "]";
+            EXPECT_EQ(std::signbit(q[i]), std::signbit(full[i])) << e.x << "," << e.y << "," << e.z << " [" << i << "]";
+        }
+    }
+}
+
+TEST_F(TransformTest, ATurnThatChangesNothingLeavesTheWorldValuesBelowWorkedOut) {
+    auto& top = scene().CreateObject("Top");
+    auto& leaf = scene().CreateObject("Leaf", &top);
+    top.transform().SetLocalEulerAngles({0, 0, 180});
+    leaf.transform().SetLocalPosition({1, 0, 0});
+    const std::uint64_t serial = leaf.transform().worldSerial();
+    top.transform().Rotate({0, 0, 0}, Space::Self);
+    top.transform().SetLocalRotation(top.transform().localRotation());
+    EXPECT_EQ(leaf.transform().worldSerial(), serial);
+    top.transform().Rotate({0, 0, 90}, Space::Self);
+    EXPECT_NE(leaf.transform().worldSerial(), serial);
+    ExpectNear(leaf.transform().position(), {0, -1, 0});
+    // A move leaves the world rotation as it was, and a turn after it still reaches the leaf.
+    top.transform().SetLocalPosition({0, 2, 0});
+    ExpectNear(leaf.transform().eulerAngles(), {0, 0, 270});
+    ExpectNear(leaf.transform().position(), {0, 1, 0});
+}
 
 TEST_F(TransformTest, AChildsRotationAndScaleFollowARootThatWasNeverAskedForItsMatrix) {
     auto& root = scene().CreateObject("Root");
