@@ -11,6 +11,7 @@
 #include <box2d/b2_polygon_shape.h>
 #include <box2d/b2_world.h>
 #include <glm/common.hpp>
+#include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/Behaviour.h"
@@ -75,6 +76,58 @@ bool AabbOf(const ColliderGeometry& g, glm::vec2& lo, glm::vec2& hi) {
     lo = g.center - e;
     hi = g.center + e;
     return std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(hi.x) && std::isfinite(hi.y);
+}
+
+// Whether two shapes overlap, decided without Box2D where they are plainly apart or plainly
+// overlapping: by more than kSure either way (boxes along their four edge normals, circles by the
+// distance to the box or the other circle). -1: apart, 1: overlapping, 0: too close to call, for
+// the exact test. Box2D's own test is exact to far less than kSure, so both always agree.
+constexpr float kSure = 1e-3f;
+
+struct Frame {
+    glm::vec2 u, v; // the box's own x and y axes in world space
+};
+Frame FrameOf(float angle) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    return {{c, s}, {-s, c}};
+}
+
+// How far the box's centre reaches along the unit direction n.
+float Reach(const ColliderGeometry& g, const Frame& f, glm::vec2 n) {
+    return g.halfExtents.x * std::fabs(glm::dot(f.u, n)) + g.halfExtents.y * std::fabs(glm::dot(f.v, n));
+}
+
+int BoxBox(const ColliderGeometry& a, const ColliderGeometry& b) {
+    const Frame fa = FrameOf(a.angle), fb = FrameOf(b.angle);
+    const glm::vec2 d = b.center - a.center;
+    const glm::vec2 axes[] = {fa.u, fa.v, fb.u, fb.v};
+    bool deep = true;
+    for (const glm::vec2 n : axes) {
+        const float gap = std::fabs(glm::dot(d, n)) - Reach(a, fa, n) - Reach(b, fb, n);
+        if (gap > kSure) return -1;
+        if (!(gap < -kSure)) deep = false;
+    }
+    return deep ? 1 : 0;
+}
+
+int CircleBox(const ColliderGeometry& circle, const ColliderGeometry& box) {
+    const Frame f = FrameOf(box.angle);
+    const glm::vec2 d = circle.center - box.center;
+    const glm::vec2 local{glm::dot(d, f.u), glm::dot(d, f.v)};
+    const glm::vec2 outside = glm::max(glm::abs(local) - box.halfExtents, glm::vec2(0.f));
+    const float gap = glm::length(outside) - circle.radius;
+    return gap > kSure ? -1 : gap < -kSure ? 1 : 0;
+}
+
+// (A gap that is not a number compares neither way, so it goes to the exact test as well.)
+int PlainOverlap(const ColliderGeometry& a, const ColliderGeometry& b) {
+    if (a.circle && b.circle) {
+        const float gap = glm::length(b.center - a.center) - a.radius - b.radius;
+        return gap > kSure ? -1 : gap < -kSure ? 1 : 0;
+    }
+    if (a.circle) return CircleBox(a, b);
+    if (b.circle) return CircleBox(b, a);
+    return BoxBox(a, b);
 }
 
 b2AABB ToB2(glm::vec2 lo, glm::vec2 hi) {
@@ -498,9 +551,13 @@ void Physics2D::FindPairs() {
         if (rx.aabbMin.x > ry.aabbMax.x + kSlack || ry.aabbMin.x > rx.aabbMax.x + kSlack ||
             rx.aabbMin.y > ry.aabbMax.y + kSlack || ry.aabbMin.y > rx.aabbMax.y + kSlack)
             continue;
-        const ShapeOf sx(rx.geometry), sy(ry.geometry);
         ++candidates_;
-        if (!b2TestOverlap(sx.shape, 0, sy.shape, 0, sx.xf, sy.xf)) continue;
+        const int plain = PlainOverlap(rx.geometry, ry.geometry);
+        if (plain < 0) continue;
+        if (plain == 0) {
+            const ShapeOf sx(rx.geometry), sy(ry.geometry);
+            if (!b2TestOverlap(sx.shape, 0, sy.shape, 0, sx.xf, sy.xf)) continue;
+        }
         const std::uint64_t a = x->GetInstanceID(), b = y->GetInstanceID();
         if (a < b) found_.push_back({a, b, x, y});
         else found_.push_back({b, a, y, x});
