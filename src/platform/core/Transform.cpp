@@ -22,6 +22,11 @@ float Wrap360(float d) {
     if (d >= 360.f) d -= 360.f;
     return d;
 }
+bool IsPositiveZero(const glm::vec3& v) {
+    constexpr glm::vec3 kZero{0.f};
+    return std::memcmp(&v, &kZero, sizeof v) == 0;
+}
+
 // glm::angleAxis, without the sine and cosine for a zero angle (most turns are about z only): the
 // very same quaternion, the sign of a zero included.
 glm::quat AngleAxis(float radians, const glm::vec3& axis) {
@@ -204,6 +209,19 @@ void Transform::Translate(const glm::vec3& v, Space space) {
 }
 
 void Transform::Rotate(const glm::vec3& eulerDegrees, Space space) {
+    if (space == Space::Self && IsPositiveZero(eulerDegrees)) {
+        // No turn: Euler gives the identity to the bit. The product with it and the normalising
+        // may still move the last bit of a rotation, so they run until the rotation comes back
+        // from them as it was; from then on, while it stays that rotation, they would again.
+        if (spinSettled_ && std::memcmp(&settledRotation_, &localRotation_, sizeof localRotation_) == 0) return;
+        const glm::quat before = localRotation_;
+        SetLocalRotation(before * glm::quat(1.f, 0.f, 0.f, 0.f));
+        if (std::memcmp(&before, &localRotation_, sizeof before) == 0) {
+            spinSettled_ = true;
+            settledRotation_ = before;
+        }
+        return;
+    }
     const glm::quat e = Euler(eulerDegrees);
     if (space == Space::Self) SetLocalRotation(localRotation_ * e);
     else SetRotation(e * rotation());

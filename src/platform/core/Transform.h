@@ -128,6 +128,9 @@ private:
     mutable glm::mat4 world_{1.f};
     mutable std::uint64_t worldSerial_ = 0;
     mutable glm::mat4 worldInverse_{1.f};
+    // A local rotation that a turn of no degrees about its own axes is known to give back as it is.
+    bool spinSettled_ = false;
+    glm::quat settledRotation_{1.f, 0.f, 0.f, 0.f};
 };
 
 } // namespace platform

@@ -187,6 +187,29 @@ TEST(EulerAngles, TurnsAboutOneAxisGiveTheFullProductToTheBit) {
     }
 }
 
+TEST_F(TransformTest, TurnsOfNoDegreesGiveTheRotationTheFullWayWouldToTheBit) {
+    // The full way: Euler(0, 0, 0) times the rotation, normalised, at every turn.
+    const glm::quat starts[] = {Transform::Euler({0, 0, 180}), Transform::Euler({0, 0, 33.3f}),
+                                Transform::Euler({10, 20, 30}), glm::quat(0.6f, 0.f, 0.f, 0.8000001f)};
+    for (const glm::quat& start : starts) {
+        auto& o = scene().CreateObject("O");
+        o.transform().SetLocalRotation(start);
+        glm::quat expected = o.transform().localRotation();
+        for (int turn = 0; turn < 4; ++turn) {
+            o.transform().Rotate({0, 0, 0}, Space::Self);
+            expected = glm::normalize(expected * Transform::Euler({0, 0, 0}));
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(o.transform().localRotation()[i], expected[i]) << turn << " [" << i << "]";
+        }
+        // A real turn after the settled ones still turns it.
+        o.transform().Rotate({0, 0, 90}, Space::Self);
+        expected = glm::normalize(expected * Transform::Euler({0, 0, 90}));
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(o.transform().localRotation()[i], expected[i]) << i;
+        o.transform().Rotate({0, 0, 0}, Space::Self);
+        expected = glm::normalize(expected * Transform::Euler({0, 0, 0}));
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(o.transform().localRotation()[i], expected[i]) << i;
+    }
+}
+
 TEST_F(TransformTest, ATurnThatChangesNothingLeavesTheWorldValuesBelowWorkedOut) {
     auto& top = scene().CreateObject("Top");
     auto& leaf = scene().CreateObject("Leaf", &top);
