@@ -183,7 +183,12 @@ void AutoplayBot::PlayRun(platform::Scene& scene, Saw& saw) {
         runStart_ = platform::Time::timeD();
         ++runsSeen_;
     }
-    SawMoveAndRotate* motion = saw.GetComponent<SawMoveAndRotate>();
+    // The saw's motion, looked up again only once the one found is gone or on another object.
+    SawMoveAndRotate* motion = motion_.tryGet();
+    if (motion == nullptr || &motion->gameObject() != &saw.gameObject()) {
+        motion = saw.GetComponent<SawMoveAndRotate>();
+        motion_ = platform::Ref<SawMoveAndRotate>(motion);
+    }
     StickSpawner* spawner = Zintor::Instance()->spawner.tryGet();
     if (motion == nullptr || spawner == nullptr) return;
     const bool standing = !motion->enabled();

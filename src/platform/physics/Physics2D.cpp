@@ -65,12 +65,13 @@ struct ShapeOf {
 };
 
 // The world-aligned box around a geometry; false when it does not fit in finite floats.
-bool AabbOf(const ColliderGeometry& g, glm::vec2& lo, glm::vec2& hi) {
+// `axis` holds the cosine and sine of a box's angle.
+bool AabbOf(const ColliderGeometry& g, glm::vec2 axis, glm::vec2& lo, glm::vec2& hi) {
     glm::vec2 e;
     if (g.circle) {
         e = {g.radius, g.radius};
     } else {
-        const float c = std::fabs(std::cos(g.angle)), s = std::fabs(std::sin(g.angle));
+        const float c = std::fabs(axis.x), s = std::fabs(axis.y);
         e = {c * g.halfExtents.x + s * g.halfExtents.y, s * g.halfExtents.x + c * g.halfExtents.y};
     }
     lo = g.center - e;
@@ -87,18 +88,15 @@ constexpr float kSure = 1e-3f;
 struct Frame {
     glm::vec2 u, v; // the box's own x and y axes in world space
 };
-Frame FrameOf(float angle) {
-    const float c = std::cos(angle), s = std::sin(angle);
-    return {{c, s}, {-s, c}};
-}
+Frame FrameOf(glm::vec2 axis) { return {axis, {-axis.y, axis.x}}; }
 
 // How far the box's centre reaches along the unit direction n.
 float Reach(const ColliderGeometry& g, const Frame& f, glm::vec2 n) {
     return g.halfExtents.x * std::fabs(glm::dot(f.u, n)) + g.halfExtents.y * std::fabs(glm::dot(f.v, n));
 }
 
-int BoxBox(const ColliderGeometry& a, const ColliderGeometry& b) {
-    const Frame fa = FrameOf(a.angle), fb = FrameOf(b.angle);
+int BoxBox(const ColliderGeometry& a, glm::vec2 axisA, const ColliderGeometry& b, glm::vec2 axisB) {
+    const Frame fa = FrameOf(axisA), fb = FrameOf(axisB);
     const glm::vec2 d = b.center - a.center;
     const glm::vec2 axes[] = {fa.u, fa.v, fb.u, fb.v};
     bool deep = true;
@@ -110,8 +108,8 @@ int BoxBox(const ColliderGeometry& a, const ColliderGeometry& b) {
     return deep ? 1 : 0;
 }
 
-int CircleBox(const ColliderGeometry& circle, const ColliderGeometry& box) {
-    const Frame f = FrameOf(box.angle);
+int CircleBox(const ColliderGeometry& circle, const ColliderGeometry& box, glm::vec2 boxAxis) {
+    const Frame f = FrameOf(boxAxis);
     const glm::vec2 d = circle.center - box.center;
     const glm::vec2 local{glm::dot(d, f.u), glm::dot(d, f.v)};
     const glm::vec2 outside = glm::max(glm::abs(local) - box.halfExtents, glm::vec2(0.f));
@@ -120,14 +118,14 @@ int CircleBox(const ColliderGeometry& circle, const ColliderGeometry& box) {
 }
 
 // (A gap that is not a number compares neither way, so it goes to the exact test as well.)
-int PlainOverlap(const ColliderGeometry& a, const ColliderGeometry& b) {
+int PlainOverlap(const ColliderGeometry& a, glm::vec2 axisA, const ColliderGeometry& b, glm::vec2 axisB) {
     if (a.circle && b.circle) {
         const float gap = glm::length(b.center - a.center) - a.radius - b.radius;
         return gap > kSure ? -1 : gap < -kSure ? 1 : 0;
     }
-    if (a.circle) return CircleBox(a, b);
-    if (b.circle) return CircleBox(b, a);
-    return BoxBox(a, b);
+    if (a.circle) return CircleBox(a, b, axisB);
+    if (b.circle) return CircleBox(b, a, axisA);
+    return BoxBox(a, axisA, b, axisB);
 }
 
 b2AABB ToB2(glm::vec2 lo, glm::vec2 hi) {
@@ -433,7 +431,10 @@ void Physics2D::SyncColliders() {
         r.shapeChanged = false;
         ColliderGeometry g;
         glm::vec2 lo, hi;
-        const bool sound = r.collider->ComputeGeometry(g) && AabbOf(g, lo, hi);
+        glm::vec2 axis{1.f, 0.f};
+        bool sound = r.collider->ComputeGeometry(g);
+        if (sound && !g.circle) axis = {std::cos(g.angle), std::sin(g.angle)};
+        sound = sound && AabbOf(g, axis, lo, hi);
         if (!sound) {
             DestroyProxy(r);
             r.sound = false;
@@ -455,6 +456,7 @@ void Physics2D::SyncColliders() {
             }
         }
         r.geometry = g;
+        r.axis = axis;
         r.aabbMin = lo;
         r.aabbMax = hi;
         r.sound = true;
@@ -552,7 +554,7 @@ void Physics2D::FindPairs() {
             rx.aabbMin.y > ry.aabbMax.y + kSlack || ry.aabbMin.y > rx.aabbMax.y + kSlack)
             continue;
         ++candidates_;
-        const int plain = PlainOverlap(rx.geometry, ry.geometry);
+        const int plain = PlainOverlap(rx.geometry, rx.axis, ry.geometry, ry.axis);
         if (plain < 0) continue;
         if (plain == 0) {
             const ShapeOf sx(rx.geometry), sy(ry.geometry);

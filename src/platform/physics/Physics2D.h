@@ -89,6 +89,7 @@ private:
         bool bodyKnown = false;  // `body` is up to date with the hierarchy and the enabled bodies
         RigidBody2D* body = nullptr;
         ColliderGeometry geometry{};
+        glm::vec2 axis{1.f, 0.f};           // a box's own x axis in world space: cos and sin of its angle
         glm::vec2 aabbMin{0.f}, aabbMax{0.f};
         glm::vec2 fatMin{0.f}, fatMax{0.f}; // the enlarged box the tree was last given
         std::uint64_t seenWorld = 0;        // the transform's world serial the geometry is from
