@@ -6,7 +6,7 @@
 
 #include "platform/core/Behaviour.h"
 
-class SawMoveAndRotate : public platform::Behaviour {
+class SawMoveAndRotate final : public platform::Behaviour {
     ZINTOR_REFLECT(SawMoveAndRotate)
 public:
     SawMoveAndRotate();
