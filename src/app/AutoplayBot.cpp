@@ -226,7 +226,13 @@ void AutoplayBot::PlayRun(platform::Scene& scene, Saw& saw) {
         ++stats_.replans;
         Outlook best;
         best.tier = -3;
+        int lastSwing = -1;
         for (int d = 0; d <= kHorizon; ++d) {
+            // A press in a frame with no physics step swings at the same step as one a frame
+            // later: that later press looks the same, and being later it is never preferred.
+            const int swing = SwingFrame(d);
+            if (swing == lastSwing) continue;
+            lastSwing = swing;
             Outlook o = Evaluate(d, *motion);
             if (!o.feasible) break; // the saw would reach the edge first; later taps too
             Rate(o);
@@ -380,6 +386,14 @@ bool AutoplayBot::LookAtWorld(Saw& saw, SawMoveAndRotate& motion, StickSpawner& 
     return true;
 }
 
+int AutoplayBot::SwingFrame(int delay) const {
+    // The press reaches the game in frame 1 + delay; the pointer tracker sees it, and the saw
+    // swings, at the first physics step from then on, before that frame's motion step.
+    int swingFrame = 1 + delay;
+    while (swingFrame <= kHorizon && frameSteps_[static_cast<std::size_t>(swingFrame)] == 0) ++swingFrame;
+    return swingFrame;
+}
+
 AutoplayBot::Outlook AutoplayBot::Evaluate(int delay, SawMoveAndRotate& motion) const {
     Outlook o;
     o.delay = delay;
@@ -387,10 +401,7 @@ AutoplayBot::Outlook AutoplayBot::Evaluate(int delay, SawMoveAndRotate& motion) 
     std::uint64_t cutMask = 0;
     const auto sees = [this](int k) { return k + 1 <= kHorizon && frameSteps_[static_cast<std::size_t>(k + 1)] > 0; };
 
-    // The press reaches the game in frame 1 + delay; the pointer tracker sees it, and the saw
-    // swings, at the first physics step from then on, before that frame's motion step.
-    int swingFrame = 1 + delay;
-    while (swingFrame <= kHorizon && frameSteps_[static_cast<std::size_t>(swingFrame)] == 0) ++swingFrame;
+    const int swingFrame = SwingFrame(delay);
     if (swingFrame > kHorizon) return o;
 
     // Until then the saw keeps going.

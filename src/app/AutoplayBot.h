@@ -88,6 +88,8 @@ private:
 
     // Reads the column and the clocks and fills the frame tables; false when there is no column.
     bool LookAtWorld(Saw& saw, SawMoveAndRotate& motion, StickSpawner& spawner);
+    // The frame in which a press made after `delay` frames swings the saw (past kHorizon: none).
+    int SwingFrame(int delay) const;
     Outlook Evaluate(int delay, SawMoveAndRotate& motion) const;
     void Rate(Outlook& o) const;
     // Steel and wood met by the saw standing at (x, its track height) after `frame` frames.
