@@ -72,9 +72,12 @@ public:
         return worldSerial_;
     }
     const glm::mat4& worldToLocalMatrix() const;
-    glm::vec3 TransformPoint(const glm::vec3& p) const { return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.f)); }
-    glm::vec3 InverseTransformPoint(const glm::vec3& p) const {
-        return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.f));
+    glm::vec3 TransformPoint(const glm::vec3& p) const { return ApplyToPoint(localToWorldMatrix(), p); }
+    glm::vec3 InverseTransformPoint(const glm::vec3& p) const { return ApplyToPoint(worldToLocalMatrix(), p); }
+    // m * vec4(p, 1), first three rows: glm's own sums in glm's own order, so the very same floats
+    // (m[3] * 1 is m[3]), without the fourth row and the call.
+    static glm::vec3 ApplyToPoint(const glm::mat4& m, const glm::vec3& p) {
+        return (glm::vec3(m[0]) * p.x + glm::vec3(m[1]) * p.y) + (glm::vec3(m[2]) * p.z + glm::vec3(m[3]));
     }
     glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }

@@ -210,6 +210,27 @@ TEST_F(TransformTest, TurnsOfNoDegreesGiveTheRotationTheFullWayWouldToTheBit) {
     }
 }
 
+TEST_F(TransformTest, PointsGoThroughTheMatricesAsGlmTakesThemToTheBit) {
+    auto& top = scene().CreateObject("Top");
+    auto& leaf = scene().CreateObject("Leaf", &top);
+    top.transform().SetLocalPosition({0.3f, -7.1f, 0.f});
+    top.transform().SetLocalEulerAngles({0, 0, 180});
+    top.transform().SetLocalScale({1.3f, 0.7f, 1.f});
+    leaf.transform().SetLocalPosition({1.1f, 2.9f, 0.25f});
+    leaf.transform().SetLocalEulerAngles({5, 10, 33});
+    const glm::vec3 points[] = {{0, 0, 0}, {-0.f, 1e-7f, -3.5f}, {123.456f, -0.001f, 2.f}, {0.2f, 0.8f, 0.f}};
+    for (const Transform* t : {&top.transform(), &leaf.transform()}) {
+        for (const glm::vec3& p : points) {
+            const glm::vec3 there = glm::vec3(t->localToWorldMatrix() * glm::vec4(p, 1.f));
+            const glm::vec3 back = glm::vec3(t->worldToLocalMatrix() * glm::vec4(p, 1.f));
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(t->TransformPoint(p)[i], there[i]) << p.x << "," << p.y << "," << p.z << " [" << i << "]";
+                EXPECT_EQ(t->InverseTransformPoint(p)[i], back[i]) << p.x << "," << p.y << "," << p.z << " [" << i << "]";
+            }
+        }
+    }
+}
+
 TEST_F(TransformTest, ATurnThatChangesNothingLeavesTheWorldValuesBelowWorkedOut) {
     auto& top = scene().CreateObject("Top");
     auto& leaf = scene().CreateObject("Leaf", &top);
