@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include <box2d/b2_body.h>
@@ -433,7 +434,11 @@ void Physics2D::SyncColliders() {
         glm::vec2 lo, hi;
         glm::vec2 axis{1.f, 0.f};
         bool sound = r.collider->ComputeGeometry(g);
-        if (sound && !g.circle) axis = {std::cos(g.angle), std::sin(g.angle)};
+        if (sound && !g.circle) {
+            // The same angle as the box had: the same cosine and sine.
+            const bool turned = r.geometry.circle || std::memcmp(&g.angle, &r.geometry.angle, sizeof g.angle) != 0;
+            axis = turned ? glm::vec2(std::cos(g.angle), std::sin(g.angle)) : r.axis;
+        }
         sound = sound && AabbOf(g, axis, lo, hi);
         if (!sound) {
             DestroyProxy(r);

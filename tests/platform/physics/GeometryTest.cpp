@@ -176,6 +176,33 @@ TEST_F(GeometryTest, TouchingAgreesWithBox2DAtEveryDistance) {
     EXPECT_GT(apart, 400);
 }
 
+// A box that moves without turning keeps its angle from step to step; each turn, including one
+// back to an angle it had before and one of its parent alone, must still be seen at once.
+TEST_F(GeometryTest, ABoxThatMovesAndThenTurnsIsSeenTurned) {
+    auto& parent = Make("Parent", {0, 0});
+    auto& rod = Make("Rod", {0, 0}, &parent);
+    auto& rodBox = Box(rod, {4.f, 0.2f}, true);
+    auto& ball = Make("Ball", {1.5f, 0});
+    auto& ballCircle = Circle(ball, 0.3f, false);
+    const struct {
+        const char* label;
+        float parentDegrees, rodDegrees, rodX;
+        bool touching;
+    } steps[] = {
+        {"lying", 0, 0, 0, true},          {"moved along", 0, 0, 0.01f, true}, {"turned upright", 0, 90, 0.01f, false},
+        {"moved upright", 0, 90, 0.02f, false}, {"turned back", 0, 0, 0.02f, true}, {"parent turned", 90, 0, 0.02f, false},
+        {"parent back", 0, 0, 0.03f, true}, {"half turn", 0, 180, 0.03f, true},
+    };
+    for (const auto& k : steps) {
+        parent.transform().SetLocalEulerAngles({0, 0, k.parentDegrees});
+        rod.transform().SetLocalEulerAngles({0, 0, k.rodDegrees});
+        rod.transform().SetLocalPosition({k.rodX, 0, 0});
+        StepFrames(1);
+        EXPECT_EQ(rodBox.IsTouching(ballCircle), k.touching) << k.label;
+        EXPECT_NEAR(rodBox.bounds().extents.x, k.parentDegrees + k.rodDegrees == 90.f ? 0.1f : 2.f, 1e-4f) << k.label;
+    }
+}
+
 TEST_F(GeometryTest, BoundsFollowRotationScaleAndOffset) {
     auto& o = Make("O", {3, 4});
     o.transform().SetLocalEulerAngles({0, 0, 90});
