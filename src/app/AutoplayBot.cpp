@@ -343,7 +343,7 @@ bool AutoplayBot::LookAtWorld(Saw& saw, SawMoveAndRotate& motion, StickSpawner& 
         columnDrop_[static_cast<std::size_t>(k)] = drop;
     }
 
-    // The saw's way if nobody taps.
+    // The saw's motion as it stands.
     const bool standing = !motion.enabled();
     moveX_ = motion.movePerSecond.x;
     // The first swing of a saw sends it towards +x; every later one reverses it.
@@ -351,34 +351,28 @@ bool AutoplayBot::LookAtWorld(Saw& saw, SawMoveAndRotate& motion, StickSpawner& 
     boost_ = motion.BoostCharge();
     // The screen and the curve stay put while the bot looks ahead: ask the camera once.
     track_ = motion.CurrentTrack();
-    float x = sawPosition.x;
-    float y = sawPosition.y;
-    float boost = boost_;
-    outwardX_[0] = x;
-    outwardY_[0] = y;
-    for (std::size_t k = 1; k <= static_cast<std::size_t>(kHorizon); ++k) {
-        if (!standing && std::fabs(x) < halfWidth_ * 2.f) {
-            const glm::vec2 p = track_.PredictStep(x, moveX_, frameDelta_[k], boost);
-            boost *= 0.75f;
-            x = p.x;
-            y = p.y;
-        }
-        outwardX_[k] = x;
-        outwardY_[k] = y;
-    }
-
-    // What the way without a swing meets up to each frame: the first part of every later swing's
-    // way, looked at once here instead of again for each delay.
+    // The saw's way if nobody taps, and what it meets up to each frame: the first part of every
+    // later swing's way, looked at once here instead of again for each delay. Its height matters
+    // only up to the first frame at the edge.
     const auto sees = [this](int k) { return k + 1 <= kHorizon && frameSteps_[static_cast<std::size_t>(k + 1)] > 0; };
     Outlook seen;
     seen.clearance = 1e9f;
     std::uint64_t cuts = 0;
     outwardEdge_ = kHorizon + 1;
+    float x = sawPosition.x;
+    float y = sawPosition.y;
+    float boost = boost_;
     for (int k = 0; k <= kHorizon; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        if (outwardEdge_ > kHorizon && std::fabs(outwardX_[i] + circleOffset_.x) + innerRadius_ >= halfWidth_ - kEdgeMargin)
+        if (k > 0 && !standing && std::fabs(x) < halfWidth_ * 2.f) {
+            x = x + track_.XSpeedAt(x, moveX_, frameDelta_[i], boost);
+            boost *= 0.75f;
+            if (outwardEdge_ > kHorizon) y = track_.YAt(x);
+        }
+        outwardX_[i] = x;
+        if (outwardEdge_ > kHorizon && std::fabs(x + circleOffset_.x) + innerRadius_ >= halfWidth_ - kEdgeMargin)
             outwardEdge_ = k;
-        if (outwardEdge_ > kHorizon) CheckState(k, outwardX_[i], outwardY_[i], sees(k), seen, cuts);
+        if (outwardEdge_ > kHorizon) CheckState(k, x, y, sees(k), seen, cuts);
         outwardClearance_[i] = seen.clearance;
         outwardGraze_[i] = seen.graze;
         outwardCuts_[i] = cuts;

@@ -144,7 +144,6 @@ private:
     std::array<int, kHorizon + 1> frameSteps_{};    // its physics steps
     std::array<float, kHorizon + 1> columnDrop_{};  // how far the column has fallen by its end
     std::array<float, kHorizon + 1> outwardX_{};    // the saw's x at its end without a swing
-    std::array<float, kHorizon + 1> outwardY_{};
     // Along that way, what it meets up to each frame, and the first frame at its edge.
     std::array<float, kHorizon + 1> outwardClearance_{};
     std::array<float, kHorizon + 1> outwardGraze_{};
