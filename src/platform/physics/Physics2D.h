@@ -61,7 +61,8 @@ public:
     // The number of contacts the latest step found for the collider (0 when it is not registered).
     int TouchingCount(const Collider2D& c) const;
     std::size_t contactCount() const { return pairs_.size(); }
-    // Exact shape tests the latest step ran: the broadphase keeps this near the number of contacts.
+    // Shape tests the latest step ran (pairs whose boxes touch, settled plainly or by Box2D): the
+    // broadphase keeps this near the number of contacts.
     std::size_t candidateCount() const { return candidates_; }
 
 private:
