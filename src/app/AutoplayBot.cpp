@@ -183,7 +183,12 @@ void AutoplayBot::PlayRun(platform::Scene& scene, Saw& saw) {
         runStart_ = platform::Time::timeD();
         ++runsSeen_;
     }
-    SawMoveAndRotate* motion = saw.GetComponent<SawMoveAndRotate>();
+    // The saw's motion, looked up again only once the one found is gone or on another object.
+    SawMoveAndRotate* motion = motion_.tryGet();
+    if (motion == nullptr || &motion->gameObject() != &saw.gameObject()) {
+        motion = saw.GetComponent<SawMoveAndRotate>();
+        motion_ = platform::Ref<SawMoveAndRotate>(motion);
+    }
     StickSpawner* spawner = Zintor::Instance()->spawner.tryGet();
     if (motion == nullptr || spawner == nullptr) return;
     const bool standing = !motion->enabled();
@@ -221,7 +226,13 @@ void AutoplayBot::PlayRun(platform::Scene& scene, Saw& saw) {
         ++stats_.replans;
         Outlook best;
         best.tier = -3;
+        int lastSwing = -1;
         for (int d = 0; d <= kHorizon; ++d) {
+            // A press in a frame with no physics step swings at the same step as one a frame
+            // later: that later press looks the same, and being later it is never preferred.
+            const int swing = SwingFrame(d);
+            if (swing == lastSwing) continue;
+            lastSwing = swing;
             Outlook o = Evaluate(d, *motion);
             if (!o.feasible) break; // the saw would reach the edge first; later taps too
             Rate(o);
@@ -332,7 +343,7 @@ bool AutoplayBot::LookAtWorld(Saw& saw, SawMoveAndRotate& motion, StickSpawner& 
         columnDrop_[static_cast<std::size_t>(k)] = drop;
     }
 
-    // The saw's way if nobody taps.
+    // The saw's motion as it stands.
     const bool standing = !motion.enabled();
     moveX_ = motion.movePerSecond.x;
     // The first swing of a saw sends it towards +x; every later one reverses it.
@@ -340,39 +351,41 @@ bool AutoplayBot::LookAtWorld(Saw& saw, SawMoveAndRotate& motion, StickSpawner& 
     boost_ = motion.BoostCharge();
     // The screen and the curve stay put while the bot looks ahead: ask the camera once.
     track_ = motion.CurrentTrack();
-    float x = sawPosition.x;
-    float y = sawPosition.y;
-    float boost = boost_;
-    outwardX_[0] = x;
-    outwardY_[0] = y;
-    for (std::size_t k = 1; k <= static_cast<std::size_t>(kHorizon); ++k) {
-        if (!standing && std::fabs(x) < halfWidth_ * 2.f) {
-            const glm::vec2 p = track_.PredictStep(x, moveX_, frameDelta_[k], boost);
-            boost *= 0.75f;
-            x = p.x;
-            y = p.y;
-        }
-        outwardX_[k] = x;
-        outwardY_[k] = y;
-    }
-
-    // What the way without a swing meets up to each frame: the first part of every later swing's
-    // way, looked at once here instead of again for each delay.
+    // The saw's way if nobody taps, and what it meets up to each frame: the first part of every
+    // later swing's way, looked at once here instead of again for each delay. Its height matters
+    // only up to the first frame at the edge.
     const auto sees = [this](int k) { return k + 1 <= kHorizon && frameSteps_[static_cast<std::size_t>(k + 1)] > 0; };
     Outlook seen;
     seen.clearance = 1e9f;
     std::uint64_t cuts = 0;
     outwardEdge_ = kHorizon + 1;
+    float x = sawPosition.x;
+    float y = sawPosition.y;
+    float boost = boost_;
     for (int k = 0; k <= kHorizon; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        if (outwardEdge_ > kHorizon && std::fabs(outwardX_[i] + circleOffset_.x) + innerRadius_ >= halfWidth_ - kEdgeMargin)
+        if (k > 0 && !standing && std::fabs(x) < halfWidth_ * 2.f) {
+            x = x + track_.XSpeedAt(x, moveX_, frameDelta_[i], boost);
+            boost *= 0.75f;
+            if (outwardEdge_ > kHorizon) y = track_.YAt(x);
+        }
+        outwardX_[i] = x;
+        if (outwardEdge_ > kHorizon && std::fabs(x + circleOffset_.x) + innerRadius_ >= halfWidth_ - kEdgeMargin)
             outwardEdge_ = k;
-        if (outwardEdge_ > kHorizon) CheckState(k, outwardX_[i], outwardY_[i], sees(k), seen, cuts);
+        if (outwardEdge_ > kHorizon) CheckState(k, x, y, sees(k), seen, cuts);
         outwardClearance_[i] = seen.clearance;
         outwardGraze_[i] = seen.graze;
         outwardCuts_[i] = cuts;
     }
     return true;
+}
+
+int AutoplayBot::SwingFrame(int delay) const {
+    // The press reaches the game in frame 1 + delay; the pointer tracker sees it, and the saw
+    // swings, at the first physics step from then on, before that frame's motion step.
+    int swingFrame = 1 + delay;
+    while (swingFrame <= kHorizon && frameSteps_[static_cast<std::size_t>(swingFrame)] == 0) ++swingFrame;
+    return swingFrame;
 }
 
 AutoplayBot::Outlook AutoplayBot::Evaluate(int delay, SawMoveAndRotate& motion) const {
@@ -382,10 +395,7 @@ AutoplayBot::Outlook AutoplayBot::Evaluate(int delay, SawMoveAndRotate& motion) 
     std::uint64_t cutMask = 0;
     const auto sees = [this](int k) { return k + 1 <= kHorizon && frameSteps_[static_cast<std::size_t>(k + 1)] > 0; };
 
-    // The press reaches the game in frame 1 + delay; the pointer tracker sees it, and the saw
-    // swings, at the first physics step from then on, before that frame's motion step.
-    int swingFrame = 1 + delay;
-    while (swingFrame <= kHorizon && frameSteps_[static_cast<std::size_t>(swingFrame)] == 0) ++swingFrame;
+    const int swingFrame = SwingFrame(delay);
     if (swingFrame > kHorizon) return o;
 
     // Until then the saw keeps going.

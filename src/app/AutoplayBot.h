@@ -88,6 +88,8 @@ private:
 
     // Reads the column and the clocks and fills the frame tables; false when there is no column.
     bool LookAtWorld(Saw& saw, SawMoveAndRotate& motion, StickSpawner& spawner);
+    // The frame in which a press made after `delay` frames swings the saw (past kHorizon: none).
+    int SwingFrame(int delay) const;
     Outlook Evaluate(int delay, SawMoveAndRotate& motion) const;
     void Rate(Outlook& o) const;
     // Steel and wood met by the saw standing at (x, its track height) after `frame` frames.
@@ -112,6 +114,7 @@ private:
 
     // The run being played.
     platform::Ref<Saw> saw_;
+    platform::Ref<SawMoveAndRotate> motion_;
     int standingFrames_ = 0;
     float runLength_ = 120.f;
     double runStart_ = 0.0;
@@ -141,7 +144,6 @@ private:
     std::array<int, kHorizon + 1> frameSteps_{};    // its physics steps
     std::array<float, kHorizon + 1> columnDrop_{};  // how far the column has fallen by its end
     std::array<float, kHorizon + 1> outwardX_{};    // the saw's x at its end without a swing
-    std::array<float, kHorizon + 1> outwardY_{};
     // Along that way, what it meets up to each frame, and the first frame at its edge.
     std::array<float, kHorizon + 1> outwardClearance_{};
     std::array<float, kHorizon + 1> outwardGraze_{};

@@ -6,11 +6,6 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 
-namespace {
-constexpr float kPi = 3.14159265358979323846f;
-constexpr float kHalfPi = 1.57079632679489661923f;
-} // namespace
-
 void SawMoveAndRotate::DescribeType(platform::TypeBuilder<SawMoveAndRotate>& t) {
     t.Base<platform::Behaviour>()
         .Field("movePerSecond", &SawMoveAndRotate::movePerSecond)
@@ -55,23 +50,6 @@ float SawMoveAndRotate::GetYPosition(float x) const { return CurrentTrack().YAt(
 
 SawMoveAndRotate::Track SawMoveAndRotate::CurrentTrack() const {
     return {ScreenExt::GetBounds().x, xHalf, curveMultiplier, yAddition};
-}
-
-float SawMoveAndRotate::Track::XSpeedAt(float x, float moveX, float dt, float boost) const {
-    // 1 in the middle of the screen, 0 at the edges, negative beyond them.
-    const float t = (bx - std::fabs(x)) / bx;
-    // The cube, exactly rounded: t * t is exact in double, so one rounding remains (for the speeds
-    // the saw moves at this gives the very floats std::pow(t, 3.0) gives, at a fraction of its cost).
-    const double d = static_cast<double>(t);
-    const double p = d * d * d;
-    const float mx = moveX;
-    const float mx10 = mx * 10.f;
-    const float v = static_cast<float>(p * static_cast<double>(mx10) + static_cast<double>(mx));
-    return (boost + 1.f) * (dt * v);
-}
-
-float SawMoveAndRotate::Track::YAt(float x) const {
-    return std::sin((x / xHalf) * kPi + kHalfPi) * curveMultiplier + yAddition;
 }
 
 glm::vec2 SawMoveAndRotate::CurrentMovePerSecond() const {

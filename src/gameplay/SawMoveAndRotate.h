@@ -2,13 +2,18 @@
 // Carries the saw along its track: a cosine wave across the screen, one full wave per screen
 // width, highest in the middle. The horizontal speed is eleven times the base speed in the middle
 // and falls off with the cube of the distance to the edge, down to the base speed at the edges.
+#include <cmath>
+
 #include <glm/vec2.hpp>
 
 #include "platform/core/Behaviour.h"
 
-class SawMoveAndRotate : public platform::Behaviour {
+class SawMoveAndRotate final : public platform::Behaviour {
     ZINTOR_REFLECT(SawMoveAndRotate)
 public:
+    static constexpr float kPi = 3.14159265358979323846f;
+    static constexpr float kHalfPi = 1.57079632679489661923f;
+
     SawMoveAndRotate();
 
     // x: base horizontal speed and direction (its sign alone sets the direction). y is not used by
@@ -35,8 +40,20 @@ public:
         float xHalf = 1.f;
         float curveMultiplier = 0.f;
         float yAddition = 0.f;
-        float XSpeedAt(float x, float moveX, float dt, float boost) const;
-        float YAt(float x) const;
+        // Inline: the look-ahead calls these a great many times a frame.
+        float XSpeedAt(float x, float moveX, float dt, float boost) const {
+            // 1 in the middle of the screen, 0 at the edges, negative beyond them.
+            const float t = (bx - std::fabs(x)) / bx;
+            // The cube, exactly rounded: t * t is exact in double, so one rounding remains (for the
+            // speeds the saw moves at this gives the very floats std::pow(t, 3.0) gives, at a
+            // fraction of its cost).
+            const double d = static_cast<double>(t);
+            const double p = d * d * d;
+            const float mx10 = moveX * 10.f;
+            const float v = static_cast<float>(p * static_cast<double>(mx10) + static_cast<double>(moveX));
+            return (boost + 1.f) * (dt * v);
+        }
+        float YAt(float x) const { return std::sin((x / xHalf) * kPi + kHalfPi) * curveMultiplier + yAddition; }
         glm::vec2 PredictStep(float x, float moveX, float dt, float boost = 0.f) const {
             const float next = x + XSpeedAt(x, moveX, dt, boost);
             return {next, YAt(next)};

@@ -26,7 +26,7 @@ class AutoMoveAndRotate;
 }
 class StickSpawner;
 
-class StickBlock : public platform::Behaviour, public ICarousable {
+class StickBlock final : public platform::Behaviour, public ICarousable {
     ZINTOR_REFLECT(StickBlock)
 public:
     // The block's material, read directly by the saw; write it through SetMaterial so the look

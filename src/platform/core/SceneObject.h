@@ -3,6 +3,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -13,6 +14,12 @@ namespace platform {
 
 class Scene;
 class ObjectTemplate;
+
+// A final class that names its own type (ZINTOR_REFLECT): a component is one exactly when its
+// type is that one.
+template <class T>
+inline constexpr bool kKnownExactly =
+    std::is_final_v<T> && std::is_same_v<decltype(&T::GetType), const TypeInfo& (T::*)() const>;
 
 class SceneObject final : public Object {
     ZINTOR_REFLECT(SceneObject)
@@ -39,9 +46,16 @@ public:
     std::span<Component* const> components() const { return {componentPtrs_.data(), componentPtrs_.size()}; }
 
     template <class T> T* GetComponent() const {
-        for (Component* c : componentPtrs_)
-            if (!c->destroyed_)
-                if (T* t = dynamic_cast<T*>(c)) return t;
+        if constexpr (kKnownExactly<T>) {
+            // Nothing derives from it: its own type, a pointer compare, says what a cast would.
+            const TypeInfo& type = TypeOf<T>();
+            for (Component* c : componentPtrs_)
+                if (!c->destroyed_ && &c->GetType() == &type) return static_cast<T*>(c);
+        } else {
+            for (Component* c : componentPtrs_)
+                if (!c->destroyed_)
+                    if (T* t = dynamic_cast<T*>(c)) return t;
+        }
         return nullptr;
     }
     template <class T> std::vector<T*> GetComponents() const {

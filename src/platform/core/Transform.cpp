@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
@@ -21,14 +22,25 @@ float Wrap360(float d) {
     if (d >= 360.f) d -= 360.f;
     return d;
 }
+bool IsPositiveZero(const glm::vec3& v) {
+    constexpr glm::vec3 kZero{0.f};
+    return std::memcmp(&v, &kZero, sizeof v) == 0;
+}
+
+// glm::angleAxis, without the sine and cosine for a zero angle (most turns are about z only): the
+// very same quaternion, the sign of a zero included.
+glm::quat AngleAxis(float radians, const glm::vec3& axis) {
+    if (radians != 0.f) return glm::angleAxis(radians, axis);
+    return glm::quat(1.f, axis * (radians * 0.5f));
+}
 } // namespace
 
 void DescribeType(TypeBuilder<Space>& t) { t.Module(TypeModule::Platform).Value("World", Space::World).Value("Self", Space::Self); }
 
 glm::quat Transform::Euler(const glm::vec3& deg) {
-    const glm::quat qx = glm::angleAxis(deg.x / kDeg, glm::vec3(1, 0, 0));
-    const glm::quat qy = glm::angleAxis(deg.y / kDeg, glm::vec3(0, 1, 0));
-    const glm::quat qz = glm::angleAxis(deg.z / kDeg, glm::vec3(0, 0, 1));
+    const glm::quat qx = AngleAxis(deg.x / kDeg, glm::vec3(1, 0, 0));
+    const glm::quat qy = AngleAxis(deg.y / kDeg, glm::vec3(0, 1, 0));
+    const glm::quat qz = AngleAxis(deg.z / kDeg, glm::vec3(0, 0, 1));
     return glm::normalize(qy * qx * qz);
 }
 
@@ -73,9 +85,15 @@ void Transform::DetachFromParent() {
     MarkDirty();
 }
 
-void Transform::MarkDirtySlow() {
-    dirty_ = kAllDirty;
-    for (Transform* c : children_) c->MarkDirty();
+void Transform::MarkDirtySlow(std::uint8_t what) {
+    dirty_ |= what;
+    for (Transform* c : children_) c->MarkDirty(what);
+}
+
+void Transform::SetLocalRotationExact(const glm::quat& q) {
+    if (std::memcmp(&q, &localRotation_, sizeof q) == 0) return;
+    localRotation_ = q;
+    MarkDirty(kTurned);
 }
 
 void Transform::SetParent(Transform* parent, bool keepWorld) {
@@ -122,8 +140,7 @@ void Transform::SetAsLastSibling() {
 
 glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
 void Transform::SetLocalEulerAngles(const glm::vec3& deg) {
-    localRotation_ = Euler(deg);
-    MarkDirty();
+    SetLocalRotationExact(Euler(deg));
 }
 
 const glm::mat4& Transform::localToWorldMatrix() const {
@@ -152,7 +169,7 @@ glm::vec3 Transform::position() const {
 
 void Transform::SetPosition(const glm::vec3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    MarkDirty();
+    MarkDirty(kMoved);
 }
 
 glm::quat Transform::rotation() const {
@@ -168,8 +185,7 @@ glm::quat Transform::rotation() const {
 }
 
 void Transform::SetRotation(const glm::quat& q) {
-    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
-    MarkDirty();
+    SetLocalRotationExact(parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q));
 }
 
 glm::vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }
@@ -193,6 +209,19 @@ void Transform::Translate(const glm::vec3& v, Space space) {
 }
 
 void Transform::Rotate(const glm::vec3& eulerDegrees, Space space) {
+    if (space == Space::Self && IsPositiveZero(eulerDegrees)) {
+        // No turn: Euler gives the identity to the bit. The product with it and the normalising
+        // may still move the last bit of a rotation, so they run until the rotation comes back
+        // from them as it was; from then on, while it stays that rotation, they would again.
+        if (spinSettled_ && std::memcmp(&settledRotation_, &localRotation_, sizeof localRotation_) == 0) return;
+        const glm::quat before = localRotation_;
+        SetLocalRotation(before * glm::quat(1.f, 0.f, 0.f, 0.f));
+        if (std::memcmp(&before, &localRotation_, sizeof before) == 0) {
+            spinSettled_ = true;
+            settledRotation_ = before;
+        }
+        return;
+    }
     const glm::quat e = Euler(eulerDegrees);
     if (space == Space::Self) SetLocalRotation(localRotation_ * e);
     else SetRotation(e * rotation());

@@ -44,17 +44,14 @@ public:
     const glm::vec3& localPosition() const { return localPosition_; }
     void SetLocalPosition(const glm::vec3& p) {
         localPosition_ = p;
-        MarkDirty();
+        MarkDirty(kMoved);
     }
     const glm::quat& localRotation() const { return localRotation_; }
-    void SetLocalRotation(const glm::quat& q) {
-        localRotation_ = glm::normalize(q);
-        MarkDirty();
-    }
+    void SetLocalRotation(const glm::quat& q) { SetLocalRotationExact(glm::normalize(q)); }
     const glm::vec3& localScale() const { return localScale_; }
     void SetLocalScale(const glm::vec3& s) {
         localScale_ = s;
-        MarkDirty();
+        MarkDirty(kScaled);
     }
     glm::vec3 localEulerAngles() const;              // degrees, each in [0, 360)
     void SetLocalEulerAngles(const glm::vec3& deg);
@@ -75,9 +72,12 @@ public:
         return worldSerial_;
     }
     const glm::mat4& worldToLocalMatrix() const;
-    glm::vec3 TransformPoint(const glm::vec3& p) const { return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.f)); }
-    glm::vec3 InverseTransformPoint(const glm::vec3& p) const {
-        return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.f));
+    glm::vec3 TransformPoint(const glm::vec3& p) const { return ApplyToPoint(localToWorldMatrix(), p); }
+    glm::vec3 InverseTransformPoint(const glm::vec3& p) const { return ApplyToPoint(worldToLocalMatrix(), p); }
+    // m * vec4(p, 1), first three rows: glm's own sums in glm's own order, so the very same floats
+    // (m[3] * 1 is m[3]), without the fourth row and the call.
+    static glm::vec3 ApplyToPoint(const glm::mat4& m, const glm::vec3& p) {
+        return (glm::vec3(m[0]) * p.x + glm::vec3(m[1]) * p.y) + (glm::vec3(m[2]) * p.z + glm::vec3(m[3]));
     }
     glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
@@ -94,13 +94,28 @@ private:
     friend class SceneObject;
     friend class Scene;
     void DetachFromParent();
-    // This transform and every one below it must work out their world values again.
-    void MarkDirty() {
-        if (dirty_ != kAllDirty) MarkDirtySlow();
+    enum : std::uint8_t {
+        kWorldDirty = 1,
+        kInverseDirty = 2,
+        kRotationDirty = 4,
+        kScaleDirty = 8,
+        kAllDirty = 15,
+        // What a change of each local value puts out of date, here and below: a move leaves the
+        // world rotation and scale as they were.
+        kMoved = kWorldDirty | kInverseDirty,
+        kTurned = kMoved | kRotationDirty,
+        kScaled = kMoved | kScaleDirty,
+    };
+    // This transform and every one below it must work out these world values again. A set bit is
+    // set below too (the matrix and its inverse are only ever marked together, and a value is
+    // only worked out once the one above is), so a transform already marked stops the walk.
+    void MarkDirty(std::uint8_t what = kAllDirty) {
+        if ((dirty_ & what) != what) MarkDirtySlow(what);
     }
-    void MarkDirtySlow();
-
-    enum : std::uint8_t { kWorldDirty = 1, kInverseDirty = 2, kRotationDirty = 4, kScaleDirty = 8, kAllDirty = 15 };
+    void MarkDirtySlow(std::uint8_t what);
+    // Takes an already normalised rotation; one equal to the present one to the bit changes
+    // nothing (a spin of zero degrees leaves the world values below as worked out).
+    void SetLocalRotationExact(const glm::quat& q);
 
     SceneObject* owner_;
     Transform* parent_ = nullptr;
@@ -116,6 +131,9 @@ private:
     mutable glm::mat4 world_{1.f};
     mutable std::uint64_t worldSerial_ = 0;
     mutable glm::mat4 worldInverse_{1.f};
+    // A local rotation that a turn of no degrees about its own axes is known to give back as it is.
+    bool spinSettled_ = false;
+    glm::quat settledRotation_{1.f, 0.f, 0.f, 0.f};
 };
 
 } // namespace platform

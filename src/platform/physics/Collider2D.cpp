@@ -1,6 +1,7 @@
 #include "platform/physics/Collider2D.h"
 
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -51,11 +52,17 @@ std::string Collider2D::Describe() const { return TypeName() + " on '" + gameObj
 bool Collider2D::ComputePose(ColliderGeometry& out, glm::vec2& absScale) const {
     const Transform& t = transform();
     const glm::vec3 c = t.TransformPoint(glm::vec3(offset_, 0.f));
-    const glm::vec3 x = t.rotation() * glm::vec3(1.f, 0.f, 0.f);
+    const glm::quat q = t.rotation();
+    if (!poseAngleKnown_ || std::memcmp(&q, &poseRotation_, sizeof q) != 0) {
+        const glm::vec3 x = q * glm::vec3(1.f, 0.f, 0.f);
+        poseAngle_ = (x.x == 0.f && x.y == 0.f) ? 0.f : std::atan2(x.y, x.x);
+        poseRotation_ = q;
+        poseAngleKnown_ = true;
+    }
     const glm::vec3 s = t.lossyScale();
     out.center = {c.x, c.y};
     out.z = c.z;
-    out.angle = (x.x == 0.f && x.y == 0.f) ? 0.f : std::atan2(x.y, x.x);
+    out.angle = poseAngle_;
     absScale = {std::fabs(s.x), std::fabs(s.y)};
     return Finite(out.center) && std::isfinite(out.angle) && std::isfinite(out.z) && Finite(absScale);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
 
 #include "platform/core/Bounds.h"
@@ -79,6 +80,11 @@ private:
     // The world this is registered with and its record's slot there (the state lives in the world).
     Physics2D* physics_ = nullptr;
     std::size_t slot_ = 0;
+    // The angle about z last worked out, and the world rotation it came from: a shape that only
+    // moves keeps its angle without the arctangent.
+    mutable bool poseAngleKnown_ = false;
+    mutable float poseAngle_ = 0.f;
+    mutable glm::quat poseRotation_{1.f, 0.f, 0.f, 0.f};
 };
 
 } // namespace platform

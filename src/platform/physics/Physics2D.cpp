@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include <box2d/b2_body.h>
@@ -11,6 +12,7 @@
 #include <box2d/b2_polygon_shape.h>
 #include <box2d/b2_world.h>
 #include <glm/common.hpp>
+#include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/Behaviour.h"
@@ -64,17 +66,67 @@ struct ShapeOf {
 };
 
 // The world-aligned box around a geometry; false when it does not fit in finite floats.
-bool AabbOf(const ColliderGeometry& g, glm::vec2& lo, glm::vec2& hi) {
+// `axis` holds the cosine and sine of a box's angle.
+bool AabbOf(const ColliderGeometry& g, glm::vec2 axis, glm::vec2& lo, glm::vec2& hi) {
     glm::vec2 e;
     if (g.circle) {
         e = {g.radius, g.radius};
     } else {
-        const float c = std::fabs(std::cos(g.angle)), s = std::fabs(std::sin(g.angle));
+        const float c = std::fabs(axis.x), s = std::fabs(axis.y);
         e = {c * g.halfExtents.x + s * g.halfExtents.y, s * g.halfExtents.x + c * g.halfExtents.y};
     }
     lo = g.center - e;
     hi = g.center + e;
     return std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(hi.x) && std::isfinite(hi.y);
+}
+
+// Whether two shapes overlap, decided without Box2D where they are plainly apart or plainly
+// overlapping: by more than kSure either way (boxes along their four edge normals, circles by the
+// distance to the box or the other circle). -1: apart, 1: overlapping, 0: too close to call, for
+// the exact test. Box2D's own test is exact to far less than kSure, so both always agree.
+constexpr float kSure = 1e-3f;
+
+struct Frame {
+    glm::vec2 u, v; // the box's own x and y axes in world space
+};
+Frame FrameOf(glm::vec2 axis) { return {axis, {-axis.y, axis.x}}; }
+
+// How far the box's centre reaches along the unit direction n.
+float Reach(const ColliderGeometry& g, const Frame& f, glm::vec2 n) {
+    return g.halfExtents.x * std::fabs(glm::dot(f.u, n)) + g.halfExtents.y * std::fabs(glm::dot(f.v, n));
+}
+
+int BoxBox(const ColliderGeometry& a, glm::vec2 axisA, const ColliderGeometry& b, glm::vec2 axisB) {
+    const Frame fa = FrameOf(axisA), fb = FrameOf(axisB);
+    const glm::vec2 d = b.center - a.center;
+    const glm::vec2 axes[] = {fa.u, fa.v, fb.u, fb.v};
+    bool deep = true;
+    for (const glm::vec2 n : axes) {
+        const float gap = std::fabs(glm::dot(d, n)) - Reach(a, fa, n) - Reach(b, fb, n);
+        if (gap > kSure) return -1;
+        if (!(gap < -kSure)) deep = false;
+    }
+    return deep ? 1 : 0;
+}
+
+int CircleBox(const ColliderGeometry& circle, const ColliderGeometry& box, glm::vec2 boxAxis) {
+    const Frame f = FrameOf(boxAxis);
+    const glm::vec2 d = circle.center - box.center;
+    const glm::vec2 local{glm::dot(d, f.u), glm::dot(d, f.v)};
+    const glm::vec2 outside = glm::max(glm::abs(local) - box.halfExtents, glm::vec2(0.f));
+    const float gap = glm::length(outside) - circle.radius;
+    return gap > kSure ? -1 : gap < -kSure ? 1 : 0;
+}
+
+// (A gap that is not a number compares neither way, so it goes to the exact test as well.)
+int PlainOverlap(const ColliderGeometry& a, glm::vec2 axisA, const ColliderGeometry& b, glm::vec2 axisB) {
+    if (a.circle && b.circle) {
+        const float gap = glm::length(b.center - a.center) - a.radius - b.radius;
+        return gap > kSure ? -1 : gap < -kSure ? 1 : 0;
+    }
+    if (a.circle) return CircleBox(a, b, axisB);
+    if (b.circle) return CircleBox(b, a, axisA);
+    return BoxBox(a, axisA, b, axisB);
 }
 
 b2AABB ToB2(glm::vec2 lo, glm::vec2 hi) {
@@ -380,7 +432,14 @@ void Physics2D::SyncColliders() {
         r.shapeChanged = false;
         ColliderGeometry g;
         glm::vec2 lo, hi;
-        const bool sound = r.collider->ComputeGeometry(g) && AabbOf(g, lo, hi);
+        glm::vec2 axis{1.f, 0.f};
+        bool sound = r.collider->ComputeGeometry(g);
+        if (sound && !g.circle) {
+            // The same angle as the box had: the same cosine and sine.
+            const bool turned = r.geometry.circle || std::memcmp(&g.angle, &r.geometry.angle, sizeof g.angle) != 0;
+            axis = turned ? glm::vec2(std::cos(g.angle), std::sin(g.angle)) : r.axis;
+        }
+        sound = sound && AabbOf(g, axis, lo, hi);
         if (!sound) {
             DestroyProxy(r);
             r.sound = false;
@@ -402,6 +461,7 @@ void Physics2D::SyncColliders() {
             }
         }
         r.geometry = g;
+        r.axis = axis;
         r.aabbMin = lo;
         r.aabbMax = hi;
         r.sound = true;
@@ -498,9 +558,13 @@ void Physics2D::FindPairs() {
         if (rx.aabbMin.x > ry.aabbMax.x + kSlack || ry.aabbMin.x > rx.aabbMax.x + kSlack ||
             rx.aabbMin.y > ry.aabbMax.y + kSlack || ry.aabbMin.y > rx.aabbMax.y + kSlack)
             continue;
-        const ShapeOf sx(rx.geometry), sy(ry.geometry);
         ++candidates_;
-        if (!b2TestOverlap(sx.shape, 0, sy.shape, 0, sx.xf, sy.xf)) continue;
+        const int plain = PlainOverlap(rx.geometry, rx.axis, ry.geometry, ry.axis);
+        if (plain < 0) continue;
+        if (plain == 0) {
+            const ShapeOf sx(rx.geometry), sy(ry.geometry);
+            if (!b2TestOverlap(sx.shape, 0, sy.shape, 0, sx.xf, sy.xf)) continue;
+        }
         const std::uint64_t a = x->GetInstanceID(), b = y->GetInstanceID();
         if (a < b) found_.push_back({a, b, x, y});
         else found_.push_back({b, a, y, x});

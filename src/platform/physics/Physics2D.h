@@ -61,7 +61,8 @@ public:
     // The number of contacts the latest step found for the collider (0 when it is not registered).
     int TouchingCount(const Collider2D& c) const;
     std::size_t contactCount() const { return pairs_.size(); }
-    // Exact shape tests the latest step ran: the broadphase keeps this near the number of contacts.
+    // Shape tests the latest step ran (pairs whose boxes touch, settled plainly or by Box2D): the
+    // broadphase keeps this near the number of contacts.
     std::size_t candidateCount() const { return candidates_; }
 
 private:
@@ -89,6 +90,7 @@ private:
         bool bodyKnown = false;  // `body` is up to date with the hierarchy and the enabled bodies
         RigidBody2D* body = nullptr;
         ColliderGeometry geometry{};
+        glm::vec2 axis{1.f, 0.f};           // a box's own x axis in world space: cos and sin of its angle
         glm::vec2 aabbMin{0.f}, aabbMax{0.f};
         glm::vec2 fatMin{0.f}, fatMax{0.f}; // the enlarged box the tree was last given
         std::uint64_t seenWorld = 0;        // the transform's world serial the geometry is from

@@ -14,7 +14,7 @@ namespace platform {
 
 class UIGraphic;
 
-class Canvas : public Component, public CanvasLayer {
+class Canvas final : public Component, public CanvasLayer {
     ZINTOR_REFLECT(Canvas)
 public:
     static constexpr float kReferenceHeight = 1280.f;

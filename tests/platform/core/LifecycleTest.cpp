@@ -46,6 +46,15 @@ class NeedyChild : public Needy {
 };
 void NeedyChild::DescribeType(TypeBuilder<NeedyChild>& t) { t.Base<Needy>(); }
 void Needed::DescribeType(TypeBuilder<Needed>& t) { t.Base<Behaviour>(); }
+// Final classes, one naming its own type and one that does not: lookups must find each exactly
+// where a cast would.
+class Sealed final : public Behaviour {
+    ZINTOR_REFLECT(Sealed)
+};
+void Sealed::DescribeType(TypeBuilder<Sealed>& t) { t.Base<Behaviour>(); }
+class SealedUnnamed final : public Needed {};
+static_assert(kKnownExactly<Sealed>);
+static_assert(!kKnownExactly<SealedUnnamed> && !kKnownExactly<Needed>);
 
 class LifecycleTest : public testing_support::EngineTest {
 protected:
@@ -178,6 +187,23 @@ TEST_F(LifecycleTest, RequiredComponentsComeFirstAndLookupsFindThem) {
     child.SetActive(false);
     EXPECT_EQ(a.GetComponentInChildren<Recorder>(), nullptr);
     EXPECT_EQ(a.GetComponentInChildren<Recorder>(true), &inChild);
+}
+
+TEST_F(LifecycleTest, LookupsOfFinalTypesFindWhatACastWould) {
+    auto& a = scene().CreateObject("A");
+    a.AddComponent<Recorder>();
+    auto& first = a.AddComponent<Sealed>();
+    auto& second = a.AddComponent<Sealed>();
+    auto& unnamed = a.AddComponent<SealedUnnamed>();
+    EXPECT_EQ(a.GetComponent<Sealed>(), &first);
+    EXPECT_EQ(a.GetComponent<SealedUnnamed>(), &unnamed);
+    EXPECT_EQ(scene().CreateObject("Empty").GetComponent<Sealed>(), nullptr);
+    // A destroyed one is passed over at once, before its memory goes at the end of the frame.
+    scene().Destroy(first);
+    EXPECT_EQ(a.GetComponent<Sealed>(), &second);
+    scene().Destroy(second);
+    EXPECT_EQ(a.GetComponent<Sealed>(), nullptr);
+    EXPECT_EQ(a.GetComponent<SealedUnnamed>(), &unnamed);
 }
 
 TEST_F(LifecycleTest, SceneTeardownReportsDisableAndDestroy) {

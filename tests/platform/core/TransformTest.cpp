@@ -147,8 +147,107 @@ INSTANTIATE_TEST_SUITE_P(
                    top.SetLocalPosition({1, 0, 0});
                    (void)m.localToWorldMatrix(); // the middle is worked out again in between
                    top.SetLocalPosition({0, 4, 0});
+               }},
+        // A move marks only the matrices: a turn or a scale after it must still reach below.
+        Change{"TopMovedThenTurned", [](Transform& top, Transform& m, Transform&) {
+                   top.SetLocalPosition({2, 0, 0});
+                   (void)m.localToWorldMatrix();
+                   top.Rotate({0, 0, 25}, Space::Self);
+               }},
+        Change{"TopMovedThenScaled", [](Transform& top, Transform& m, Transform&) {
+                   top.SetLocalPosition({2, 0, 0});
+                   (void)m.worldToLocalMatrix();
+                   top.SetLocalScale({0.5f, 2, 1});
+               }},
+        Change{"MiddleMovedThenTopTurned", [](Transform& top, Transform& m, Transform&) {
+                   m.SetLocalPosition({0, 3, 0});
+                   (void)top.rotation();
+                   top.SetRotation(Transform::Euler({0, 0, -35}));
+               }},
+        Change{"TopSpunByNothingThenTurned", [](Transform& top, Transform&, Transform&) {
+                   top.Rotate({0, 0, 0}, Space::Self);
+                   top.Rotate({0, 0, 40}, Space::Self);
                }}),
     [](const testing::TestParamInfo<Change>& i) { return std::string(i.param.name); });
+
+TEST(EulerAngles, TurnsAboutOneAxisGiveTheFullProductToTheBit) {
+    // Zero angles skip their sine and cosine: the quaternion must be the very one the three
+    // half-angle turns give, the sign of each zero included.
+    const glm::vec3 cases[] = {{0, 0, 0}, {0, 0, 180}, {0, 0, -600.f / 60.f}, {-0.f, 0, 33}, {0, -0.f, -0.f}, {12, 0, 0}, {0, 7, 0}};
+    for (const auto& e : cases) {
+        constexpr float kDeg = 57.29577951308232f;
+        const glm::quat full = glm::normalize(glm::angleAxis(e.y / kDeg, glm::vec3(0, 1, 0)) *
+                                              glm::angleAxis(e.x / kDeg, glm::vec3(1, 0, 0)) *
+                                              glm::angleAxis(e.z / kDeg, glm::vec3(0, 0, 1)));
+        const glm::quat q = Transform::Euler(e);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(q[i], full[i]) << e.x << "," << e.y << "," << e.z << " [" << i << "]";
+            EXPECT_EQ(std::signbit(q[i]), std::signbit(full[i])) << e.x << "," << e.y << "," << e.z << " [" << i << "]";
+        }
+    }
+}
+
+TEST_F(TransformTest, TurnsOfNoDegreesGiveTheRotationTheFullWayWouldToTheBit) {
+    // The full way: Euler(0, 0, 0) times the rotation, normalised, at every turn.
+    const glm::quat starts[] = {Transform::Euler({0, 0, 180}), Transform::Euler({0, 0, 33.3f}),
+                                Transform::Euler({10, 20, 30}), glm::quat(0.6f, 0.f, 0.f, 0.8000001f)};
+    for (const glm::quat& start : starts) {
+        auto& o = scene().CreateObject("O");
+        o.transform().SetLocalRotation(start);
+        glm::quat expected = o.transform().localRotation();
+        for (int turn = 0; turn < 4; ++turn) {
+            o.transform().Rotate({0, 0, 0}, Space::Self);
+            expected = glm::normalize(expected * Transform::Euler({0, 0, 0}));
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(o.transform().localRotation()[i], expected[i]) << turn << " [" << i << "]";
+        }
+        // A real turn after the settled ones still turns it.
+        o.transform().Rotate({0, 0, 90}, Space::Self);
+        expected = glm::normalize(expected * Transform::Euler({0, 0, 90}));
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(o.transform().localRotation()[i], expected[i]) << i;
+        o.transform().Rotate({0, 0, 0}, Space::Self);
+        expected = glm::normalize(expected * Transform::Euler({0, 0, 0}));
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(o.transform().localRotation()[i], expected[i]) << i;
+    }
+}
+
+TEST_F(TransformTest, PointsGoThroughTheMatricesAsGlmTakesThemToTheBit) {
+    auto& top = scene().CreateObject("Top");
+    auto& leaf = scene().CreateObject("Leaf", &top);
+    top.transform().SetLocalPosition({0.3f, -7.1f, 0.f});
+    top.transform().SetLocalEulerAngles({0, 0, 180});
+    top.transform().SetLocalScale({1.3f, 0.7f, 1.f});
+    leaf.transform().SetLocalPosition({1.1f, 2.9f, 0.25f});
+    leaf.transform().SetLocalEulerAngles({5, 10, 33});
+    const glm::vec3 points[] = {{0, 0, 0}, {-0.f, 1e-7f, -3.5f}, {123.456f, -0.001f, 2.f}, {0.2f, 0.8f, 0.f}};
+    for (const Transform* t : {&top.transform(), &leaf.transform()}) {
+        for (const glm::vec3& p : points) {
+            const glm::vec3 there = glm::vec3(t->localToWorldMatrix() * glm::vec4(p, 1.f));
+            const glm::vec3 back = glm::vec3(t->worldToLocalMatrix() * glm::vec4(p, 1.f));
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(t->TransformPoint(p)[i], there[i]) << p.x << "," << p.y << "," << p.z << " [" << i << "]";
+                EXPECT_EQ(t->InverseTransformPoint(p)[i], back[i]) << p.x << "," << p.y << "," << p.z << " [" << i << "]";
+            }
+        }
+    }
+}
+
+TEST_F(TransformTest, ATurnThatChangesNothingLeavesTheWorldValuesBelowWorkedOut) {
+    auto& top = scene().CreateObject("Top");
+    auto& leaf = scene().CreateObject("Leaf", &top);
+    top.transform().SetLocalEulerAngles({0, 0, 180});
+    leaf.transform().SetLocalPosition({1, 0, 0});
+    const std::uint64_t serial = leaf.transform().worldSerial();
+    top.transform().Rotate({0, 0, 0}, Space::Self);
+    top.transform().SetLocalRotation(top.transform().localRotation());
+    EXPECT_EQ(leaf.transform().worldSerial(), serial);
+    top.transform().Rotate({0, 0, 90}, Space::Self);
+    EXPECT_NE(leaf.transform().worldSerial(), serial);
+    ExpectNear(leaf.transform().position(), {0, -1, 0});
+    // A move leaves the world rotation as it was, and a turn after it still reaches the leaf.
+    top.transform().SetLocalPosition({0, 2, 0});
+    ExpectNear(leaf.transform().eulerAngles(), {0, 0, 270});
+    ExpectNear(leaf.transform().position(), {0, 1, 0});
+}
 
 TEST_F(TransformTest, AChildsRotationAndScaleFollowARootThatWasNeverAskedForItsMatrix) {
     auto& root = scene().CreateObject("Root");

@@ -6,6 +6,11 @@
 #include <limits>
 #include <stdexcept>
 
+#include <box2d/b2_circle_shape.h>
+#include <box2d/b2_collision.h>
+#include <box2d/b2_polygon_shape.h>
+#include <glm/geometric.hpp>
+
 #include "PhysicsFixture.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -85,6 +90,116 @@ TEST_F(GeometryTest, CirclesTouchAtTheSumOfTheirScaledRadii) {
         b.transform().SetPosition({0, 1.25f + gap, 0});
         StepFrames(1);
         EXPECT_EQ(ca.IsTouching(cb), gap < 0) << gap;
+    }
+}
+
+namespace {
+// Box2D's own verdict on two world shapes, the way the step once asked it for every pair.
+bool Box2DOverlap(const ColliderGeometry& a, const ColliderGeometry& b) {
+    b2PolygonShape boxes[2];
+    b2CircleShape circles[2];
+    const b2Shape* shapes[2];
+    b2Transform xf[2];
+    const ColliderGeometry* g[2] = {&a, &b};
+    for (int i = 0; i < 2; ++i) {
+        if (g[i]->circle) {
+            circles[i].m_radius = g[i]->radius;
+            shapes[i] = &circles[i];
+            xf[i].Set(b2Vec2(g[i]->center.x, g[i]->center.y), 0.f);
+        } else {
+            boxes[i].SetAsBox(g[i]->halfExtents.x, g[i]->halfExtents.y);
+            boxes[i].m_radius = 0.f;
+            shapes[i] = &boxes[i];
+            xf[i].Set(b2Vec2(g[i]->center.x, g[i]->center.y), g[i]->angle);
+        }
+    }
+    return b2TestOverlap(shapes[0], 0, shapes[1], 0, xf[0], xf[1]);
+}
+} // namespace
+
+// The step settles plain cases itself and leaves only close calls to Box2D: over turned boxes and
+// circles at every distance, from deep inside to well apart and right at the edge (down to a few
+// millionths), it must say exactly what Box2D says.
+TEST_F(GeometryTest, TouchingAgreesWithBox2DAtEveryDistance) {
+    auto& a = Make("A", {0, 0});
+    auto& b = Make("B", {0, 0});
+    BoxCollider2D& boxA = Box(a, {0.4f, 1.6f}, true);
+    BoxCollider2D& boxB = Box(b, {2.f, 0.7f}, false);
+    CircleCollider2D& circleA = Circle(a, 0.45f, true);
+    CircleCollider2D& circleB = Circle(b, 0.3f, false);
+    // One shape on each object at a time: box or circle on either side.
+    const struct {
+        const char* label;
+        Collider2D *x, *y;
+    } kinds[] = {{"box-box", &boxA, &boxB}, {"circle-box", &circleA, &boxB}, {"box-circle", &boxA, &circleB},
+                 {"circle-circle", &circleA, &circleB}};
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    int touching = 0, apart = 0;
+    for (const auto& k : kinds) {
+        for (Collider2D* c : {static_cast<Collider2D*>(&boxA), static_cast<Collider2D*>(&circleA),
+                              static_cast<Collider2D*>(&boxB), static_cast<Collider2D*>(&circleB)})
+            c->SetEnabled(c == k.x || c == k.y);
+        for (int i = 0; i < 400; ++i) {
+            a.transform().SetPosition({next() * 4.f - 2.f, next() * 4.f - 2.f, 0.f});
+            a.transform().SetLocalEulerAngles({0, 0, i % 4 == 0 ? 180.f : next() * 360.f});
+            b.transform().SetLocalEulerAngles({0, 0, i % 3 == 0 ? 0.f : next() * 360.f});
+            b.transform().SetPosition({0.f, 0.f, 0.f});
+            // Every other pose is slid along the line between the centres to within a hair of
+            // touching (found by halving), on one side or the other.
+            if (i % 2 == 1 && glm::length(a.transform().position()) > 0.1f) {
+                const glm::vec3 from = a.transform().position();
+                float in = 0.f, out = 4.f;
+                for (int h = 0; h < 40; ++h) {
+                    const float mid = 0.5f * (in + out);
+                    a.transform().SetPosition(from * (mid / glm::length(from)));
+                    ColliderGeometry gx, gy;
+                    ASSERT_TRUE(k.x->ComputeGeometry(gx) && k.y->ComputeGeometry(gy));
+                    (Box2DOverlap(gx, gy) ? in : out) = mid;
+                }
+                const float d = (i % 4 == 1 ? in : out) + (next() - 0.5f) * 4e-6f;
+                a.transform().SetPosition(from * (d / glm::length(from)));
+            }
+            StepFrames(1);
+            ColliderGeometry gx, gy;
+            ASSERT_TRUE(k.x->ComputeGeometry(gx) && k.y->ComputeGeometry(gy));
+            const bool expected = Box2DOverlap(gx, gy);
+            EXPECT_EQ(k.x->IsTouching(*k.y), expected) << k.label << " pose " << i;
+            ++(expected ? touching : apart);
+        }
+    }
+    // Both answers came up plenty of times (the poses are not all one way).
+    EXPECT_GT(touching, 400);
+    EXPECT_GT(apart, 400);
+}
+
+// A box that moves without turning keeps its angle from step to step; each turn, including one
+// back to an angle it had before and one of its parent alone, must still be seen at once.
+TEST_F(GeometryTest, ABoxThatMovesAndThenTurnsIsSeenTurned) {
+    auto& parent = Make("Parent", {0, 0});
+    auto& rod = Make("Rod", {0, 0}, &parent);
+    auto& rodBox = Box(rod, {4.f, 0.2f}, true);
+    auto& ball = Make("Ball", {1.5f, 0});
+    auto& ballCircle = Circle(ball, 0.3f, false);
+    const struct {
+        const char* label;
+        float parentDegrees, rodDegrees, rodX;
+        bool touching;
+    } steps[] = {
+        {"lying", 0, 0, 0, true},          {"moved along", 0, 0, 0.01f, true}, {"turned upright", 0, 90, 0.01f, false},
+        {"moved upright", 0, 90, 0.02f, false}, {"turned back", 0, 0, 0.02f, true}, {"parent turned", 90, 0, 0.02f, false},
+        {"parent back", 0, 0, 0.03f, true}, {"half turn", 0, 180, 0.03f, true},
+    };
+    for (const auto& k : steps) {
+        parent.transform().SetLocalEulerAngles({0, 0, k.parentDegrees});
+        rod.transform().SetLocalEulerAngles({0, 0, k.rodDegrees});
+        rod.transform().SetLocalPosition({k.rodX, 0, 0});
+        StepFrames(1);
+        EXPECT_EQ(rodBox.IsTouching(ballCircle), k.touching) << k.label;
+        EXPECT_NEAR(rodBox.bounds().extents.x, k.parentDegrees + k.rodDegrees == 90.f ? 0.1f : 2.f, 1e-4f) << k.label;
     }
 }
 
