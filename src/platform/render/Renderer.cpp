@@ -179,6 +179,10 @@ void Renderer::Render(Scene& scene) {
     } else {
         SDL_RenderFlush(renderer_);
     }
+    // A large picture out of sight for a few seconds (the title during a run) is given back, to
+    // be decoded again when it shows.
+    Texture::EndFrame();
+    Texture::LetGoOfIdle(kIdlePictureFrames, kIdlePictureBytes);
 }
 
 void Renderer::Shutdown(Scene& scene) {

@@ -203,7 +203,55 @@ void Texture::ReleasePixels() const {
 #endif
 }
 
+namespace {
+std::uint64_t g_drawFrame = 1;
+// The file pictures some renderer holds a copy of, for LetGoOfIdle.
+std::vector<const Texture*>& HeldFilePictures() {
+    static std::vector<const Texture*> held;
+    return held;
+}
+void Unlist(const Texture* t) {
+    auto& held = HeldFilePictures();
+    for (std::size_t i = 0; i < held.size(); ++i)
+        if (held[i] == t) {
+            held[i] = held.back();
+            held.pop_back();
+            return;
+        }
+}
+} // namespace
+
+void Texture::EndFrame() { ++g_drawFrame; }
+
+void Texture::LetGoOfIdle(std::uint64_t idleFrames, std::size_t minBytes) {
+    auto& held = HeldFilePictures();
+    for (std::size_t i = 0; i < held.size();) {
+        const Texture* t = held[i];
+        const std::size_t bytes = static_cast<std::size_t>(t->width_) * static_cast<std::size_t>(t->height_) * 4;
+        if (bytes < minBytes || g_drawFrame - t->lastDrawn_ <= idleFrames) {
+            ++i;
+            continue;
+        }
+        for (auto* slots : {t->normal_, t->silhouette_})
+            for (int k = 0; k < 2; ++k) {
+                ReleaseDeviceTexture(slots[k].device, slots[k].texture);
+                slots[k] = {};
+            }
+        t->listed_ = false;
+        held[i] = held.back();
+        held.pop_back();
+    }
+}
+
+bool Texture::heldByRenderer() const {
+    for (const auto* slots : {normal_, silhouette_})
+        for (int k = 0; k < 2; ++k)
+            if (slots[k].texture && RenderDevices::IsAlive(slots[k].device)) return true;
+    return false;
+}
+
 Texture::~Texture() {
+    if (listed_) Unlist(this);
     for (auto* slots : {normal_, silhouette_})
         for (int i = 0; i < 2; ++i) ReleaseDeviceTexture(slots[i].device, slots[i].texture);
     SDL_FreeSurface(surface_);
@@ -213,6 +261,7 @@ SDL_Texture* Texture::Acquire(DrawContext& ctx) const { return AcquireIn(ctx, no
 SDL_Texture* Texture::AcquireSilhouette(DrawContext& ctx) const { return AcquireIn(ctx, silhouette_, true); }
 
 SDL_Texture* Texture::AcquireIn(DrawContext& ctx, PerDevice (&slots)[2], bool silhouette) const {
+    lastDrawn_ = g_drawFrame;
     for (PerDevice& p : slots)
         if (p.device == ctx.device() && p.texture) return p.texture;
     // A free slot, or one whose device is gone (its texture went with it); else replace the older.
@@ -259,6 +308,12 @@ SDL_Texture* Texture::AcquireIn(DrawContext& ctx, PerDevice (&slots)[2], bool si
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
     slot->device = ctx.device();
     slot->texture = tex;
+    if (!file_.empty() && !listed_) {
+        auto& held = HeldFilePictures();
+        if (held.capacity() == 0) held.reserve(256);
+        held.push_back(this);
+        listed_ = true;
+    }
     return tex;
 }
 

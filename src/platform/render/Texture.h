@@ -70,6 +70,14 @@ public:
     SDL_Texture* Acquire(DrawContext& ctx) const;
     SDL_Texture* AcquireSilhouette(DrawContext& ctx) const;
 
+    // Renderers count their frames here. A file's picture of at least `minBytes` that no renderer
+    // has drawn in the last `idleFrames` frames gives its renderers' copies back (the title once a
+    // run has started): it is decoded again when it is next drawn.
+    static void EndFrame();
+    static void LetGoOfIdle(std::uint64_t idleFrames, std::size_t minBytes);
+    // True while some renderer holds a copy of the picture.
+    bool heldByRenderer() const;
+
 private:
     struct PerDevice {
         std::uint64_t device = 0;
@@ -88,6 +96,8 @@ private:
     int width_ = 0, height_ = 0;
     mutable PerDevice normal_[2];
     mutable PerDevice silhouette_[2];
+    mutable std::uint64_t lastDrawn_ = 0; // the frame count when a renderer last drew it
+    mutable bool listed_ = false;         // among the file pictures renderers hold
 };
 
 // Releases an SDL texture that belongs to a device, if that device still exists.

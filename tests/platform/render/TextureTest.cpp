@@ -69,6 +69,36 @@ TEST_F(TextureTest, AFileIsSizedAtLoadAndDecodedOnlyWhenDrawn) {
     EXPECT_TRUE(t->holdsPixels());
 }
 
+// A large file picture out of sight for long enough is given back by its renderers and decoded
+// again, in its own colours, when it shows; pictures drawn meanwhile, small ones and pictures made
+// in memory (nothing to decode them from) are kept.
+TEST_F(TextureTest, ALargePictureOutOfSightIsGivenBackAndComesBackWhenDrawn) {
+    auto big = Texture::Load(Png("big.png", 16, 16, 0xFF2080C0u));
+    auto shown = Texture::Load(Png("shown.png", 16, 16, 0xFF00FF00u));
+    auto small = Texture::Load(Png("small.png", 2, 2, 0xFFFF0000u));
+    auto made = Texture::Solid(16, 16, Color{1.f, 1.f, 1.f, 1.f});
+    const std::size_t bigBytes = 16 * 16 * 4;
+    Device d;
+    for (const auto& t : {big, shown, small, made}) ASSERT_NE(t->Acquire(d.ctx), nullptr);
+    for (int frame = 0; frame < 5; ++frame) {
+        Texture::EndFrame();
+        ASSERT_NE(shown->Acquire(d.ctx), nullptr);
+        Texture::LetGoOfIdle(3, bigBytes);
+        EXPECT_EQ(big->heldByRenderer(), frame < 3) << "frame " << frame;
+    }
+    EXPECT_TRUE(shown->heldByRenderer()) << "drawn every frame";
+    EXPECT_TRUE(small->heldByRenderer()) << "smaller than the limit";
+    EXPECT_TRUE(made->heldByRenderer()) << "made in memory: there is no file to decode it from again";
+
+    SDL_Texture* again = big->Acquire(d.ctx);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(big->heldByRenderer());
+    EXPECT_FALSE(big->holdsPixels()) << "decoded again, handed over and let go";
+    SDL_RenderCopy(d.renderer, again, nullptr, nullptr);
+    SDL_RenderFlush(d.renderer);
+    EXPECT_EQ(static_cast<const Uint32*>(d.target->pixels)[8 * 16 + 8], 0xFF2080C0u);
+}
+
 TEST_F(TextureTest, PicturesDecodedTogetherAreHandedOverOneByOneOnTheCallingThread) {
     std::vector<std::shared_ptr<Texture>> owned;
     std::vector<const Texture*> list;
