@@ -232,15 +232,19 @@ void Texture::LetGoOfIdle(std::uint64_t idleFrames, std::size_t minBytes) {
             ++i;
             continue;
         }
-        for (auto* slots : {t->normal_, t->silhouette_})
-            for (int k = 0; k < 2; ++k) {
-                ReleaseDeviceTexture(slots[k].device, slots[k].texture);
-                slots[k] = {};
-            }
+        t->ReleaseRendererCopies();
         t->listed_ = false;
         held[i] = held.back();
         held.pop_back();
     }
+}
+
+void Texture::ReleaseRendererCopies() const {
+    for (auto* slots : {normal_, silhouette_})
+        for (int k = 0; k < 2; ++k) {
+            ReleaseDeviceTexture(slots[k].device, slots[k].texture);
+            slots[k] = {};
+        }
 }
 
 bool Texture::heldByRenderer() const {
@@ -252,8 +256,7 @@ bool Texture::heldByRenderer() const {
 
 Texture::~Texture() {
     if (listed_) Unlist(this);
-    for (auto* slots : {normal_, silhouette_})
-        for (int i = 0; i < 2; ++i) ReleaseDeviceTexture(slots[i].device, slots[i].texture);
+    ReleaseRendererCopies();
     SDL_FreeSurface(surface_);
 }
 

@@ -87,6 +87,8 @@ private:
 
     // Frees the pixels of a file-backed picture (they can be decoded again).
     void ReleasePixels() const;
+    // Gives back every renderer's copy (and silhouette) of the picture.
+    void ReleaseRendererCopies() const;
 
     mutable SDL_Surface* surface_ = nullptr;
     std::filesystem::path file_; // empty for pictures made in memory
