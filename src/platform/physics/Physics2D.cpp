@@ -8,7 +8,6 @@
 #include <box2d/b2_body.h>
 #include <box2d/b2_circle_shape.h>
 #include <box2d/b2_collision.h>
-#include <box2d/b2_dynamic_tree.h>
 #include <box2d/b2_polygon_shape.h>
 #include <box2d/b2_world.h>
 #include <glm/common.hpp>
@@ -17,6 +16,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/SceneObject.h"
+#include "platform/physics/BroadPhase.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/RigidBody2D.h"
 
@@ -129,18 +129,11 @@ int PlainOverlap(const ColliderGeometry& a, glm::vec2 axisA, const ColliderGeome
     return BoxBox(a, axisA, b, axisB);
 }
 
-b2AABB ToB2(glm::vec2 lo, glm::vec2 hi) {
-    b2AABB a;
-    a.lowerBound.Set(lo.x, lo.y);
-    a.upperBound.Set(hi.x, hi.y);
-    return a;
-}
-
 } // namespace
 
 struct Physics2D::Impl {
     b2World world{b2Vec2(0.f, kGravity)};
-    b2DynamicTree tree;
+    BroadPhase broad;
 
     Impl() {
         world.SetAllowSleeping(false);
@@ -423,7 +416,7 @@ void Physics2D::WriteBackBodies() {
 }
 
 void Physics2D::SyncColliders() {
-    b2DynamicTree& tree = impl_->tree;
+    BroadPhase& broad = impl_->broad;
     for (ColliderRecord& r : records_) {
         // Neither the transform nor the shape changed: the geometry stands as it was.
         const std::uint64_t world = r.collider->transform().worldSerial();
@@ -445,20 +438,16 @@ void Physics2D::SyncColliders() {
             r.sound = false;
             continue;
         }
-        // The tree holds an enlarged box, stretched ahead along the motion: a proxy is moved in the
-        // tree, and its pairs looked for again, only once its shape leaves that box.
+        // The broadphase holds an enlarged box, stretched ahead along the motion: a proxy is moved
+        // there, and its pairs looked for again, only once its shape leaves that box.
         if (r.proxy < 0 || !(lo.x >= r.fatMin.x && lo.y >= r.fatMin.y && hi.x <= r.fatMax.x && hi.y <= r.fatMax.y)) {
             glm::vec2 ahead = r.proxy < 0 ? glm::vec2(0.f) : (g.center - r.geometry.center) * kLookAheadSteps;
             if (!(std::fabs(ahead.x) <= kMaxLookAhead && std::fabs(ahead.y) <= kMaxLookAhead)) ahead = glm::vec2(0.f); // a jump
             r.fatMin = lo - glm::vec2(kFatMargin) + glm::min(ahead, glm::vec2(0.f));
             r.fatMax = hi + glm::vec2(kFatMargin) + glm::max(ahead, glm::vec2(0.f));
-            const b2AABB box = ToB2(r.fatMin, r.fatMax);
-            if (r.proxy < 0) {
-                r.proxy = tree.CreateProxy(box, r.collider);
-                MarkMoved(r.proxy);
-            } else if (tree.MoveProxy(r.proxy, box, b2Vec2(0.f, 0.f))) {
-                MarkMoved(r.proxy);
-            }
+            if (r.proxy < 0) r.proxy = broad.Create(r.fatMin, r.fatMax, r.collider);
+            else broad.Move(r.proxy, r.fatMin, r.fatMax);
+            MarkMoved(r.proxy);
         }
         r.geometry = g;
         r.axis = axis;
@@ -479,7 +468,7 @@ void Physics2D::MarkMoved(int proxy) {
 void Physics2D::DestroyProxy(ColliderRecord& r) {
     if (r.proxy < 0) return;
     const int id = r.proxy;
-    // Its broadphase pairs go with it (the tree hands the id out again).
+    // Its broadphase pairs go with it (the id is handed out again).
     proxyPairs_.erase(std::remove_if(proxyPairs_.begin(), proxyPairs_.end(),
                                      [id](const ProxyPair& p) { return p.lo == id || p.hi == id; }),
                       proxyPairs_.end());
@@ -487,7 +476,7 @@ void Physics2D::DestroyProxy(ColliderRecord& r) {
         movedFlag_[id] = 0;
         moved_.erase(std::remove(moved_.begin(), moved_.end(), id), moved_.end());
     }
-    impl_->tree.DestroyProxy(id);
+    impl_->broad.Destroy(id);
     r.proxy = -1;
 }
 
@@ -497,28 +486,18 @@ void Physics2D::TriggerChanged(Collider2D& c) {
 }
 
 void Physics2D::UpdateProxyPairs() {
-    const b2DynamicTree& tree = impl_->tree;
+    BroadPhase& broad = impl_->broad;
     // Pairs around the proxies whose enlarged box changed; a pair of two such proxies is found from
     // the one with the higher id. Pairs of two solid colliders never report, so they are not kept
     // (a collider that turns into a trigger is looked at again).
-    struct Query {
-        const b2DynamicTree* tree;
-        const std::vector<std::uint8_t>* movedFlag;
-        std::vector<ProxyPair>* out;
-        int self;
-        bool selfTrigger;
-        bool QueryCallback(int32 other) {
-            if (other == self) return true;
-            if (other < self && (*movedFlag)[static_cast<std::size_t>(other)]) return true;
-            if (!selfTrigger && !static_cast<const Collider2D*>(tree->GetUserData(other))->isTrigger()) return true;
-            out->push_back(other < self ? ProxyPair{other, self} : ProxyPair{self, other});
-            return true;
-        }
-    };
     newProxyPairs_.clear();
     for (const int m : moved_) {
-        Query q{&tree, &movedFlag_, &newProxyPairs_, m, static_cast<const Collider2D*>(tree.GetUserData(m))->isTrigger()};
-        tree.Query(&q, tree.GetFatAABB(m));
+        const bool selfTrigger = static_cast<const Collider2D*>(broad.UserData(m))->isTrigger();
+        broad.Query(m, [&](int other) {
+            if (other < m && movedFlag_[static_cast<std::size_t>(other)]) return;
+            if (!selfTrigger && !static_cast<const Collider2D*>(broad.UserData(other))->isTrigger()) return;
+            newProxyPairs_.push_back(other < m ? ProxyPair{other, m} : ProxyPair{m, other});
+        });
     }
     for (const int m : moved_) movedFlag_[static_cast<std::size_t>(m)] = 0;
     moved_.clear();
@@ -528,7 +507,7 @@ void Physics2D::UpdateProxyPairs() {
     mergedProxyPairs_.clear();
     auto keep = [&](const ProxyPair& p) {
         if (!mergedProxyPairs_.empty() && mergedProxyPairs_.back() == p) return;
-        if (b2TestOverlap(tree.GetFatAABB(p.lo), tree.GetFatAABB(p.hi))) mergedProxyPairs_.push_back(p);
+        if (broad.Overlap(p.lo, p.hi)) mergedProxyPairs_.push_back(p);
     };
     std::size_t i = 0, j = 0;
     while (i < proxyPairs_.size() || j < newProxyPairs_.size()) {
@@ -540,14 +519,14 @@ void Physics2D::UpdateProxyPairs() {
 
 void Physics2D::FindPairs() {
     UpdateProxyPairs();
-    const b2DynamicTree& tree = impl_->tree;
+    const BroadPhase& broad = impl_->broad;
     found_.clear();
     candidates_ = 0;
 
     // The exact test decides for each pair whose enlarged boxes overlap.
     for (const ProxyPair& pp : proxyPairs_) {
-        auto* x = static_cast<Collider2D*>(tree.GetUserData(pp.lo));
-        auto* y = static_cast<Collider2D*>(tree.GetUserData(pp.hi));
+        auto* x = static_cast<Collider2D*>(broad.UserData(pp.lo));
+        auto* y = static_cast<Collider2D*>(broad.UserData(pp.hi));
         if (!x->isTrigger_ && !y->isTrigger_) continue;
         if (&x->gameObject() == &y->gameObject()) continue;
         const ColliderRecord& rx = RecordOf(*x);

@@ -1,7 +1,7 @@
 #pragma once
 // The scene's 2D physics: a Box2D world that integrates the dynamic bodies (their fixtures-free
-// bodies collide with nothing) and a broadphase tree over the colliders, from which each step finds
-// the trigger contacts and reports them.
+// bodies collide with nothing) and a broadphase grid over the colliders (BroadPhase), from which
+// each step finds the trigger contacts and reports them.
 //
 // Contact rules: a pair counts when at least one collider is a trigger, both are enabled on active
 // objects, and they sit on different objects and different bodies; body kinds do not matter. Each
@@ -19,8 +19,8 @@
 // its transform and its mass properties. A component is a handle on its record; a slot freed by a
 // component that goes is taken by the last record, so the records stay packed. The broadphase keeps
 // the pairs of proxies whose enlarged boxes overlap from step to step and looks again only around
-// proxies whose enlarged box moved, so the cost of a step grows about in step with the number of
-// colliders.
+// proxies whose enlarged box moved; a look around one costs the same however many colliders the
+// world holds, so the cost of a step grows in step with the number of colliders.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
