@@ -15,6 +15,18 @@ std::int32_t CellOf(float v) {
     return static_cast<std::int32_t>(std::clamp(c, -kCellLimit, kCellLimit));
 }
 
+// An item off the free chain threaded through `link`, or a new one at the end.
+template <class T>
+int Take(std::vector<T>& items, int& freeHead, int T::*link) {
+    if (freeHead < 0) {
+        items.emplace_back();
+        return static_cast<int>(items.size()) - 1;
+    }
+    const int id = freeHead;
+    freeHead = items[static_cast<std::size_t>(id)].*link;
+    return id;
+}
+
 } // namespace
 
 BroadPhase::BroadPhase() {
@@ -35,14 +47,7 @@ bool BroadPhase::CellsOf(glm::vec2 lo, glm::vec2 hi, std::int32_t& cx0, std::int
 }
 
 int BroadPhase::Create(glm::vec2 lo, glm::vec2 hi, void* user) {
-    int id;
-    if (freeProxy_ >= 0) {
-        id = freeProxy_;
-        freeProxy_ = proxies_[static_cast<std::size_t>(id)].nextFree;
-    } else {
-        id = static_cast<int>(proxies_.size());
-        proxies_.emplace_back();
-    }
+    const int id = Take(proxies_, freeProxy_, &Proxy::nextFree);
     Proxy& p = proxies_[static_cast<std::size_t>(id)];
     p = Proxy{};
     p.lo = lo;
@@ -95,14 +100,7 @@ void BroadPhase::Enter(int proxy) {
     p.cy1 = cy1;
     for (std::int32_t cy = cy0; cy <= cy1; ++cy)
         for (std::int32_t cx = cx0; cx <= cx1; ++cx) {
-            int e;
-            if (freeEntry_ >= 0) {
-                e = freeEntry_;
-                freeEntry_ = entries_[static_cast<std::size_t>(e)].nextOfProxy;
-            } else {
-                e = static_cast<int>(entries_.size());
-                entries_.emplace_back();
-            }
+            const int e = Take(entries_, freeEntry_, &Entry::nextOfProxy);
             Entry& entry = entries_[static_cast<std::size_t>(e)];
             entry.proxy = proxy;
             entry.bucket = static_cast<int>(BucketOf(cx, cy));
