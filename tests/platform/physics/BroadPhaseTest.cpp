@@ -112,11 +112,15 @@ TEST(BroadPhaseTest, AgreesWithComparingEveryPairWhileBoxesMoveGoAndComeBack) {
                 broad.Destroy(ids[i]);
                 ids[i] = -1;
             } else if (what < 0.6f) {
-                // A little way (mostly staying in its cells), or a jump somewhere else.
-                const glm::vec2 step = what < 0.5f ? glm::vec2(unit(rng) - 0.5f, unit(rng) - 0.5f) * 0.3f
-                                                   : randomBox().lo - boxes[i].lo;
-                boxes[i].lo += step;
-                boxes[i].hi += step;
+                // A little way (mostly staying in its cells), or a jump somewhere else at another
+                // size (a small box turning wide, or back).
+                if (what < 0.5f) {
+                    const glm::vec2 step = glm::vec2(unit(rng) - 0.5f, unit(rng) - 0.5f) * 0.3f;
+                    boxes[i].lo += step;
+                    boxes[i].hi += step;
+                } else {
+                    boxes[i] = randomBox();
+                }
                 broad.Move(ids[i], boxes[i].lo, boxes[i].hi);
             }
         }
