@@ -440,13 +440,17 @@ void Physics2D::SyncColliders() {
         }
         // The broadphase holds an enlarged box, stretched ahead along the motion: a proxy is moved
         // there, and its pairs looked for again, only once its shape leaves that box.
-        if (r.proxy < 0 || !(lo.x >= r.fatMin.x && lo.y >= r.fatMin.y && hi.x <= r.fatMax.x && hi.y <= r.fatMax.y)) {
+        const auto inFatBox = [&] {
+            const glm::vec2 fatMin = broad.Lower(r.proxy), fatMax = broad.Upper(r.proxy);
+            return lo.x >= fatMin.x && lo.y >= fatMin.y && hi.x <= fatMax.x && hi.y <= fatMax.y;
+        };
+        if (r.proxy < 0 || !inFatBox()) {
             glm::vec2 ahead = r.proxy < 0 ? glm::vec2(0.f) : (g.center - r.geometry.center) * kLookAheadSteps;
             if (!(std::fabs(ahead.x) <= kMaxLookAhead && std::fabs(ahead.y) <= kMaxLookAhead)) ahead = glm::vec2(0.f); // a jump
-            r.fatMin = lo - glm::vec2(kFatMargin) + glm::min(ahead, glm::vec2(0.f));
-            r.fatMax = hi + glm::vec2(kFatMargin) + glm::max(ahead, glm::vec2(0.f));
-            if (r.proxy < 0) r.proxy = broad.Create(r.fatMin, r.fatMax, r.collider);
-            else broad.Move(r.proxy, r.fatMin, r.fatMax);
+            const glm::vec2 fatMin = lo - glm::vec2(kFatMargin) + glm::min(ahead, glm::vec2(0.f));
+            const glm::vec2 fatMax = hi + glm::vec2(kFatMargin) + glm::max(ahead, glm::vec2(0.f));
+            if (r.proxy < 0) r.proxy = broad.Create(fatMin, fatMax, r.collider);
+            else broad.Move(r.proxy, fatMin, fatMax);
             MarkMoved(r.proxy);
         }
         r.geometry = g;

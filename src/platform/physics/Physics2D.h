@@ -91,8 +91,7 @@ private:
         RigidBody2D* body = nullptr;
         ColliderGeometry geometry{};
         glm::vec2 axis{1.f, 0.f};           // a box's own x axis in world space: cos and sin of its angle
-        glm::vec2 aabbMin{0.f}, aabbMax{0.f};
-        glm::vec2 fatMin{0.f}, fatMax{0.f}; // the enlarged box the broadphase was last given
+        glm::vec2 aabbMin{0.f}, aabbMax{0.f}; // (the enlarged box is the broadphase proxy's)
         std::uint64_t seenWorld = 0;        // the transform's world serial the geometry is from
         bool shapeChanged = true;           // offset, size or radius changed since
     };
