@@ -251,12 +251,12 @@ void DrawContext::DrawSliced(SDL_Texture* texture, const glm::mat4& localToWorld
 
 void DrawContext::DrawSprite(const Sprite& sprite, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max,
                              bool sliced, glm::vec4 border, Color color, float flash) {
-    if (collect_) {
-        if (color.a > 0.f) collect_->push_back(&sprite.texture());
-        return;
-    }
     // A transparent picture shows nothing: it need not reach the renderer (until it shows).
     if (color.a <= 0.f) return;
+    if (collect_) {
+        collect_->push_back(&sprite.texture());
+        return;
+    }
     SDL_Texture* tex = sprite.texture().Acquire(*this);
     if (!tex) return;
     const bool slice = sliced && sprite.hasBorder();
@@ -264,7 +264,7 @@ void DrawContext::DrawSprite(const Sprite& sprite, const glm::mat4& localToWorld
     const BlendMode blend = sprite.texture().opaque() && color.a >= 1.f ? BlendMode::Opaque : BlendMode::Alpha;
     if (slice) DrawSliced(tex, localToWorld, min, max, sprite.uv(), border, sprite.uvBorder(), color, blend);
     else DrawQuad(tex, localToWorld, min, max, sprite.uv(), color, blend);
-    if (flash > 0.f && color.a > 0.f) {
+    if (flash > 0.f) {
         SDL_Texture* white = sprite.texture().AcquireSilhouette(*this);
         if (!white) return;
         const Color add(1.f, 1.f, 1.f, std::min(1.f, flash) * color.a);

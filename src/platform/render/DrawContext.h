@@ -58,7 +58,6 @@ class DrawBatch {
 public:
     static constexpr int kMaxVertices = 1024, kMaxIndices = 1536;
     explicit DrawBatch(bool batching = true) : batching_(batching) {}
-    bool batching() const { return batching_; }
 
 private:
     friend class DrawContext;

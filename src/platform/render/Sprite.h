@@ -66,7 +66,5 @@ private:
 // Reads sprites.yaml and loads the named sprite; used by the "sprite" asset kind. `sheet` is the
 // sheet's path inside the assets folder.
 std::shared_ptr<Sprite> LoadSpriteFromSheet(const std::string& name, const std::string& sheet = "sprites/sprites.yaml");
-// Forgets the parsed sheets and the shared textures (the asset database's cache is separate).
-void ForgetSpriteSheets();
 
 } // namespace platform

@@ -278,31 +278,29 @@ SDL_Texture* Texture::AcquireIn(DrawContext& ctx, PerDevice (&slots)[2], bool si
     *slot = {};
     SDL_Surface* src = surface();
     if (!src) return nullptr;
-    SDL_Surface* white = nullptr;
-    if (silhouette) {
-        white = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
-        if (!white) return nullptr;
-        SDL_LockSurface(white);
-        for (int y = 0; y < white->h; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(white->pixels) + y * white->pitch);
-            for (int x = 0; x < white->w; ++x) row[x] |= 0x00FFFFFFu;
-        }
-        SDL_UnlockSurface(white);
-        src = white;
-    }
-    // SDL's software renderer (offscreen frames, screenshots) draws from ARGB pictures: handed
-    // anything else it would blend a little differently.
-    SDL_Surface* argb = nullptr;
-    if (!white && src->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    // The silhouette is drawn from a whitened copy. SDL's software renderer (offscreen frames,
+    // screenshots) draws from ARGB pictures: handed anything else it would blend a little
+    // differently, so it gets an ARGB copy.
+    bool copy = silhouette;
+    if (!copy && src->format->format != SDL_PIXELFORMAT_ARGB8888) {
         SDL_RendererInfo info{};
-        if (SDL_GetRendererInfo(ctx.sdl(), &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
-            argb = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
-            if (!argb) return nullptr;
-            src = argb;
+        copy = SDL_GetRendererInfo(ctx.sdl(), &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
+    SDL_Surface* argb = nullptr;
+    if (copy) {
+        argb = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (!argb) return nullptr;
+        if (silhouette) {
+            SDL_LockSurface(argb);
+            for (int y = 0; y < argb->h; ++y) {
+                auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(argb->pixels) + y * argb->pitch);
+                for (int x = 0; x < argb->w; ++x) row[x] |= 0x00FFFFFFu;
+            }
+            SDL_UnlockSurface(argb);
         }
+        src = argb;
     }
     SDL_Texture* tex = SDL_CreateTextureFromSurface(ctx.sdl(), src);
-    if (white) SDL_FreeSurface(white);
     if (argb) SDL_FreeSurface(argb);
     // The renderer holds the pixels now; a file's are read again if another one needs them.
     ReleasePixels();
