@@ -730,30 +730,32 @@ PreferenceStore::Entry& PreferenceStore::Prepare(std::string_view key) {
     return it->second;
 }
 
+std::size_t PreferenceStore::SpareOf(std::string_view key) const {
+    std::size_t i = 0;
+    while (i < spareNodes_.size() && spareNodes_[i].key() != key) ++i;
+    return i;
+}
+
 PreferenceStore::Map::iterator PreferenceStore::Insert(std::string_view key) {
-    for (std::size_t i = 0; i < spareNodes_.size(); ++i) {
-        if (spareNodes_[i].key() != key) continue;
-        Map::node_type node = std::move(spareNodes_[i]);
-        spareNodes_[i] = std::move(spareNodes_.back());
-        spareNodes_.pop_back();
-        return entries_.insert(std::move(node)).position;
-    }
-    return entries_.emplace(std::string(key), Entry{}).first;
+    const std::size_t i = SpareOf(key);
+    if (i == spareNodes_.size()) return entries_.emplace(std::string(key), Entry{}).first;
+    Map::node_type node = std::move(spareNodes_[i]);
+    spareNodes_[i] = std::move(spareNodes_.back());
+    spareNodes_.pop_back();
+    return entries_.insert(std::move(node)).position;
 }
 
 void PreferenceStore::ReserveKey(std::string_view key) {
     CheckKey(key);
-    if (entries_.find(key) == entries_.end()) {
-        bool spare = false;
-        for (const Map::node_type& n : spareNodes_) spare = spare || n.key() == key;
-        if (!spare) {
-            Map scratch;
-            scratch.emplace(std::string(key), Entry{});
-            spareNodes_.push_back(scratch.extract(scratch.begin()));
-        }
+    if (entries_.find(key) == entries_.end() && SpareOf(key) == spareNodes_.size()) {
+        Map scratch;
+        scratch.emplace(std::string(key), Entry{});
+        spareNodes_.push_back(scratch.extract(scratch.begin()));
     }
-    // Every entry there is and every one made room for may change before the next commit.
-    dirty_.reserve(entries_.size() + spareNodes_.size());
+    // Every entry there is and every one made room for may change before the next commit (room
+    // grows by doubling, as keys are made room for one at a time).
+    const std::size_t need = entries_.size() + spareNodes_.size();
+    if (dirty_.capacity() < need) dirty_.reserve(std::max(need, 2 * dirty_.capacity()));
 }
 
 void PreferenceStore::MarkDirty(Map::iterator it) {

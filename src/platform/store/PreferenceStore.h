@@ -143,6 +143,8 @@ private:
     Entry& Prepare(std::string_view key);
     // A new entry for the key: the node ReserveKey made for it when there is one.
     Map::iterator Insert(std::string_view key);
+    // The place in spareNodes_ of the node made for the key; spareNodes_.size() when there is none.
+    std::size_t SpareOf(std::string_view key) const;
     void MarkDirty(Map::iterator it);
     void CheckWritable() const;
 
