@@ -37,7 +37,7 @@ public:
 
 private:
     void Start(std::vector<std::filesystem::path> files);
-    std::shared_ptr<State> state_;
+    std::unique_ptr<State> state_;
 };
 
 } // namespace platform
