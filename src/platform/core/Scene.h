@@ -89,9 +89,8 @@ public:
     void RunApplicationQuit();
     void RunApplicationPause(bool paused);
     void ReleaseDestroyed();
-    // Calls fn on every effectively enabled behaviour of the object, in the order added; the
-    // second form only on those whose type has the hook (a BehaviourHook).
-    template <class Fn> static void ForEachBehaviour(SceneObject& o, Fn&& fn);
+    // Calls fn on every effectively enabled behaviour of the object whose type has the hook (a
+    // BehaviourHook), in the order added.
     template <class Fn> static void ForEachBehaviour(SceneObject& o, std::uint8_t hook, Fn&& fn);
 
 private:
@@ -160,6 +159,9 @@ private:
     TemplateShelf& ShelfOf(const ObjectTemplate& t);
     void Shelve(TemplateShelf& shelf, std::size_t first, std::size_t n);
     void MadeOne(TemplateShelf& shelf, std::size_t objects);
+    // Marks a tree just built from the template as its clone: the root first, then the rest in
+    // build order.
+    static void MarkClone(const ObjectTemplate& t, std::span<SceneObject* const> tree);
     // Components that hooks added to clones since reused (a saw's inner circle), kept to serve the
     // next AddComponent of their type: a clone made over and given the same component again in its
     // hook allocates nothing. Bounded by the room taken when the scene was made.
@@ -187,13 +189,6 @@ private:
     bool tearingDown_ = false;
     bool trial_ = false; // TryBuild's scratch scene: paths into the real scene are skipped
 };
-
-template <class Fn> void Scene::ForEachBehaviour(SceneObject& o, Fn&& fn) {
-    for (std::size_t j = 0; j < o.componentPtrs_.size(); ++j) {
-        Component* c = o.componentPtrs_[j];
-        if (c->isBehaviour_ && !c->destroyed_ && c->effectivelyEnabled_) fn(static_cast<Behaviour&>(*c));
-    }
-}
 
 template <class Fn> void Scene::ForEachBehaviour(SceneObject& o, std::uint8_t hook, Fn&& fn) {
     for (std::size_t j = 0; j < o.componentPtrs_.size(); ++j) {

@@ -2,6 +2,8 @@
 // described values applied through reflection (a value a member refuses becomes a TemplateError
 // at the value's place), references resolved by path and event bindings made; then the creation
 // hooks run (Scene::Awaken).
+#include <type_traits>
+
 #include "platform/core/Event.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -24,6 +26,13 @@ bool OnlyPlainValues(const ValueDesc& v) {
         return true;
     default: return false;
     }
+}
+
+// Hands `use` a reference to `o` as a value of the reference type `t`, made on the stack (nothing
+// allocates); a TemplateError at the path's place when the object is not of the type referred to.
+template <class Use> void WithRefTo(const TypeInfo& t, Object* o, const ValueDesc& v, Use&& use) {
+    const auto call = [](void* c, const Value& r) { (*static_cast<std::remove_reference_t<Use>*>(c))(r); };
+    if (!t.withRefTo(o, call, &use)) throw TemplateError(v.where, "the object '" + v.path + "' is not a " + t.element->name);
 }
 } // namespace
 
@@ -128,13 +137,7 @@ void Scene::ApplyMember(const MemberInfo& m, Instance inst, const ValueDesc& v, 
             if (declared.kind != TypeKind::ObjectRef)
                 throw TemplateError(v.where, "the field " + m.name + " of type " + declared.name + " does not take a reference");
             Object* o = ResolveObjectPath(v, *declared.element, templateRoot);
-            struct Into {
-                const MemberInfo& m;
-                Instance inst;
-            } into{m, inst};
-            const auto set = [](void* c, const Value& r) { static_cast<Into*>(c)->m.Set(static_cast<Into*>(c)->inst, r); };
-            if (!declared.withRefTo(o, set, &into))
-                throw TemplateError(v.where, "the object '" + v.path + "' is not a " + declared.element->name);
+            WithRefTo(declared, o, v, [&](const Value& r) { m.Set(inst, r); });
             return;
         }
         default: {
@@ -165,13 +168,7 @@ void Scene::ApplyValue(const TypeInfo& type, void* dst, const ValueDesc& v, Scen
         if (type.kind != TypeKind::ObjectRef || !type.assign)
             throw TemplateError(v.where, "a value of type " + type.name + " is not a reference");
         Object* o = ResolveObjectPath(v, *type.element, templateRoot);
-        struct Into {
-            const TypeInfo& type;
-            void* dst;
-        } into{type, dst};
-        const auto assign = [](void* c, const Value& r) { static_cast<Into*>(c)->type.assign(static_cast<Into*>(c)->dst, r); };
-        if (!type.withRefTo(o, assign, &into))
-            throw TemplateError(v.where, "the object '" + v.path + "' is not a " + type.element->name);
+        WithRefTo(type, o, v, [&](const Value& r) { type.assign(dst, r); });
         return;
     }
     case ValueDesc::Kind::List: {
@@ -232,12 +229,7 @@ SceneObject& Scene::CloneTree(const ObjectTemplate& t, SceneObject* parent, cons
         } trim{built_, first};
         BuildTree(t.root, parent, built_);
         made = built_[first];
-        made->clonedFrom_ = &t;
-        made->treeSize_ = static_cast<std::uint32_t>(built_.size() - first);
-        for (std::size_t i = first; i < built_.size(); ++i) {
-            built_[i]->cloneRoot_ = made;
-            built_[i]->treeIndex_ = static_cast<std::uint32_t>(i - first);
-        }
+        MarkClone(t, std::span(built_).subspan(first));
         if (!trial_) MadeOne(ShelfOf(t), made->treeSize_);
     }
     SceneObject& root = *made;
@@ -268,13 +260,8 @@ void Scene::Reserve(const ObjectTemplate& t, std::size_t trees) {
         std::size_t tokens = 0;
         for (const SceneObject* o : built) tokens += 1 + o->componentPtrs_.size();
         LifeToken::Stock(tokens);
-        SceneObject* root = built.front();
-        root->clonedFrom_ = &t;
-        root->treeSize_ = static_cast<std::uint32_t>(built.size());
-        for (std::size_t k = 0; k < built.size(); ++k) {
-            SceneObject* o = built[k];
-            o->cloneRoot_ = root;
-            o->treeIndex_ = static_cast<std::uint32_t>(k);
+        MarkClone(t, built);
+        for (SceneObject* o : built) {
             o->destroyed_ = true;
             o->constructing_ = false;
             for (Component* c : o->componentPtrs_) {
@@ -287,6 +274,16 @@ void Scene::Reserve(const ObjectTemplate& t, std::size_t trees) {
         MadeOne(shelf, built.size());
         Shelve(shelf, first, built.size());
         objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(first), objects_.end());
+    }
+}
+
+void Scene::MarkClone(const ObjectTemplate& t, std::span<SceneObject* const> tree) {
+    SceneObject* root = tree.front();
+    root->clonedFrom_ = &t;
+    root->treeSize_ = static_cast<std::uint32_t>(tree.size());
+    for (std::size_t k = 0; k < tree.size(); ++k) {
+        tree[k]->cloneRoot_ = root;
+        tree[k]->treeIndex_ = static_cast<std::uint32_t>(k);
     }
 }
 
