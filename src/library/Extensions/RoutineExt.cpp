@@ -23,14 +23,6 @@ platform::Routine DoLater(RoutineExt::Action action, float secondsDelay)
     action();
 }
 
-platform::Routine RunChainList(std::vector<platform::Routine> actions)
-{
-    for (std::size_t index = 0; index < actions.size(); ++index) {
-        const platform::RoutineHandle running = RoutineHost::Get().StartRoutine(std::move(actions[index]));
-        co_await running;
-    }
-}
-
 platform::Routine Seconds(float time) { co_await platform::WaitForSeconds{time}; }
 platform::Routine SecondsRealtime(float time) { co_await platform::WaitForSecondsRealtime{time}; }
 platform::Routine EndOfFrame() { co_await platform::WaitForEndOfFrame{}; }
@@ -76,7 +68,7 @@ platform::RoutineHandle RoutineExt::StartOnHost(platform::Routine action)
 platform::Routine RoutineExt::Chain(std::vector<platform::Routine> actions)
 {
     RequireFresh(actions);
-    return RunChainList(std::move(actions));
+    return RunChain(std::move(actions));
 }
 
 platform::Routine RoutineExt::WaitForSeconds(float time) { return Seconds(time); }

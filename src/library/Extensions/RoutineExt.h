@@ -55,9 +55,10 @@ private:
     static void RequireFresh(std::span<const platform::Routine> actions);
     // Starts the routine on the routine host.
     static platform::RoutineHandle StartOnHost(platform::Routine action);
-    template <std::size_t N> static platform::Routine RunChain(std::array<platform::Routine, N> actions)
+    // The chain's routine, owning them in its frame (an array or a vector of them).
+    template <class List> static platform::Routine RunChain(List actions)
     {
-        for (std::size_t index = 0; index < N; ++index) {
+        for (std::size_t index = 0; index < actions.size(); ++index) {
             const platform::RoutineHandle running = StartOnHost(std::move(actions[index]));
             co_await running;
         }
