@@ -21,6 +21,12 @@ FreeNode* g_freeFrames[kClasses] = {};
 
 std::size_t ClassOf(std::size_t size) { return (size + kGranule - 1) / kGranule; }
 
+void PushFree(std::size_t c, void* frame) {
+    auto* n = static_cast<FreeNode*>(frame);
+    n->next = g_freeFrames[c];
+    g_freeFrames[c] = n;
+}
+
 // The pool starts with a few frames of every common size, so that the first routines of a kind
 // to run at once (a death's chain, the end of the first run) allocate nothing.
 constexpr std::size_t kWarmClasses = 16; // frames up to 1 KiB
@@ -28,11 +34,7 @@ constexpr int kWarmFrames = 8;
 void WarmFramePool() {
     static const bool warmed = [] {
         for (std::size_t c = 1; c <= kWarmClasses; ++c) {
-            for (int i = 0; i < kWarmFrames; ++i) {
-                auto* n = static_cast<FreeNode*>(::operator new(c * kGranule));
-                n->next = g_freeFrames[c];
-                g_freeFrames[c] = n;
-            }
+            for (int i = 0; i < kWarmFrames; ++i) PushFree(c, ::operator new(c * kGranule));
         }
         return true;
     }();
@@ -58,9 +60,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
 void Routine::promise_type::operator delete(void* p, std::size_t size) {
     const std::size_t c = ClassOf(size);
     if (c < kClasses) {
-        auto* n = static_cast<FreeNode*>(p);
-        n->next = g_freeFrames[c];
-        g_freeFrames[c] = n;
+        PushFree(c, p);
         return;
     }
     ::operator delete(p);
@@ -139,10 +139,7 @@ RoutineRecord* RoutineScheduler::Acquire() {
         // The first routine makes the records for as many as the game runs at once (a scene that
         // runs none, such as a template's trial build, makes none).
         const std::size_t first = records_.size();
-        while (records_.size() < kWarmRecords) {
-            records_.push_back(std::make_unique<RoutineRecord>());
-            records_.back()->scheduler = this;
-        }
+        while (records_.size() < kWarmRecords) MakeRecord();
         // Taken from the back: the first made is the first used.
         for (std::size_t i = records_.size(); i > first; --i) free_.push_back(records_[i - 1].get());
     }
@@ -151,6 +148,10 @@ RoutineRecord* RoutineScheduler::Acquire() {
         free_.pop_back();
         return r;
     }
+    return MakeRecord();
+}
+
+RoutineRecord* RoutineScheduler::MakeRecord() {
     records_.push_back(std::make_unique<RoutineRecord>());
     records_.back()->scheduler = this;
     return records_.back().get();

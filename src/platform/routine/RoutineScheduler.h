@@ -50,6 +50,7 @@ public:
 private:
     friend struct NextFrame;
     RoutineRecord* Acquire();
+    RoutineRecord* MakeRecord(); // a new record of this scheduler, listed
     void Resume(RoutineRecord* r);
     void Finish(RoutineRecord* r);
     void Compact();
