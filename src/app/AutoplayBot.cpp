@@ -183,12 +183,7 @@ void AutoplayBot::PlayRun(platform::Scene& scene, Saw& saw) {
         runStart_ = platform::Time::timeD();
         ++runsSeen_;
     }
-    // The saw's motion, looked up again only once the one found is gone or on another object.
-    SawMoveAndRotate* motion = motion_.tryGet();
-    if (motion == nullptr || &motion->gameObject() != &saw.gameObject()) {
-        motion = saw.GetComponent<SawMoveAndRotate>();
-        motion_ = platform::Ref<SawMoveAndRotate>(motion);
-    }
+    SawMoveAndRotate* motion = saw.GetComponent<SawMoveAndRotate>();
     StickSpawner* spawner = Zintor::Instance()->spawner.tryGet();
     if (motion == nullptr || spawner == nullptr) return;
     const bool standing = !motion->enabled();
@@ -226,13 +221,10 @@ void AutoplayBot::PlayRun(platform::Scene& scene, Saw& saw) {
         ++stats_.replans;
         Outlook best;
         best.tier = -3;
-        int lastSwing = -1;
         for (int d = 0; d <= kHorizon; ++d) {
-            // A press in a frame with no physics step swings at the same step as one a frame
-            // later: that later press looks the same, and being later it is never preferred.
-            const int swing = SwingFrame(d);
-            if (swing == lastSwing) continue;
-            lastSwing = swing;
+            // When the frame that the press a frame earlier reaches has no physics step, both
+            // swing at the same step: this later one looks the same and is never preferred.
+            if (d > 0 && frameSteps_[static_cast<std::size_t>(d)] == 0) continue;
             Outlook o = Evaluate(d, *motion);
             if (!o.feasible) break; // the saw would reach the edge first; later taps too
             Rate(o);

@@ -114,7 +114,6 @@ private:
 
     // The run being played.
     platform::Ref<Saw> saw_;
-    platform::Ref<SawMoveAndRotate> motion_;
     int standingFrames_ = 0;
     float runLength_ = 120.f;
     double runStart_ = 0.0;
