@@ -88,28 +88,26 @@ const SawSkinItem& PlayerAccount::SelectedSkin() const {
 
 void PlayerAccount::Load() {
     platform::PreferenceStore& store = Store();
-    testerRibbonShown = store.GetInt(kTesterRibbonShown, 0) == 1;
-    soundMuted = store.GetInt(kSoundMuted, 0) == 1;
-    bestScore = store.GetInt(kBestScore, 0);
-    selectedSkin = PlayerItems::GetSawSkinItemById(store.GetInt(kSelectedSkin, 0));
-    gamesPlayed = store.GetInt(kGamesPlayed, 0);
-    consecutiveNearMisses = store.GetInt(kConsecutiveNearMisses, 0);
+    // Every key read here is one Save writes: room is made for each as it is read, so that the
+    // first save (at the end of the first run) allocates nothing.
+    const auto read = [&store](std::string_view key) {
+        store.ReserveKey(key);
+        return store.GetInt(key, 0);
+    };
+    testerRibbonShown = read(kTesterRibbonShown) == 1;
+    soundMuted = read(kSoundMuted) == 1;
+    bestScore = read(kBestScore);
+    selectedSkin = PlayerItems::GetSawSkinItemById(read(kSelectedSkin));
+    gamesPlayed = read(kGamesPlayed);
+    consecutiveNearMisses = read(kConsecutiveNearMisses);
 
     std::unordered_set<std::int32_t> unlocked;
     for (const SawSkinItem& skin : PlayerItems::SawSkins())
-        if (store.GetInt(ItemKey(kSawSkins, skin.id), 0) == 1) unlocked.insert(skin.id);
+        if (read(ItemKey(kSawSkins, skin.id)) == 1) unlocked.insert(skin.id);
     for (const Player::PlayerItem& item : PlayerItems::Misc())
-        if (store.GetInt(ItemKey(kMisc, item.id), 0) == 1) unlocked.insert(item.id);
+        if (read(ItemKey(kMisc, item.id)) == 1) unlocked.insert(item.id);
     unlockedItems = std::move(unlocked);
     AddAlwaysUnlocked();
-
-    // Room now for every key Save writes, so that the first save (at the end of the first run)
-    // allocates nothing.
-    for (const char* key : {kTesterRibbonShown, kSoundMuted, kBestScore, kSelectedSkin, kGamesPlayed,
-                            kConsecutiveNearMisses})
-        store.ReserveKey(key);
-    for (const SawSkinItem& skin : PlayerItems::SawSkins()) store.ReserveKey(ItemKey(kSawSkins, skin.id));
-    for (const Player::PlayerItem& item : PlayerItems::Misc()) store.ReserveKey(ItemKey(kMisc, item.id));
 }
 
 void PlayerAccount::Save() {
