@@ -11,7 +11,7 @@ Vector3d PositionTremble::ChaoticMovement(int /*step*/, int /*totalSteps*/)
     return Vector3d(platform::Random::InsideUnitSphere());
 }
 
-void PositionTremble::GetSegments(std::vector<std::shared_ptr<Segment>>& plan)
+void PositionTremble::GetSegments(std::deque<std::shared_ptr<Segment>>& plan)
 {
     plan.push_back(NewSegment(transform(), Segment::SegmentType::Position, Value, StepCount(Timespan),
                               &PositionTremble::ChaoticMovement));

@@ -37,27 +37,13 @@ void Puppet::Begin(const glm::vec3& value, float timespan)
     Value = value;
     Timespan = timespan;
     // Behind whatever is still waiting: an interrupted segment and the queue play first.
-    plan.clear();
-    GetSegments(plan);
-    for (std::shared_ptr<Segment>& segment : plan) segments.push_back(std::move(segment));
-    plan.clear();
-    // The finished segments that the new ones were built in leave the list of played ones.
-    std::size_t kept = 0, keptTakenBack = 0;
-    for (std::size_t i = 0; i < played.size(); ++i) {
-        if (!played[i]) continue;
-        if (i < revertFrom) ++keptTakenBack;
-        if (kept != i) played[kept] = std::move(played[i]);
-        ++kept;
-    }
-    played.resize(kept);
-    revertFrom = keptTakenBack;
+    GetSegments(segments);
     playing = true;
     SetEnabled(true);
 }
 
 void Puppet::ReserveSegments(std::size_t count)
 {
-    plan.reserve(count);
     spare.reserve(count);
     while (spare.size() < count)
         spare.push_back(std::make_shared<Segment>(transform(), Segment::SegmentType::Scale, glm::vec3(0.f), 1,
@@ -80,17 +66,19 @@ std::shared_ptr<Segment> Puppet::NewSegment(platform::Transform& target, Segment
                                             const glm::vec3& totalValue, int totalSteps,
                                             Segment::MultiplierFunction multiplier)
 {
-    while (!spare.empty()) {
+    // (Nothing but this puppet holds its spares.)
+    if (!spare.empty()) {
         std::shared_ptr<Segment> segment = std::move(spare.back());
         spare.pop_back();
-        if (segment.use_count() != 1) continue;
         *segment = Segment(target, type, totalValue, totalSteps, std::move(multiplier));
         return segment;
     }
+    // A finished segment taken back leaves the list of played ones.
     for (std::size_t i = 0; i < revertFrom && i < played.size(); ++i) {
-        std::shared_ptr<Segment>& old = played[i];
-        if (!old || old.use_count() != 1) continue;
-        std::shared_ptr<Segment> segment = std::move(old);
+        if (played[i].use_count() != 1) continue;
+        std::shared_ptr<Segment> segment = std::move(played[i]);
+        played.erase(played.begin() + static_cast<std::ptrdiff_t>(i));
+        --revertFrom;
         *segment = Segment(target, type, totalValue, totalSteps, std::move(multiplier));
         return segment;
     }

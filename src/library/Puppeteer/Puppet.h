@@ -68,9 +68,9 @@ public:
     const std::shared_ptr<Segment>& CurrentSegment() const { return currentSegment; }
 
 protected:
-    // Appends the segments of one play for the current Value and Timespan to `plan`, in playing
-    // order, each made with NewSegment.
-    virtual void GetSegments(std::vector<std::shared_ptr<Segment>>& plan) = 0;
+    // Appends the segments of one play for the current Value and Timespan to `plan` (the waiting
+    // segments), in playing order, each made with NewSegment.
+    virtual void GetSegments(std::deque<std::shared_ptr<Segment>>& plan) = 0;
     // A new segment, built in one made ahead, dropped by Cancel, or finished and taken back, and held
     // by nothing else, when there is one (so that playing again allocates nothing), else on the heap.
     std::shared_ptr<Segment> NewSegment(platform::Transform& target, Segment::SegmentType type,
@@ -94,8 +94,6 @@ protected:
 private:
     // Index into `played` of the first segment not yet looked at by RevertChanges.
     std::size_t revertFrom = 0;
-    // GetSegments' list for Begin (its room is kept).
-    std::vector<std::shared_ptr<Segment>> plan;
     // Segments made ahead or dropped by Cancel, ready to be built over.
     std::vector<std::shared_ptr<Segment>> spare;
 };

@@ -16,7 +16,7 @@ public:
 
 protected:
     // Two Scale segments of H = max(floor(M / 2), 1) steps, M = max(floor(Timespan / L), 2).
-    void GetSegments(std::vector<std::shared_ptr<Segment>>& plan) override;
+    void GetSegments(std::deque<std::shared_ptr<Segment>>& plan) override;
 };
 
 } // namespace PlenkLibrary::Puppeteer

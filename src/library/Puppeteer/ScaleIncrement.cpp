@@ -4,7 +4,7 @@ namespace PlenkLibrary::Puppeteer {
 
 void ScaleIncrement::DescribeType(platform::TypeBuilder<ScaleIncrement>& t) { t.Base<Puppet>(); }
 
-void ScaleIncrement::GetSegments(std::vector<std::shared_ptr<Segment>>& plan)
+void ScaleIncrement::GetSegments(std::deque<std::shared_ptr<Segment>>& plan)
 {
     plan.push_back(NewSegment(transform(), Segment::SegmentType::Position, Value, StepCount(Timespan),
                               &Segment::ConstantMultiplier));

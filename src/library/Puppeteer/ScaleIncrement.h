@@ -12,7 +12,7 @@ public:
 
 protected:
     // One Position segment over the play's steps, multiplier ConstantMultiplier.
-    void GetSegments(std::vector<std::shared_ptr<Segment>>& plan) override;
+    void GetSegments(std::deque<std::shared_ptr<Segment>>& plan) override;
 };
 
 } // namespace PlenkLibrary::Puppeteer

@@ -75,7 +75,7 @@ void ScalePop::OnPhysicsStep()
     }
 }
 
-void ScalePop::GetSegments(std::vector<std::shared_ptr<Segment>>& /*plan*/)
+void ScalePop::GetSegments(std::deque<std::shared_ptr<Segment>>& /*plan*/)
 {
     throw NotImplementedError("ScalePop plans no segments: start it with Begin(multiplierStart)");
 }

@@ -37,7 +37,7 @@ public:
     int GrowthSteps() const { return growthSteps; }
 
 protected:
-    void GetSegments(std::vector<std::shared_ptr<Segment>>& plan) override;
+    void GetSegments(std::deque<std::shared_ptr<Segment>>& plan) override;
     // The base's, then the pop's own net change taken back.
     void RevertChanges() override;
 
