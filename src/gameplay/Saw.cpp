@@ -1,6 +1,7 @@
 #include "gameplay/Saw.h"
 
 #include <array>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 

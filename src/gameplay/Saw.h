@@ -2,8 +2,6 @@
 // The player's saw. A tap swings it (reverses its direction along the track); cutting a wooden
 // block scores a point and hands out a coin; a steel block that passes the outer circle without
 // touching the inner circle is a near miss; steel on the inner circle kills the saw.
-#include <cstddef>
-#include <vector>
 
 #include "gameplay/ICarousable.h"
 #include "platform/core/Behaviour.h"
