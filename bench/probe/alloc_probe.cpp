@@ -1,34 +1,26 @@
-// Counts heap allocations frame by frame over a seeded autoplay run of the real scene (headless)
-// and prints them by kind of frame:
+// Counts heap calls frame by frame over a seeded autoplay run of the real scene (headless), from
+// its first frame on (the scene's load is not counted), and prints them by kind of frame:
 //   alloc_probe [frames] [seed] [list]
-//   frames N  max-any A  max-plain B  max-cut C  max-near-miss D  max-death E  total T
+//   frames N  max-any A  max-plain B  max-cut C  max-near-miss D  max-death E  total T ... other-threads O
 // "plain" frames are frames of play with no cut, no near miss and no death in them; frames outside
-// a run (menus, the end of a run) count only in "max-any". A counting operator new is compiled
-// into this program alone. With "list", every frame that allocated is also named on stderr with
-// its count and kind.
+// a run (menus, the end of a run) count only in "max-any". The tests' counter is compiled into this
+// program alone: it counts malloc, calloc, realloc and the aligned allocations (operator new ends
+// in malloc) on the frame thread; "other-threads" are the calls other threads made meanwhile. With
+// "list", every frame that allocated is also named on stderr with its count and kind.
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string_view>
 
 #include "BenchSession.h"
 #include "game/Zintor.h"
 #include "gameplay/Saw.h"
 #include "player/PlayerAccount.h"
+#include "support/AllocationCounter.h"
 
 namespace {
-long g_allocations = 0;
-// The frame being played, for a debugger's conditional breakpoint on operator new.
+// The frame being played, for a debugger's conditional breakpoint on malloc.
 volatile long g_frame = 0;
 } // namespace
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -44,7 +36,7 @@ public:
     explicit Probe(Tally& t) : t_(t) {}
     const char* name() const override { return "allocation probe"; }
     void FrameEnd(platform::Scene&) override {
-        const long n = g_allocations - mark_;
+        const long n = testing_support::g_allocations - mark_;
         Zintor* z = Zintor::Instance();
         Saw* saw = z ? z->saw.tryGet() : nullptr;
         const int score = Game::Players()[0].Score();
@@ -70,7 +62,7 @@ public:
         score_ = score;
         near_ = near;
         wasAlive_ = alive;
-        mark_ = g_allocations;
+        mark_ = testing_support::g_allocations;
         g_frame = t_.frames;
     }
 
@@ -90,11 +82,13 @@ int main(int argc, char** argv) {
     t.list = argc > 3 && std::string_view(argv[3]) == "list";
     {
         bench::Session session(static_cast<std::uint64_t>(seed), true, new Probe(t));
+        testing_support::g_counting = true;
         session.Frames(frames);
+        testing_support::g_counting = false;
     }
     std::printf("frames %ld max-any %ld max-plain %ld max-cut %ld max-near-miss %ld max-death %ld total %ld "
-                "plain-frames %ld cut-frames %ld near-miss-frames %ld death-frames %ld\n",
+                "plain-frames %ld cut-frames %ld near-miss-frames %ld death-frames %ld other-threads %ld\n",
                 t.frames, t.maxAny, t.maxPlain, t.maxCut, t.maxNear, t.maxDeath, t.total, t.plainFrames, t.cutFrames,
-                t.nearFrames, t.deathFrames);
+                t.nearFrames, t.deathFrames, testing_support::g_otherThreadAllocations.load());
     return 0;
 }

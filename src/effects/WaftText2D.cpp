@@ -18,6 +18,20 @@ WaftTextEntity2D& WaftText2D::TakeText(const std::string& text, platform::Color 
     return waft;
 }
 
+void WaftText2D::Prepare(std::string_view text, float fontSize)
+{
+    Waft2D* manager = Instance();
+    if (manager == nullptr || !manager->wafts) return;
+    // The popups share one template, so one of them measures for all.
+    for (auto& ref : manager->wafts->allObjects) {
+        WaftTextEntity2D* waft = ref.tryGet();
+        if (const platform::TextLabel* label = waft != nullptr ? waft->TextVisual() : nullptr) {
+            label->Prepare(text, fontSize);
+            return;
+        }
+    }
+}
+
 WaftTextEntity2D& WaftText2D::JumpAndFall(const std::string& text, platform::Color color, const glm::vec3& position,
                                           float fontSize)
 {

@@ -44,6 +44,7 @@ constexpr glm::vec3 kCoinOffset{0.f, -0.5f, 0.f};
 constexpr std::array<const char*, 4> kNearMissFaces{":O", "X:", "D:", ":D"};
 constexpr float kNearMissFontSize = 5.f;
 constexpr float kDeathFontSize = 8.f;
+constexpr const char* kDeathFace = "X";
 // The catalogue entry that the near-miss record unlocks, and the popups that celebrate reaching it.
 constexpr std::size_t kNearMissSkinIndex = 5;
 constexpr int kCelebrationPopups = 10;
@@ -104,6 +105,9 @@ void Saw::OnCreate() {
     if (RewardObject) scene().Reserve(*RewardObject, kRewardsAtOnce);
     // The remains of a death: one at a time, built ahead so that dying allocates nothing.
     if (DeathTemplate) scene().Reserve(*DeathTemplate, 1);
+    // The popups' texts measured now, so that a near miss or a death in play measures nothing.
+    for (const char* face : kNearMissFaces) WaftText2D::Prepare(face, kNearMissFontSize);
+    WaftText2D::Prepare(kDeathFace, kDeathFontSize);
     // The saw stands still until its first swing.
     if (SawMoveAndRotate* amr = sawAmr.tryGet()) amr->SetEnabled(false);
 }
@@ -222,7 +226,7 @@ void Saw::Kill() {
     platform::Transform& tr = transform();
     platform::SceneObject& remains = scene().Clone(*DeathTemplate, tr.position(), glm::quat(1.f, 0.f, 0.f, 0.f));
     remains.transform().SetLocalScale(tr.localScale());
-    WaftText2D::Bounce("X", platform::Color::Red(), collider->bounds().center, kDeathFontSize);
+    WaftText2D::Bounce(kDeathFace, platform::Color::Red(), collider->bounds().center, kDeathFontSize);
 
     scene().Destroy(gameObject());
     // The saw is gone from here on: the rest runs on Game's component. The controller ends the

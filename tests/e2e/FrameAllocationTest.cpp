@@ -1,5 +1,6 @@
-// Heap allocations frame by frame while the seeded autoplay bot plays the real scene: once the first
-// run has started, no frame allocates (a frame of play in which nothing happens, a cut, a near miss,
+// Heap calls frame by frame while the seeded autoplay bot plays the real scene, counted at the C
+// allocator (malloc, calloc, realloc, aligned; operator new ends there): once the first run has
+// started, no frame makes one (a frame of play in which nothing happens, a cut, a near miss,
 // a death, the end of a run, the menu and a run restart all allocate nothing).
 #include <gtest/gtest.h>
 
@@ -97,6 +98,7 @@ TEST(FrameAllocations, PlainFramesOfPlayAllocateNothing) {
     RecordProperty("max_cut_frame", static_cast<int>(k.maxCut));
     RecordProperty("max_near_miss_frame", static_cast<int>(k.maxNearMiss));
     RecordProperty("max_death_frame", static_cast<int>(k.maxDeath));
+    RecordProperty("counted_at_malloc", testing_support::CountsMallocCalls() ? 1 : 0);
 }
 
 } // namespace

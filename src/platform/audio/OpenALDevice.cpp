@@ -6,6 +6,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/MasterBus.h"
+#include "platform/core/DriverCall.h"
 #include "platform/core/Log.h"
 
 namespace platform {
@@ -192,7 +193,10 @@ bool OpenALDevice::StartVoice(int voice, const AudioClip& clip, float gain, floa
             voiceClip_[voice] = nullptr;
             return false;
         }
-        alSourcei(s, AL_BUFFER, static_cast<ALint>(b));
+        {
+            const DriverCall driver; // the device makes a queue entry for the buffer it is given
+            alSourcei(s, AL_BUFFER, static_cast<ALint>(b));
+        }
         voiceClip_[voice] = &clip;
     }
     alSourcef(s, AL_GAIN, std::clamp(gain, 0.f, kMaxGain));
@@ -238,7 +242,10 @@ void OpenALDevice::ForgetClip(const AudioClip& clip) {
 
 void OpenALDevice::Render(float* out, int frames) {
     if (kind_ != Kind::Loopback || frames <= 0) return;
-    renderSamples_(device_, out, frames);
+    {
+        const DriverCall driver;
+        renderSamples_(device_, out, frames);
+    }
     MasterBus::Limit(std::span<float>(out, static_cast<std::size_t>(frames) * kChannels));
 }
 

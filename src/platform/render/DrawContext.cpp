@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/render/Camera.h"
+#include "platform/core/DriverCall.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 
@@ -135,6 +136,7 @@ void DrawContext::ResolveClear(int vertexCount, BlendMode blend) {
     // Black bars around a letterboxed picture (the clear reaches the whole window), the clear colour inside it.
     if (letterboxed_) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        const DriverCall driver;
         SDL_RenderClear(renderer_);
     }
     if (covered) return;
@@ -142,6 +144,7 @@ void DrawContext::ResolveClear(int vertexCount, BlendMode blend) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, ToByte(clear_.r), ToByte(clear_.g), ToByte(clear_.b), ToByte(clear_.a));
     const SDL_Rect screen{0, 0, width_, height_};
+    const DriverCall driver;
     SDL_RenderFillRect(renderer_, &screen);
 }
 
@@ -194,8 +197,11 @@ void DrawContext::Flush() {
     const SDL_BlendMode mode = SdlBlend(batchBlend_);
     if (batchTexture_) SDL_SetTextureBlendMode(batchTexture_, mode);
     else SDL_SetRenderDrawBlendMode(renderer_, mode);
-    SDL_RenderGeometry(renderer_, batchTexture_, reinterpret_cast<const SDL_Vertex*>(batch_->vertices_.get()),
-                       batchVertices_, batch_->indices_.get(), batchIndices_);
+    {
+        const DriverCall driver;
+        SDL_RenderGeometry(renderer_, batchTexture_, reinterpret_cast<const SDL_Vertex*>(batch_->vertices_.get()),
+                           batchVertices_, batch_->indices_.get(), batchIndices_);
+    }
     ++drawCalls_;
     batchVertices_ = batchIndices_ = 0;
 }

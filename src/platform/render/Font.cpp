@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/core/EngineContext.h"
+#include "platform/render/SdlTextShaper.h"
 #include "platform/scene/AssetDatabase.h"
+
 
 namespace platform {
 namespace {
@@ -21,6 +23,7 @@ DefaultFont& D() { return EngineContext::Current().Get<DefaultFont>(); }
 } // namespace
 
 void EnsureTextEngine() {
+    KeepTextShaperBuffer();
     if (!TTF_WasInit() && TTF_Init() != 0) throw FontError(std::string("the text engine cannot start: ") + TTF_GetError());
 }
 
@@ -43,30 +46,57 @@ Font::~Font() {
         d->font = nullptr;
         d->searched = false;
     }
-    if (TTF_WasInit() && face_) TTF_CloseFont(face_);
+    if (TTF_WasInit())
+        for (const Face& f : faces_) TTF_CloseFont(f.font);
 }
 
 TTF_Font* Font::At(int pointSize) const {
     pointSize = std::clamp(pointSize, kMinPixelSize, kMaxPixelSize);
-    if (face_) {
-        if (pointSize != faceSize_) {
-            if (TTF_SetFontSize(face_, pointSize) != 0) return nullptr;
-            faceSize_ = pointSize;
+    ++uses_;
+    Face* oldest = nullptr;
+    for (Face& f : faces_) {
+        if (f.size == pointSize) {
+            f.lastUse = uses_;
+            return f.font;
         }
-        return face_;
+        if (!oldest || f.lastUse < oldest->lastUse) oldest = &f;
+    }
+    if (faces_.size() >= kMaxFaces && oldest) {
+        if (TTF_SetFontSize(oldest->font, pointSize) != 0) return nullptr;
+        oldest->size = pointSize;
+        oldest->lastUse = uses_;
+        return oldest->font;
     }
     EnsureTextEngine();
     // Read from the file as glyphs are needed, not held in memory whole (the game's font is
-    // larger than all the rest of its data together); the open face keeps the file open.
+    // larger than all the rest of its data together); an open face keeps the file open.
     SDL_RWops* rw = SDL_RWFromFile(file_.string().c_str(), "rb");
-    face_ = rw ? TTF_OpenFontRW(rw, 1, pointSize) : nullptr;
-    faceSize_ = face_ ? pointSize : 0;
-    return face_;
+    TTF_Font* face = rw ? TTF_OpenFontRW(rw, 1, pointSize) : nullptr;
+    if (!face) {
+        // The file cannot be opened again (gone, say): an open face serves the new size.
+        if (!oldest || TTF_SetFontSize(oldest->font, pointSize) != 0) return nullptr;
+        oldest->size = pointSize;
+        oldest->lastUse = uses_;
+        return oldest->font;
+    }
+    // The digits' glyphs at this size loaded now: numbers that change in play (a score, a best)
+    // then find theirs already there.
+    int w = 0, h = 0;
+    TTF_SizeUTF8(face, "0123456789", &w, &h);
+    if (faces_.capacity() == 0) faces_.reserve(kMaxFaces);
+    faces_.push_back({face, pointSize, uses_});
+    return face;
 }
 
 int Font::LineSkip(int pointSize) const {
+    pointSize = std::clamp(pointSize, kMinPixelSize, kMaxPixelSize);
+    for (const auto& [size, skip] : lineSkips_)
+        if (size == pointSize) return skip;
     TTF_Font* f = At(pointSize);
-    return f ? TTF_FontLineSkip(f) : 0;
+    if (!f) return 0;
+    const int skip = TTF_FontLineSkip(f);
+    lineSkips_.emplace_back(pointSize, skip);
+    return skip;
 }
 
 float Font::LineSkipPerPoint() const {
@@ -75,11 +105,30 @@ float Font::LineSkipPerPoint() const {
 }
 
 int Font::LineWidth(std::string_view line, int pointSize) const {
+    if (line.empty()) return 0;
+    pointSize = std::clamp(pointSize, kMinPixelSize, kMaxPixelSize);
+    // FNV-1a over the text: most looks end at the first comparison.
+    std::uint64_t hash = 1469598103934665603ull ^ static_cast<std::uint64_t>(pointSize);
+    for (const char ch : line) hash = (hash ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+    for (const Measured& m : measured_)
+        if (m.hash == hash && m.pointSize == pointSize && m.text == line) return m.width;
     TTF_Font* f = At(pointSize);
-    if (!f || line.empty()) return 0;
+    if (!f) return 0;
     scratch_.assign(line.data(), line.size());
     int w = 0, h = 0;
     if (TTF_SizeUTF8(f, scratch_.c_str(), &w, &h) != 0) return 0;
+    ++measureCount_;
+    if (measured_.size() < kMeasuredTexts) {
+        if (measured_.capacity() == 0) measured_.reserve(kMeasuredTexts);
+        measured_.push_back({hash, pointSize, w, std::string(line)});
+    } else {
+        Measured& m = measured_[nextMeasured_];
+        nextMeasured_ = (nextMeasured_ + 1) % kMeasuredTexts;
+        m.hash = hash;
+        m.pointSize = pointSize;
+        m.width = w;
+        m.text.assign(line.data(), line.size());
+    }
     return w;
 }
 

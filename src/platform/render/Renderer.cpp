@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/core/Application.h"
+#include "platform/core/DriverCall.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
@@ -174,9 +175,13 @@ void Renderer::Render(Scene& scene) {
     }
     drawCalls_ = DrawScene(scene, renderer_, device_, width_, height_, options_.clearColor, &batch_);
     if (mode_ == RenderMode::Window) {
-        SDL_RenderPresent(renderer_);
+        {
+            const DriverCall driver;
+            SDL_RenderPresent(renderer_);
+        }
         if (pacedPeriod_ > 0.0) WaitForNextFrame();
     } else {
+        const DriverCall driver;
         SDL_RenderFlush(renderer_);
     }
     // A large picture out of sight for a few seconds (the title during a run) is given back, to

@@ -27,6 +27,15 @@ void TextLabel::SetFontSize(float size) {
     block_.SetLineHeight(size * kLineHeightPerFontSize);
 }
 
+void TextLabel::Prepare(std::string_view text, float fontSize) const {
+    if (!std::isfinite(fontSize) || fontSize < 0.f) throw std::invalid_argument("a font size must be a number of at least 0");
+    TextBlock probe(kRasterPixelsPerUnit);
+    probe.SetFont(block_.font());
+    probe.SetLineHeight(fontSize * kLineHeightPerFontSize);
+    probe.SetText(text);
+    probe.Rebuild();
+}
+
 void TextLabel::LocalRect(glm::vec2& min, glm::vec2& max) const {
     const glm::vec2 s = block_.size();
     min = TextBlock::AlignedMin(s, alignment_, {0.f, 0.f}, {0.f, 0.f});

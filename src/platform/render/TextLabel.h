@@ -5,6 +5,7 @@
 // change is measured on demand, and Rebuild() measures right away. The text's picture is rendered
 // again only when the text, the font or the size changes.
 #include <string>
+#include <string_view>
 
 #include "platform/render/Font.h" // whole, for code that reflects its own `const Font*` fields
 #include "platform/render/TextBlock.h"
@@ -37,6 +38,9 @@ public:
 
     // Measures the text now, so that bounds() fits it.
     void Rebuild() { block_.Rebuild(); }
+    // Measures `text` at `fontSize` in this label's font, as the label would show it, and changes
+    // nothing here: a text measured ahead (at load) costs nothing when it is shown (Font keeps it).
+    void Prepare(std::string_view text, float fontSize) const;
     // The text block's size in local units (before the object's scale).
     glm::vec2 textSize() const { return block_.size(); }
     int lineCount() const { return block_.lineCount(); }

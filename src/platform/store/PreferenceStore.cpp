@@ -2,6 +2,7 @@
 
 #include "platform/core/EngineContext.h"
 #include "platform/core/Log.h"
+#include "platform/store/SqliteMemory.h"
 #include "platform/store/StoreLock.h"
 
 #include <sqlite3.h>
@@ -588,6 +589,7 @@ bool PreferenceStore::OpenFile(std::string& reason, bool& corrupt) {
 }
 
 void PreferenceStore::Open() {
+    InstallSqliteMemory(); // already done at start-up, unless SQLite was started before
     // SQLite's recovery discards a side file it cannot use; keep a second name for each, so that
     // if the database then proves unreadable they can be set aside with it.
     const SideFileSnapshot snapshot(path_);

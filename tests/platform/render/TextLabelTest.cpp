@@ -2,8 +2,12 @@
 #include "RenderFixture.h"
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "platform/render/Font.h"
 #include "platform/render/TextLabel.h"
+#include "support/AllocationCounter.h"
 
 using namespace platform;
 using render_test::RenderTest;
@@ -147,3 +151,54 @@ TEST_F(TextLabelTest, BadSizesAreRefusedAndTheDefaultFontIsUsedWhenNoneIsSet) {
 }
 
 } // namespace
+
+// Texts are measured once per text and size: shown again, at sizes in any order, a text's width is
+// what it was, nothing is measured again and no heap call is made; a number never shown before
+// finds its digits' glyphs already loaded. Past the remembered texts the oldest are measured anew,
+// to the same widths.
+TEST_F(TextLabelTest, TextsShownAgainAreNotMeasuredAgainNorTouchTheHeap) {
+    using testing_support::g_allocations;
+    using testing_support::g_counting;
+    struct Shown {
+        const char* text;
+        float size;
+    };
+    const Shown shown[] = {{":O", 5.f}, {"X", 8.f}, {"12", 5.f}, {"X:", 5.f}, {"12", 8.f}, {"BEST", 3.f}};
+    TextLabel& l = Label("", 5.f);
+    std::vector<float> widths;
+    for (const Shown& s : shown) {
+        l.SetFontSize(s.size);
+        l.SetText(s.text);
+        widths.push_back(l.textSize().x);
+    }
+    const Font& font = *FontAsset();
+    const long measured = font.measureCount();
+    g_allocations = 0;
+    g_counting = true;
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < std::size(shown); ++i) {
+            const std::size_t k = (i * 5 + static_cast<std::size_t>(round)) % std::size(shown); // another order
+            l.SetFontSize(shown[k].size);
+            l.SetText(shown[k].text);
+            EXPECT_FLOAT_EQ(l.textSize().x, widths[k]) << shown[k].text << " at " << shown[k].size;
+        }
+    // A number not shown before, at a size in use: measured, with the glyphs already there.
+    l.SetFontSize(5.f);
+    l.SetText("9087");
+    const float fresh = l.textSize().x;
+    g_counting = false;
+    EXPECT_EQ(font.measureCount(), measured + 1);
+    if (testing_support::CountsMallocCalls()) EXPECT_EQ(g_allocations, 0);
+    EXPECT_GT(fresh, widths[2]);
+
+    // More texts than are remembered: the first ones are measured again, to the same widths.
+    for (std::size_t i = 0; i < Font::kMeasuredTexts; ++i) {
+        l.SetText("n" + std::to_string(i));
+        (void)l.textSize();
+    }
+    const long before = font.measureCount();
+    l.SetFontSize(shown[0].size);
+    l.SetText(shown[0].text);
+    EXPECT_FLOAT_EQ(l.textSize().x, widths[0]);
+    EXPECT_EQ(font.measureCount(), before + 1);
+}
