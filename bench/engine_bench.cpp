@@ -2,11 +2,18 @@
 //   SceneFrame       one frame of the real scene while the autoplay bot plays it (headless)
 //   ContactSearch/N  one physics step over 8*N falling trigger sticks, none touching: the cost per
 //                    collider (counter "ns_per_collider") should stay flat from 4x to 64x
+//   ContactSearchPacked/N  the same sticks packed onto one screen (5.6 x 10 units), crossing one
+//                    another, with a screen-sized area that hears them come and go (as the game's
+//                    does): the sticks hear nothing of one another, so the cost per collider should
+//                    stay flat too
 //   Clone            a stick block cloned from its template and destroyed again
 //   Popup            a text popup handed out by its manager, and the frame that steps it
 #include <benchmark/benchmark.h>
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+
+#include <cstdint>
 
 #include "BenchSession.h"
 #include "effects/WaftText2D.h"
@@ -71,6 +78,56 @@ void ContactSearch(benchmark::State& state) {
     // kInvert of a rate gives seconds per collider; shown in ns below by the script.
 }
 BENCHMARK(ContactSearch)->Arg(1)->Arg(4)->Arg(16)->Arg(64);
+
+// The play field's rectangle: hears every stick that enters or leaves it.
+struct Listener final : platform::Behaviour {
+    long heard = 0;
+    void OnTriggerEnter(platform::Collider2D&) override { ++heard; }
+    void OnTriggerExit(platform::Collider2D&) override { ++heard; }
+};
+
+void ContactSearchPacked(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    platform::Engine engine(std::make_unique<platform::VirtualClock>(1.0 / 60.0));
+    platform::Scene& scene = engine.scene();
+    platform::SceneObject& area = scene.CreateObject("area");
+    area.AddComponent<platform::RigidBody2D>().SetBodyType(platform::BodyType::Kinematic);
+    area.AddComponent<platform::BoxCollider2D>().SetSize({5.6f, 10.f});
+    area.AddComponent<Listener>();
+    int colliders = 1;
+    // Spread evenly over the screen (a fixed sequence), at every speed and angle.
+    std::uint32_t seed = 12345u;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < 8 * scale; ++i) {
+        platform::SceneObject& stick = scene.CreateObject("stick");
+        stick.transform().SetPosition({-2.8f + 5.6f * next(), -6.f + 12.f * next(), 0.f});
+        stick.transform().SetRotation(glm::angleAxis(6.2831853f * next(), glm::vec3(0.f, 0.f, 1.f)));
+        auto& body = stick.AddComponent<platform::RigidBody2D>();
+        body.SetBodyType(platform::BodyType::Kinematic);
+        auto& box = stick.AddComponent<platform::BoxCollider2D>();
+        box.SetSize({1.2f, 0.3f});
+        box.SetIsTrigger(true);
+        stick.AddComponent<Faller>().speed = 0.02f + 0.06f * next();
+        ++colliders;
+    }
+    platform::Physics2D& physics = scene.Service<platform::Physics2D>();
+    for (int i = 0; i < 10; ++i) {
+        scene.RunPhysicsStep();
+        physics.Step(0.02f);
+    }
+    for (auto _ : state) {
+        scene.RunPhysicsStep();
+        physics.Step(0.02f);
+    }
+    state.counters["colliders"] = colliders;
+    state.counters["exact_tests"] = static_cast<double>(physics.candidateCount());
+    state.counters["ns_per_collider"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * colliders, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(ContactSearchPacked)->Arg(1)->Arg(4)->Arg(16)->Arg(64);
 
 void Clone(benchmark::State& state) {
     bench::Session session(1, false);

@@ -308,7 +308,7 @@ void Scene::RunApplicationPause(bool paused) {
 void Scene::ReleaseDestroyed() {
     if (!pendingRelease_) return;
     pendingRelease_ = false;
-    behavioursChanged_ = true;
+    NoteBehavioursChanged();
     // Components destroyed on live objects.
     for (auto& o : objects_) {
         if (o->destroyed_) continue;

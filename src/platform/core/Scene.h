@@ -72,6 +72,9 @@ public:
     // Counts the changes of parent among the scene's objects, for caches that follow the hierarchy.
     std::uint64_t hierarchySerial() const { return hierarchySerial_; }
     void NoteHierarchyChanged() { ++hierarchySerial_; }
+    // Counts the changes of the set of behaviours (added, built by a clone, released), for caches
+    // that follow which objects have which hooks.
+    std::uint64_t behaviourSerial() const { return behaviourSerial_; }
 
     template <class T> T& Service() {
         static const char tag = 0;
@@ -185,6 +188,11 @@ private:
     std::vector<std::uint32_t> updateHooked_;  // with OnUpdate
     std::vector<std::uint32_t> lateHooked_;    // with OnLateUpdate
     bool behavioursChanged_ = false;
+    std::uint64_t behaviourSerial_ = 0;
+    void NoteBehavioursChanged() {
+        behavioursChanged_ = true;
+        ++behaviourSerial_;
+    }
     bool pendingRelease_ = false;
     bool tearingDown_ = false;
     bool trial_ = false; // TryBuild's scratch scene: paths into the real scene are skipped

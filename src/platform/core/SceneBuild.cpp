@@ -270,7 +270,7 @@ void Scene::Reserve(const ObjectTemplate& t, std::size_t trees) {
             }
             o->MarkGone();
         }
-        behavioursChanged_ = true;
+        NoteBehavioursChanged();
         MadeOne(shelf, built.size());
         Shelve(shelf, first, built.size());
         objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(first), objects_.end());
@@ -454,7 +454,7 @@ bool Scene::MakeOver(const ObjectDesc& d, std::span<std::unique_ptr<SceneObject>
         c->descIndex_ = desc;
         c->enabled_ = desc >= 0 ? d.components[static_cast<std::size_t>(desc)].enabled : true;
         o.componentPtrs_[k] = c;
-        if (c->isBehaviour_) behavioursChanged_ = true;
+        if (c->isBehaviour_) NoteBehavioursChanged();
     }
     for (const ObjectDesc& cd : d.children) MakeOver(cd, tree, at, &o, false);
     return true;

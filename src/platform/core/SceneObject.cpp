@@ -1,5 +1,6 @@
 #include "platform/core/SceneObject.h"
 
+#include "platform/core/Behaviour.h"
 #include "platform/core/Scene.h"
 
 namespace platform {
@@ -45,7 +46,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> c, const TypeInfo& typ
     raw->hooks_ = type.hooks;
     components_.push_back(std::move(c));
     componentPtrs_.push_back(raw);
-    if (raw->isBehaviour_) scene_->behavioursChanged_ = true;
+    if (raw->isBehaviour_) scene_->NoteBehavioursChanged();
     if (!constructing_ && activeInHierarchy_) scene_->CreateComponent(*raw);
     return *raw;
 }
@@ -91,6 +92,13 @@ void SceneObject::RefreshActive() {
         if (!k.destroyed_) k.RefreshActive();
         if (destroyed_ || activeInHierarchy_ != now) return;
     }
+}
+
+bool SceneObject::HearsContacts() const {
+    constexpr std::uint8_t kContactHooks = kTriggerEnterHook | kTriggerStayHook | kTriggerExitHook;
+    for (const Component* c : componentPtrs_)
+        if (c->isBehaviour_ && (c->hooks_ & kContactHooks) && !c->destroyed_) return true;
+    return false;
 }
 
 } // namespace platform

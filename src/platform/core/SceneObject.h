@@ -42,6 +42,10 @@ public:
     bool survivesSceneChanges() const { return survives_; }
     void SetSurvivesSceneChanges(bool s) { survives_ = s; }
 
+    // True when a behaviour on this object (enabled or not, not destroyed) has a contact hook
+    // (OnTriggerEnter, OnTriggerStay or OnTriggerExit): contacts of its colliders can be heard.
+    bool HearsContacts() const;
+
     // Components in the order added (destroyed ones stay listed until the end of the frame).
     std::span<Component* const> components() const { return {componentPtrs_.data(), componentPtrs_.size()}; }
 

@@ -32,7 +32,7 @@ int Take(std::vector<T>& items, int& freeHead, int T::*link) {
 BroadPhase::BroadPhase() {
     proxies_.reserve(256);
     entries_.reserve(512);
-    buckets_.assign(1024, -1);
+    buckets_.assign(tableSize_ * kGroups, -1);
     wide_.reserve(16);
 }
 
@@ -46,13 +46,14 @@ bool BroadPhase::CellsOf(glm::vec2 lo, glm::vec2 hi, std::int32_t& cx0, std::int
     return cells <= kMaxCells;
 }
 
-int BroadPhase::Create(glm::vec2 lo, glm::vec2 hi, void* user) {
+int BroadPhase::Create(glm::vec2 lo, glm::vec2 hi, void* user, int group) {
     const int id = Take(proxies_, freeProxy_, &Proxy::nextFree);
     Proxy& p = proxies_[static_cast<std::size_t>(id)];
     p = Proxy{};
     p.lo = lo;
     p.hi = hi;
     p.user = user;
+    p.group = static_cast<std::uint8_t>(std::clamp(group, 0, kGroups - 1));
     p.live = true;
     ++live_;
     Enter(id);
@@ -69,6 +70,15 @@ void BroadPhase::Move(int proxy, glm::vec2 lo, glm::vec2 hi) {
     if (narrow && p.wideSlot < 0 && cx0 == p.cx0 && cy0 == p.cy0 && cx1 == p.cx1 && cy1 == p.cy1) return;
     if (!narrow && p.wideSlot >= 0) return;
     Leave(proxy);
+    Enter(proxy);
+}
+
+void BroadPhase::SetGroup(int proxy, int group) {
+    Proxy& p = proxies_[static_cast<std::size_t>(proxy)];
+    const auto g = static_cast<std::uint8_t>(std::clamp(group, 0, kGroups - 1));
+    if (p.group == g) return;
+    Leave(proxy);
+    proxies_[static_cast<std::size_t>(proxy)].group = g;
     Enter(proxy);
 }
 
@@ -93,7 +103,7 @@ void BroadPhase::Enter(int proxy) {
         return;
     }
     const std::size_t cells = static_cast<std::size_t>(cx1 - cx0 + 1) * static_cast<std::size_t>(cy1 - cy0 + 1);
-    if (liveEntries_ + cells > buckets_.size()) Grow();
+    if (liveEntries_ + cells > tableSize_) Grow();
     p.cx0 = cx0;
     p.cy0 = cy0;
     p.cx1 = cx1;
@@ -103,7 +113,7 @@ void BroadPhase::Enter(int proxy) {
             const int e = Take(entries_, freeEntry_, &Entry::nextOfProxy);
             Entry& entry = entries_[static_cast<std::size_t>(e)];
             entry.proxy = proxy;
-            entry.bucket = static_cast<int>(BucketOf(cx, cy));
+            entry.bucket = static_cast<int>(BucketOf(cx, cy, p.group));
             entry.nextOfProxy = proxies_[static_cast<std::size_t>(proxy)].firstEntry;
             proxies_[static_cast<std::size_t>(proxy)].firstEntry = e;
             Link(e);
@@ -149,9 +159,10 @@ void BroadPhase::Leave(int proxy) {
 }
 
 void BroadPhase::Grow() {
-    std::size_t size = buckets_.size();
+    std::size_t size = tableSize_;
     while (size < 2 * (liveEntries_ + kMaxCells)) size *= 2;
-    buckets_.assign(size, -1);
+    tableSize_ = size;
+    buckets_.assign(size * kGroups, -1);
     // Every live entry goes into its bucket of the larger table.
     for (std::size_t i = 0; i < proxies_.size(); ++i) {
         const Proxy& p = proxies_[i];
@@ -160,7 +171,7 @@ void BroadPhase::Grow() {
         for (std::int32_t cy = p.cy0; cy <= p.cy1; ++cy)
             for (std::int32_t cx = p.cx0; cx <= p.cx1; ++cx) {
                 // (The chain holds the cells newest first: the order does not matter here.)
-                entries_[static_cast<std::size_t>(e)].bucket = static_cast<int>(BucketOf(cx, cy));
+                entries_[static_cast<std::size_t>(e)].bucket = static_cast<int>(BucketOf(cx, cy, p.group));
                 Link(e);
                 e = entries_[static_cast<std::size_t>(e)].nextOfProxy;
             }

@@ -10,7 +10,12 @@
 //
 // Boxes are closed: two boxes that only touch overlap. Proxy ids are small integers, handed out
 // again once destroyed. Nothing allocates once the tables have grown to the world's size.
+//
+// Each proxy is in one of two groups, and a look can be kept to the boxes of one group: each group
+// has buckets of its own, so a look around a box in a crowd of the other group's boxes does not
+// go through them at all.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -23,10 +28,16 @@ public:
     static constexpr float kCellSize = 2.f;
     static constexpr int kMaxCells = 16;
 
+    static constexpr int kGroups = 2;
+    static constexpr unsigned kAllGroups = (1u << kGroups) - 1;
+
     BroadPhase();
 
-    // A new proxy for the box [lo, hi] (finite, lo <= hi), carrying `user`.
-    int Create(glm::vec2 lo, glm::vec2 hi, void* user);
+    // A new proxy for the box [lo, hi] (finite, lo <= hi), carrying `user`, in group 0 or 1.
+    int Create(glm::vec2 lo, glm::vec2 hi, void* user, int group = 0);
+    // Moves the proxy into another group (its box stays).
+    void SetGroup(int proxy, int group);
+    int Group(int proxy) const { return proxies_[static_cast<std::size_t>(proxy)].group; }
     // The proxy's box is now [lo, hi].
     void Move(int proxy, glm::vec2 lo, glm::vec2 hi);
     void Destroy(int proxy);
@@ -41,9 +52,12 @@ public:
     }
     std::size_t proxyCount() const { return live_; }
 
-    // Calls visit(other) once for every other proxy whose box overlaps the proxy's, in no set order.
+    // Calls visit(other) once for every other proxy whose box overlaps the proxy's and whose group
+    // is in `groups` (bit g: group g), in no set order.
     template <class Visit>
-    void Query(int proxy, Visit&& visit);
+    void Query(int proxy, unsigned groups, Visit&& visit);
+    template <class Visit>
+    void Query(int proxy, Visit&& visit) { Query(proxy, kAllGroups, std::forward<Visit>(visit)); }
 
 private:
     struct Proxy {
@@ -54,6 +68,7 @@ private:
         int wideSlot = -1;   // its place in wide_, when wide
         std::uint32_t seen = 0;
         int nextFree = -1;
+        std::uint8_t group = 0;
         bool live = false;
     };
     // One proxy in one cell: a link in its bucket's list and in its proxy's chain.
@@ -67,9 +82,10 @@ private:
     // The cells [cx0, cx1] x [cy0, cy1] the box covers; false when they are more than kMaxCells.
     static bool CellsOf(glm::vec2 lo, glm::vec2 hi, std::int32_t& cx0, std::int32_t& cy0, std::int32_t& cx1,
                         std::int32_t& cy1);
-    std::size_t BucketOf(std::int32_t cx, std::int32_t cy) const {
+    // The group's half of the buckets holds its cells.
+    std::size_t BucketOf(std::int32_t cx, std::int32_t cy, int group) const {
         const std::uint32_t h = static_cast<std::uint32_t>(cx) * 0x9E3779B1u ^ static_cast<std::uint32_t>(cy) * 0x85EBCA77u;
-        return (h ^ (h >> 15)) & (buckets_.size() - 1);
+        return static_cast<std::size_t>(group) * tableSize_ + ((h ^ (h >> 15)) & (tableSize_ - 1));
     }
     void Enter(int proxy);   // into its cells, or the wide list
     void Leave(int proxy);   // out of them
@@ -79,7 +95,8 @@ private:
 
     std::vector<Proxy> proxies_;
     std::vector<Entry> entries_;
-    std::vector<int> buckets_; // the first entry of each bucket, -1: empty
+    std::vector<int> buckets_; // the first entry of each bucket, -1: empty; kGroups tables of tableSize_
+    std::size_t tableSize_ = 1024;
     std::vector<int> wide_;
     int freeProxy_ = -1;
     int freeEntry_ = -1;
@@ -89,7 +106,7 @@ private:
 };
 
 template <class Visit>
-void BroadPhase::Query(int proxy, Visit&& visit) {
+void BroadPhase::Query(int proxy, unsigned groups, Visit&& visit) {
     const std::uint32_t seen = NextSeen();
     Proxy& self = proxies_[static_cast<std::size_t>(proxy)];
     self.seen = seen;
@@ -102,14 +119,18 @@ void BroadPhase::Query(int proxy, Visit&& visit) {
     if (self.wideSlot >= 0) {
         // A wide box looks at everything.
         for (std::size_t i = 0; i < proxies_.size(); ++i)
-            if (proxies_[i].live) look(static_cast<int>(i));
+            if (proxies_[i].live && (groups >> proxies_[i].group & 1u)) look(static_cast<int>(i));
         return;
     }
-    for (std::int32_t cy = self.cy0; cy <= self.cy1; ++cy)
-        for (std::int32_t cx = self.cx0; cx <= self.cx1; ++cx)
-            for (int e = buckets_[BucketOf(cx, cy)]; e >= 0; e = entries_[static_cast<std::size_t>(e)].next)
-                look(entries_[static_cast<std::size_t>(e)].proxy);
-    for (const int w : wide_) look(w);
+    for (int g = 0; g < kGroups; ++g) {
+        if (!(groups >> g & 1u)) continue;
+        for (std::int32_t cy = self.cy0; cy <= self.cy1; ++cy)
+            for (std::int32_t cx = self.cx0; cx <= self.cx1; ++cx)
+                for (int e = buckets_[BucketOf(cx, cy, g)]; e >= 0; e = entries_[static_cast<std::size_t>(e)].next)
+                    look(entries_[static_cast<std::size_t>(e)].proxy);
+    }
+    for (const int w : wide_)
+        if (groups >> proxies_[static_cast<std::size_t>(w)].group & 1u) look(w);
 }
 
 } // namespace platform

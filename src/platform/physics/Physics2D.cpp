@@ -172,6 +172,7 @@ void Physics2D::Register(Collider2D& c) {
     c.slot_ = records_.size();
     ColliderRecord r;
     r.collider = &c;
+    r.hears = c.gameObject().HearsContacts();
     records_.push_back(r);
     RefreshMassOf(c);
 }
@@ -415,8 +416,24 @@ void Physics2D::WriteBackBodies() {
     }
 }
 
+void Physics2D::RefreshHearing() {
+    if (scene_.behaviourSerial() == seenBehaviours_) return;
+    seenBehaviours_ = scene_.behaviourSerial();
+    for (ColliderRecord& r : records_) {
+        const bool hears = r.collider->gameObject().HearsContacts();
+        if (hears == r.hears) continue;
+        r.hears = hears;
+        // Into the other group, and its pairs looked for again (now or no longer heard).
+        if (r.proxy >= 0) {
+            impl_->broad.SetGroup(r.proxy, hears ? 1 : 0);
+            MarkMoved(r.proxy);
+        }
+    }
+}
+
 void Physics2D::SyncColliders() {
     BroadPhase& broad = impl_->broad;
+    RefreshHearing();
     for (ColliderRecord& r : records_) {
         // Neither the transform nor the shape changed: the geometry stands as it was.
         const std::uint64_t world = r.collider->transform().worldSerial();
@@ -449,7 +466,7 @@ void Physics2D::SyncColliders() {
             if (!(std::fabs(ahead.x) <= kMaxLookAhead && std::fabs(ahead.y) <= kMaxLookAhead)) ahead = glm::vec2(0.f); // a jump
             const glm::vec2 fatMin = lo - glm::vec2(kFatMargin) + glm::min(ahead, glm::vec2(0.f));
             const glm::vec2 fatMax = hi + glm::vec2(kFatMargin) + glm::max(ahead, glm::vec2(0.f));
-            if (r.proxy < 0) r.proxy = broad.Create(fatMin, fatMax, r.collider);
+            if (r.proxy < 0) r.proxy = broad.Create(fatMin, fatMax, r.collider, r.hears ? 1 : 0);
             else broad.Move(r.proxy, fatMin, fatMax);
             MarkMoved(r.proxy);
         }
@@ -494,10 +511,13 @@ void Physics2D::UpdateProxyPairs() {
     // Pairs around the proxies whose enlarged box changed; a pair of two such proxies is found from
     // the one with the higher id. Pairs of two solid colliders never report, so they are not kept
     // (a collider that turns into a trigger is looked at again).
+    // A collider on a deaf object looks only among those that hear (group 1): a pair of two deaf
+    // ones is never found, nor sorted.
     newProxyPairs_.clear();
     for (const int m : moved_) {
         const bool selfTrigger = static_cast<const Collider2D*>(broad.UserData(m))->isTrigger();
-        broad.Query(m, [&](int other) {
+        const unsigned groups = broad.Group(m) == 1 ? BroadPhase::kAllGroups : 1u << 1;
+        broad.Query(m, groups, [&](int other) {
             if (other < m && movedFlag_[static_cast<std::size_t>(other)]) return;
             if (!selfTrigger && !static_cast<const Collider2D*>(broad.UserData(other))->isTrigger()) return;
             newProxyPairs_.push_back(other < m ? ProxyPair{other, m} : ProxyPair{m, other});
@@ -511,7 +531,8 @@ void Physics2D::UpdateProxyPairs() {
     mergedProxyPairs_.clear();
     auto keep = [&](const ProxyPair& p) {
         if (!mergedProxyPairs_.empty() && mergedProxyPairs_.back() == p) return;
-        if (broad.Overlap(p.lo, p.hi)) mergedProxyPairs_.push_back(p);
+        // (Kept from before a collider went deaf: dropped once neither hears.)
+        if (broad.Overlap(p.lo, p.hi) && (broad.Group(p.lo) == 1 || broad.Group(p.hi) == 1)) mergedProxyPairs_.push_back(p);
     };
     std::size_t i = 0, j = 0;
     while (i < proxyPairs_.size() || j < newProxyPairs_.size()) {
@@ -519,6 +540,27 @@ void Physics2D::UpdateProxyPairs() {
         else keep(newProxyPairs_[j++]);
     }
     proxyPairs_.swap(mergedProxyPairs_);
+}
+
+bool Physics2D::TouchingNow(const ColliderRecord& rx, const ColliderRecord& ry) const {
+    const Collider2D* x = rx.collider;
+    const Collider2D* y = ry.collider;
+    if (!x->isTrigger_ && !y->isTrigger_) return false;
+    if (&x->gameObject() == &y->gameObject()) return false;
+    if (rx.body && rx.body == ry.body) return false;
+    // Boxes apart by more than the exact test's tolerance: the shapes are apart too.
+    constexpr float kSlack = 1e-4f;
+    if (rx.aabbMin.x > ry.aabbMax.x + kSlack || ry.aabbMin.x > rx.aabbMax.x + kSlack ||
+        rx.aabbMin.y > ry.aabbMax.y + kSlack || ry.aabbMin.y > rx.aabbMax.y + kSlack)
+        return false;
+    ++candidates_;
+    const int plain = PlainOverlap(rx.geometry, rx.axis, ry.geometry, ry.axis);
+    if (plain < 0) return false;
+    if (plain == 0) {
+        const ShapeOf sx(rx.geometry), sy(ry.geometry);
+        if (!b2TestOverlap(sx.shape, 0, sy.shape, 0, sx.xf, sy.xf)) return false;
+    }
+    return true;
 }
 
 void Physics2D::FindPairs() {
@@ -531,23 +573,7 @@ void Physics2D::FindPairs() {
     for (const ProxyPair& pp : proxyPairs_) {
         auto* x = static_cast<Collider2D*>(broad.UserData(pp.lo));
         auto* y = static_cast<Collider2D*>(broad.UserData(pp.hi));
-        if (!x->isTrigger_ && !y->isTrigger_) continue;
-        if (&x->gameObject() == &y->gameObject()) continue;
-        const ColliderRecord& rx = RecordOf(*x);
-        const ColliderRecord& ry = RecordOf(*y);
-        if (rx.body && rx.body == ry.body) continue;
-        // Boxes apart by more than the exact test's tolerance: the shapes are apart too.
-        constexpr float kSlack = 1e-4f;
-        if (rx.aabbMin.x > ry.aabbMax.x + kSlack || ry.aabbMin.x > rx.aabbMax.x + kSlack ||
-            rx.aabbMin.y > ry.aabbMax.y + kSlack || ry.aabbMin.y > rx.aabbMax.y + kSlack)
-            continue;
-        ++candidates_;
-        const int plain = PlainOverlap(rx.geometry, rx.axis, ry.geometry, ry.axis);
-        if (plain < 0) continue;
-        if (plain == 0) {
-            const ShapeOf sx(rx.geometry), sy(ry.geometry);
-            if (!b2TestOverlap(sx.shape, 0, sy.shape, 0, sx.xf, sy.xf)) continue;
-        }
+        if (!TouchingNow(RecordOf(*x), RecordOf(*y))) continue;
         const std::uint64_t a = x->GetInstanceID(), b = y->GetInstanceID();
         if (a < b) found_.push_back({a, b, x, y});
         else found_.push_back({b, a, y, x});
@@ -616,8 +642,35 @@ void Physics2D::Deliver(ReportKind kind, Collider2D& receiver, Collider2D& other
     });
 }
 
+std::size_t Physics2D::contactCount() const {
+    std::size_t n = pairs_.size();
+    // And the pairs nobody hears, each once (from its lower proxy), counted now.
+    const std::size_t candidates = candidates_;
+    for (const ColliderRecord& r : records_) {
+        if (r.hears || r.proxy < 0) continue;
+        impl_->broad.Query(r.proxy, 1u << 0, [&](int other) {
+            if (other < r.proxy) return;
+            const auto* o = static_cast<const Collider2D*>(impl_->broad.UserData(other));
+            if (TouchingNow(r, records_[o->slot_])) ++n;
+        });
+    }
+    candidates_ = candidates;
+    return n;
+}
+
 int Physics2D::TouchingCount(const Collider2D& c) const {
-    return c.physics_ == this ? records_[c.slot_].contacts : 0;
+    if (c.physics_ != this) return 0;
+    const ColliderRecord& r = records_[c.slot_];
+    if (r.hears || r.proxy < 0) return r.contacts;
+    // A deaf collider's contacts with other deaf ones were not looked for: count them now.
+    int n = r.contacts;
+    const std::size_t candidates = candidates_;
+    impl_->broad.Query(r.proxy, 1u << 0, [&](int other) {
+        const auto* o = static_cast<const Collider2D*>(impl_->broad.UserData(other));
+        if (TouchingNow(r, records_[o->slot_])) ++n;
+    });
+    candidates_ = candidates;
+    return n;
 }
 
 bool Physics2D::IsTouching(const Collider2D& a, const Collider2D& b) const {
@@ -628,7 +681,15 @@ bool Physics2D::IsTouching(const Collider2D& a, const Collider2D& b) const {
                                      [](const Pair& p, const std::pair<std::uint64_t, std::uint64_t>& k) {
                                          return PairLess(p.lo, p.hi, k.first, k.second);
                                      });
-    return it != pairs_.end() && it->lo == lo && it->hi == hi;
+    if (it != pairs_.end() && it->lo == lo && it->hi == hi) return true;
+    // A pair nobody hears was not looked for: as the latest step would have found it.
+    const ColliderRecord& ra = records_[a.slot_];
+    const ColliderRecord& rb = records_[b.slot_];
+    if (ra.hears || rb.hears || ra.proxy < 0 || rb.proxy < 0 || !impl_->broad.Overlap(ra.proxy, rb.proxy)) return false;
+    const std::size_t candidates = candidates_;
+    const bool touching = TouchingNow(ra, rb);
+    candidates_ = candidates;
+    return touching;
 }
 
 } // namespace platform

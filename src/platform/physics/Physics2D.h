@@ -21,6 +21,12 @@
 // the pairs of proxies whose enlarged boxes overlap from step to step and looks again only around
 // proxies whose enlarged box moved; a look around one costs the same however many colliders the
 // world holds, so the cost of a step grows in step with the number of colliders.
+//
+// A pair whose two objects carry no behaviour with a contact hook is heard by nobody: such pairs
+// are not looked for at all. The broadphase keeps the colliders of objects that hear contacts in a
+// group of their own; a collider on a deaf object looks only among those, so a crowd of deaf
+// colliders (blocks packed on one screen) costs a step no more per collider than a sparse one.
+// IsTouching and TouchingCount still answer for such pairs, from the latest step's shapes.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -60,7 +66,8 @@ public:
     std::size_t bodyCount() const { return bodies_.size(); }
     // The number of contacts the latest step found for the collider (0 when it is not registered).
     int TouchingCount(const Collider2D& c) const;
-    std::size_t contactCount() const { return pairs_.size(); }
+    // Pairs in contact as of the latest step, heard or not.
+    std::size_t contactCount() const;
     // Shape tests the latest step ran (pairs whose boxes touch, settled plainly or by Box2D): the
     // broadphase keeps this near the number of contacts.
     std::size_t candidateCount() const { return candidates_; }
@@ -94,6 +101,7 @@ private:
         glm::vec2 aabbMin{0.f}, aabbMax{0.f}; // (the enlarged box is the broadphase proxy's)
         std::uint64_t seenWorld = 0;        // the transform's world serial the geometry is from
         bool shapeChanged = true;           // offset, size or radius changed since
+        bool hears = true;                  // its object has a behaviour with a contact hook
     };
     // What the world knows of one enabled body; bodies_[body.slot_].
     struct BodyRecord {
@@ -149,6 +157,10 @@ private:
     void TriggerChanged(Collider2D& c);
     void DestroyProxy(ColliderRecord& r);
     void UpdateProxyPairs();
+    // Which colliders' objects hear contacts, found again after the set of behaviours changed.
+    void RefreshHearing();
+    // The pair as the latest step would have found it, were it looked for (a pair nobody hears).
+    bool TouchingNow(const ColliderRecord& rx, const ColliderRecord& ry) const;
 
     Scene& scene_;
     std::unique_ptr<Impl> impl_;
@@ -161,10 +173,11 @@ private:
     std::vector<ProxyPair> mergedProxyPairs_;
     std::uint64_t seenHierarchy_ = 0;        // the scene's hierarchy serial the bodies were found at
     bool bodiesChanged_ = true;              // a body was enabled or disabled since
+    std::uint64_t seenBehaviours_ = ~std::uint64_t{0}; // the scene's behaviour serial hearing was found at
     std::vector<Pair> pairs_;    // touching as of the latest step, sorted by (lo, hi)
     std::vector<Pair> found_;    // this step's, before the merge
     std::vector<Report> queue_;  // reports waiting for dispatch
-    std::size_t candidates_ = 0;
+    mutable std::size_t candidates_ = 0;
     bool dispatching_ = false;
     bool reportsEnabled_ = true;
 };

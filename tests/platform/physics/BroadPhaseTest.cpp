@@ -24,16 +24,19 @@ bool Overlap(const Box& a, const Box& b) {
 }
 
 // What a look around `proxy` finds, each proxy counted as often as it was visited.
-std::multiset<int> Found(BroadPhase& broad, int proxy) {
+std::multiset<int> Found(BroadPhase& broad, int proxy, unsigned groups = BroadPhase::kAllGroups) {
     std::multiset<int> found;
-    broad.Query(proxy, [&](int other) { found.insert(other); });
+    broad.Query(proxy, groups, [&](int other) { found.insert(other); });
     return found;
 }
 
-std::multiset<int> Expected(const std::vector<Box>& boxes, const std::vector<int>& ids, std::size_t self) {
+// Every box overlapping boxes[self], of a group in `groups` (bit g: group g; no groups given: all).
+std::multiset<int> Expected(const std::vector<Box>& boxes, const std::vector<int>& ids, std::size_t self,
+                            const std::vector<int>* group = nullptr, unsigned groups = BroadPhase::kAllGroups) {
     std::multiset<int> expected;
     for (std::size_t i = 0; i < boxes.size(); ++i)
-        if (i != self && ids[i] >= 0 && Overlap(boxes[self], boxes[i])) expected.insert(ids[i]);
+        if (i != self && ids[i] >= 0 && Overlap(boxes[self], boxes[i]) && (!group || (groups >> (*group)[i] & 1u)))
+            expected.insert(ids[i]);
     return expected;
 }
 
@@ -96,9 +99,12 @@ TEST(BroadPhaseTest, AgreesWithComparingEveryPairWhileBoxesMoveGoAndComeBack) {
     BroadPhase broad;
     std::vector<Box> boxes(400);
     std::vector<int> ids(boxes.size(), -1);
+    // Each box in one of the two groups; some change group as they go.
+    std::vector<int> group(boxes.size(), 0);
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         boxes[i] = randomBox();
-        ids[i] = broad.Create(boxes[i].lo, boxes[i].hi, &boxes[i]);
+        group[i] = unit(rng) < 0.3f ? 1 : 0;
+        ids[i] = broad.Create(boxes[i].lo, boxes[i].hi, &boxes[i], group[i]);
     }
     for (int round = 0; round < 60; ++round) {
         for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -106,11 +112,16 @@ TEST(BroadPhaseTest, AgreesWithComparingEveryPairWhileBoxesMoveGoAndComeBack) {
             if (ids[i] < 0) {
                 if (what < 0.5f) {
                     boxes[i] = randomBox();
-                    ids[i] = broad.Create(boxes[i].lo, boxes[i].hi, &boxes[i]);
+                    group[i] = what < 0.15f ? 1 : 0;
+                    ids[i] = broad.Create(boxes[i].lo, boxes[i].hi, &boxes[i], group[i]);
                 }
             } else if (what < 0.05f) {
                 broad.Destroy(ids[i]);
                 ids[i] = -1;
+            } else if (what < 0.08f) {
+                group[i] = 1 - group[i];
+                broad.SetGroup(ids[i], group[i]);
+                ASSERT_EQ(broad.Group(ids[i]), group[i]);
             } else if (what < 0.6f) {
                 // A little way (mostly staying in its cells), or a jump somewhere else at another
                 // size (a small box turning wide, or back).
@@ -130,6 +141,9 @@ TEST(BroadPhaseTest, AgreesWithComparingEveryPairWhileBoxesMoveGoAndComeBack) {
             ++live;
             ASSERT_EQ(broad.UserData(ids[i]), &boxes[i]);
             ASSERT_EQ(Found(broad, ids[i]), Expected(boxes, ids, i)) << "round " << round << ", box " << i;
+            for (const unsigned groups : {1u, 2u})
+                ASSERT_EQ(Found(broad, ids[i], groups), Expected(boxes, ids, i, &group, groups))
+                    << "round " << round << ", box " << i << ", groups " << groups;
         }
         ASSERT_EQ(broad.proxyCount(), live);
     }

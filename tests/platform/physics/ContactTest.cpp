@@ -481,3 +481,89 @@ TEST_F(ContactTest, AShapeThatGrowsOrShiftsInPlaceIsSeenAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// Colliders on objects without a contact hook are not paired with one another, yet they still tell
+// whether they touch, as the latest step found it: the same world with a hook on every object says
+// the same for every pair, step after step, while the shapes move and cross.
+TEST_F(ContactTest, PairsNobodyHearsStillTellWhetherTheyTouch) {
+    struct Shape {
+        glm::vec2 at, velocity;
+        bool circle, trigger;
+    };
+    std::vector<Shape> shapes;
+    for (int i = 0; i < 24; ++i)
+        // In 64ths of a unit, so that the copy far to the right has the very same shapes to the bit.
+        shapes.push_back({{static_cast<float>(i % 6) * 0.875f, static_cast<float>(i / 6) * 0.8125f},
+                          {0.046875f * static_cast<float>((i * 7) % 5 - 2), 0.03125f * static_cast<float>((i * 3) % 5 - 2)},
+                          i % 3 == 0, i % 4 != 1});
+    struct World {
+        std::vector<SceneObject*> objects;
+        std::vector<Collider2D*> colliders;
+    };
+    auto build = [&](bool hooks, const char* prefix) {
+        World w;
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            auto& o = Make(prefix + std::to_string(i), shapes[i].at + glm::vec2(hooks ? 0.f : 64.f, 0.f));
+            if (hooks) o.AddComponent<Probe>();
+            w.objects.push_back(&o);
+            w.colliders.push_back(shapes[i].circle ? static_cast<Collider2D*>(&Circle(o, 0.4375f, shapes[i].trigger))
+                                                   : &Box(o, {1.f, 0.375f}, shapes[i].trigger));
+        }
+        return w;
+    };
+    const World heard = build(true, "H"), deaf = build(false, "D");
+    int touchingPairs = 0;
+    for (int step = 0; step < 40; ++step) {
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            const glm::vec2 p = shapes[i].at + shapes[i].velocity * static_cast<float>(step);
+            heard.objects[i]->transform().SetPosition({p.x, p.y, 0.f});
+            deaf.objects[i]->transform().SetPosition({p.x + 64.f, p.y, 0.f});
+        }
+        StepPhysics(1);
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            ASSERT_EQ(deaf.colliders[i]->touchingCount(), heard.colliders[i]->touchingCount()) << "step " << step << ", " << i;
+            for (std::size_t j = 0; j < shapes.size(); ++j) {
+                const bool touching = heard.colliders[i]->IsTouching(*heard.colliders[j]);
+                ASSERT_EQ(deaf.colliders[i]->IsTouching(*deaf.colliders[j]), touching) << "step " << step << ", " << i << "-" << j;
+                touchingPairs += touching ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(touchingPairs, 100) << "the shapes crossed";
+    EXPECT_EQ(physics().contactCount() % 2, 0u) << "the two worlds count alike";
+    Take();
+}
+
+// A hook that comes to an object or goes from it is followed: an object given a behaviour with a
+// contact hook hears the contacts it is in from the next step (as they begin for it), and one whose
+// only hearer was destroyed hears nothing more; its partner with a hook of its own hears throughout.
+TEST_F(ContactTest, HearingFollowsTheHooksThatComeAndGo) {
+    auto& a = Make("A", {0, 0});
+    Box(a, {1, 1}, true);
+    auto& b = Make("B", {0.8f, 0});
+    Box(b, {1, 1}, true);
+    auto& c = Make("C", {-0.3f, 0.8f});
+    c.AddComponent<Probe>();
+    Circle(c, 0.4f, false);
+    StepPhysics(1);
+    EXPECT_EQ(Take(), (Strings{"C.enter.A"}));
+    EXPECT_TRUE(a.GetComponent<BoxCollider2D>()->IsTouching(*b.GetComponent<BoxCollider2D>()));
+
+    a.AddComponent<Probe>();
+    StepPhysics(1);
+    EXPECT_EQ(Take(), (Strings{"A.enter.B", "A.stay.C", "C.stay.A"}));
+    scene().Destroy(*a.GetComponent<Probe>());
+    StepFrames(1);
+    Take();
+    StepPhysics(1);
+    EXPECT_EQ(Take(), (Strings{"C.stay.A"}));
+    EXPECT_TRUE(a.GetComponent<BoxCollider2D>()->IsTouching(*b.GetComponent<BoxCollider2D>()));
+    b.transform().SetPosition({3.f, 0, 0});
+    StepPhysics(1);
+    EXPECT_EQ(Take(), (Strings{"C.stay.A"}));
+    EXPECT_FALSE(a.GetComponent<BoxCollider2D>()->IsTouching(*b.GetComponent<BoxCollider2D>()));
+}
+
+} // namespace
