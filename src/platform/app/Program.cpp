@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/loop/Engine.h"
 #include "platform/app/EngineTypes.h"
@@ -51,40 +53,57 @@ std::uint64_t SeedFor(const Options& o) {
 
 // The subsystems in the order the frame loop calls them: saved data (closed last), the window's
 // events, the window and its input, the bot, physics, the interface's pointer dispatch, audio,
-// drawing.
+// drawing. The saved data is opened on a worker (a first start creates the file and syncs it
+// several times) while the window and its renderer open, and joins the loop first.
 void AddSubsystems(Engine& engine, const Options& o, const GameHooks& hooks) {
     const std::filesystem::path dataDir = o.dataDir.empty() ? PreferenceStore::DefaultDataDir() : std::filesystem::path(o.dataDir);
-    engine.AddSubsystem(std::make_unique<PreferenceStoreSubsystem>(std::make_unique<PreferenceStore>(dataDir)));
 #ifdef __EMSCRIPTEN__
-    engine.AddSubsystem(std::make_unique<IdbfsSync>(dataDir));
+    constexpr auto kOpenStore = std::launch::deferred; // no threads in the page
+#else
+    constexpr auto kOpenStore = std::launch::async;
 #endif
+    std::future<std::unique_ptr<PreferenceStore>> opening =
+        std::async(kOpenStore, [dataDir] { return std::make_unique<PreferenceStore>(dataDir); });
+    std::vector<std::unique_ptr<Subsystem>> subsystems;
 
     RendererOptions ro = RendererOptions::FromCommandLine(o.headless, o.screenshot, o.width, o.height);
     ro.windowRequired = o.frames < 0;
     Window* window = nullptr;
     if (ro.mode == RenderMode::Window) {
         try {
-            auto& pump = static_cast<EventPump&>(engine.AddSubsystem(std::make_unique<EventPump>()));
+            auto pump = std::make_unique<EventPump>();
             WindowOptions wo;
             wo.width = o.width;
             wo.height = o.height;
             wo.fullscreen = o.fullscreen;
-            window = static_cast<Window*>(&engine.AddSubsystem(Window::Create(wo, pump)));
-            engine.AddSubsystem(std::make_unique<SdlInput>(pump));
+            std::unique_ptr<Window> opened = Window::Create(wo, *pump);
+            window = opened.get();
+            auto input = std::make_unique<SdlInput>(*pump);
+            subsystems.push_back(std::move(pump));
+            subsystems.push_back(std::move(opened));
+            subsystems.push_back(std::move(input));
         } catch (const std::exception& e) {
             Log::Warning("no input from the window system ({}); playing without it", e.what());
         }
     }
     if (o.autoplay || o.headless) {
-        auto& scripted = static_cast<ScriptedInput&>(engine.AddSubsystem(std::make_unique<ScriptedInput>()));
+        auto scripted = std::make_unique<ScriptedInput>();
+        ScriptedInput& feed = *scripted;
+        subsystems.push_back(std::move(scripted));
         if (o.autoplay && hooks.makeAutoplay) {
-            if (auto bot = hooks.makeAutoplay(scripted)) engine.AddSubsystem(std::move(bot));
+            if (auto bot = hooks.makeAutoplay(feed)) subsystems.push_back(std::move(bot));
         }
     }
-    engine.AddSubsystem(std::make_unique<Physics2DSubsystem>());
-    engine.AddSubsystem(std::make_unique<UIEvents>());
-    engine.AddSubsystem(AudioSubsystem::FromOptions(o.audio, o.audioOut));
-    engine.AddSubsystem(std::make_unique<Renderer>(ro, window));
+    subsystems.push_back(std::make_unique<Physics2DSubsystem>());
+    subsystems.push_back(std::make_unique<UIEvents>());
+    subsystems.push_back(AudioSubsystem::FromOptions(o.audio, o.audioOut));
+    subsystems.push_back(std::make_unique<Renderer>(ro, window));
+
+    engine.AddSubsystem(std::make_unique<PreferenceStoreSubsystem>(opening.get()));
+#ifdef __EMSCRIPTEN__
+    engine.AddSubsystem(std::make_unique<IdbfsSync>(dataDir));
+#endif
+    for (auto& s : subsystems) engine.AddSubsystem(std::move(s));
 }
 
 #ifdef __EMSCRIPTEN__

@@ -33,7 +33,7 @@ std::shared_ptr<Font> Font::Load(const std::filesystem::path& file) {
     if (!std::ifstream(file, std::ios::binary)) throw FontError("the font '" + file.string() + "' cannot be read");
     auto font = std::make_shared<Font>(file.filename().string(), file);
     // Opening one size proves it is a font.
-    if (!font->At(32)) throw FontError("the file '" + file.string() + "' is not a font: " + TTF_GetError());
+    if (!font->Face(32, false)) throw FontError("the file '" + file.string() + "' is not a font: " + TTF_GetError());
     return font;
 }
 
@@ -47,26 +47,43 @@ Font::~Font() {
         d->searched = false;
     }
     if (TTF_WasInit())
-        for (const Face& f : faces_) TTF_CloseFont(f.font);
+        for (const OpenFace& f : faces_) TTF_CloseFont(f.font);
 }
 
-TTF_Font* Font::At(int pointSize) const {
+TTF_Font* Font::Face(int pointSize, bool texts) const {
     pointSize = std::clamp(pointSize, kMinPixelSize, kMaxPixelSize);
     ++uses_;
-    Face* oldest = nullptr;
-    for (Face& f : faces_) {
+    OpenFace* oldest = nullptr;
+    OpenFace* spare = nullptr; // a face no text has used: free to take another size
+    for (OpenFace& f : faces_) {
         if (f.size == pointSize) {
             f.lastUse = uses_;
+            if (texts && !f.texts) {
+                f.texts = true;
+                int w = 0, h = 0;
+                TTF_SizeUTF8(f.font, "0123456789", &w, &h);
+            }
             return f.font;
         }
+        if (!f.texts && !spare) spare = &f;
         if (!oldest || f.lastUse < oldest->lastUse) oldest = &f;
     }
-    if (faces_.size() >= kMaxFaces && oldest) {
-        if (TTF_SetFontSize(oldest->font, pointSize) != 0) return nullptr;
-        oldest->size = pointSize;
-        oldest->lastUse = uses_;
-        return oldest->font;
-    }
+    // The digits' glyphs at a size loaded as texts first use it: numbers that change in play (a
+    // score, a best) then find theirs already there.
+    auto loadDigits = [texts](TTF_Font* face) {
+        int w = 0, h = 0;
+        if (texts) TTF_SizeUTF8(face, "0123456789", &w, &h);
+    };
+    auto resize = [&](OpenFace& f) -> TTF_Font* {
+        if (TTF_SetFontSize(f.font, pointSize) != 0) return nullptr;
+        f.size = pointSize;
+        f.lastUse = uses_;
+        f.texts = texts;
+        loadDigits(f.font);
+        return f.font;
+    };
+    if (spare) return resize(*spare);
+    if (faces_.size() >= kMaxFaces && oldest) return resize(*oldest);
     EnsureTextEngine();
     // Read from the file as glyphs are needed, not held in memory whole (the game's font is
     // larger than all the rest of its data together); an open face keeps the file open.
@@ -74,17 +91,11 @@ TTF_Font* Font::At(int pointSize) const {
     TTF_Font* face = rw ? TTF_OpenFontRW(rw, 1, pointSize) : nullptr;
     if (!face) {
         // The file cannot be opened again (gone, say): an open face serves the new size.
-        if (!oldest || TTF_SetFontSize(oldest->font, pointSize) != 0) return nullptr;
-        oldest->size = pointSize;
-        oldest->lastUse = uses_;
-        return oldest->font;
+        return oldest ? resize(*oldest) : nullptr;
     }
-    // The digits' glyphs at this size loaded now: numbers that change in play (a score, a best)
-    // then find theirs already there.
-    int w = 0, h = 0;
-    TTF_SizeUTF8(face, "0123456789", &w, &h);
+    loadDigits(face);
     if (faces_.capacity() == 0) faces_.reserve(kMaxFaces);
-    faces_.push_back({face, pointSize, uses_});
+    faces_.push_back({face, pointSize, uses_, texts});
     return face;
 }
 
@@ -92,7 +103,7 @@ int Font::LineSkip(int pointSize) const {
     pointSize = std::clamp(pointSize, kMinPixelSize, kMaxPixelSize);
     for (const auto& [size, skip] : lineSkips_)
         if (size == pointSize) return skip;
-    TTF_Font* f = At(pointSize);
+    TTF_Font* f = Face(pointSize, false);
     if (!f) return 0;
     const int skip = TTF_FontLineSkip(f);
     lineSkips_.emplace_back(pointSize, skip);

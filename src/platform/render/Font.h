@@ -40,12 +40,13 @@ public:
     const std::string& name() const { return name_; }
 
     // The font at a point size (clamped to kMinPixelSize..kMaxPixelSize), opened on first use.
-    // Each size in use has a face of its own, up to kMaxFaces; beyond that the face used longest
-    // ago is set to the new size (what At returns is then at that size until At is asked for
-    // another). A face keeps its glyphs and the shaper's advances, which a size switch throws away
-    // (and loading a glyph again makes heap calls).
-    static constexpr std::size_t kMaxFaces = 6;
-    TTF_Font* At(int pointSize) const;
+    // Each size texts are measured or drawn at has a face of its own, up to kMaxFaces (a face of
+    // the game's font costs some hundreds of kilobytes); beyond that the face used longest ago is
+    // set to the new size (what At returns is then at that size until At is asked for another). A
+    // face keeps its glyphs and the shaper's advances, which a size switch throws away (and loading
+    // a glyph again makes heap calls). Sizes asked only for line distances share one face.
+    static constexpr std::size_t kMaxFaces = 4;
+    TTF_Font* At(int pointSize) const { return Face(pointSize, true); }
     // Faces open now.
     std::size_t faceCount() const { return faces_.size(); }
     // Line distance in pixels at a point size.
@@ -69,12 +70,15 @@ public:
 private:
     std::string name_;
     std::filesystem::path file_;
-    struct Face {
+    struct OpenFace {
         TTF_Font* font = nullptr;
         int size = 0;
         std::uint64_t lastUse = 0;
+        bool texts = false; // texts were measured or drawn at its size
     };
-    mutable std::vector<Face> faces_;
+    // The face at the size; `texts`: for texts (else only for metrics).
+    TTF_Font* Face(int pointSize, bool texts) const;
+    mutable std::vector<OpenFace> faces_;
     mutable std::uint64_t uses_ = 0;
     mutable float skipPerPoint_ = 0.f;
     mutable std::string scratch_;
