@@ -50,18 +50,16 @@ AudioSubsystem::AudioSubsystem(AudioSettings settings) : settings_(std::move(set
         throw AudioError("the loopback sample rate " + std::to_string(settings_.sampleRate) + " Hz is outside " +
                          std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) + " Hz");
 
-    if (settings_.backend != AudioBackend::None) {
-        const auto kind = settings_.backend == AudioBackend::Loopback ? OpenALDevice::Kind::Loopback : OpenALDevice::Kind::Playback;
-        std::string error;
-        device_ = OpenALDevice::Open(kind, settings_.device, settings_.sampleRate, error);
-        if (device_) {
-            backend_ = settings_.backend;
-        } else {
-            const std::string which = settings_.device.empty() ? std::string() : " '" + settings_.device + "'";
-            const std::string lost = settings_.recordFile.empty() ? std::string() : "; the run is not recorded to " + settings_.recordFile;
-            Log::Warning("audio: cannot open the {} sound device{} (OpenAL: {}); playing without sound{}", AudioBackendName(settings_.backend),
-                         which, error, lost);
-        }
+    if (settings_.backend == AudioBackend::OpenAL) {
+        opening_ = OpenALDevice::OpenLater(OpenALDevice::Kind::Playback, settings_.device, settings_.sampleRate);
+    } else if (settings_.backend == AudioBackend::Loopback) {
+        // At once: a run that renders its own sound counts samples from the start.
+        opening_ = std::async(std::launch::deferred, [this] {
+            OpenALDevice::Opening o;
+            o.device = OpenALDevice::Open(OpenALDevice::Kind::Loopback, settings_.device, settings_.sampleRate, o.error);
+            return o;
+        });
+        TakeDevice();
     }
     if (backend_ == AudioBackend::Loopback) {
         // Room for the longest frame the loop runs; longer spans render in several pieces.
@@ -74,7 +72,24 @@ AudioSubsystem::AudioSubsystem(AudioSettings settings) : settings_(std::move(set
     EngineContext::Current().Get<CurrentAudio>().audio = this;
 }
 
+void AudioSubsystem::TakeDevice() const {
+    if (!opening_.valid()) return;
+    OpenALDevice::Opening o = opening_.get();
+    device_ = std::move(o.device);
+    if (device_) {
+        backend_ = settings_.backend;
+        return;
+    }
+    const std::string which = settings_.device.empty() ? std::string() : " '" + settings_.device + "'";
+    const std::string lost = settings_.recordFile.empty() ? std::string() : "; the run is not recorded to " + settings_.recordFile;
+    Log::Warning("audio: cannot open the {} sound device{} (OpenAL: {}); playing without sound{}", AudioBackendName(settings_.backend),
+                 which, o.error, lost);
+}
+
+void AudioSubsystem::FrameEnd(Scene&) { TakeDevice(); }
+
 AudioSubsystem::~AudioSubsystem() {
+    TakeDevice();
     StopAll();
     recorder_.reset();
     device_.reset();
@@ -94,14 +109,21 @@ AudioSubsystem* AudioSubsystem::Current() { return Installed(); }
 
 const std::string& AudioSubsystem::deviceName() const {
     static const std::string none;
-    return device_ ? device_->deviceName() : none;
+    const OpenALDevice* device = Device();
+    return device ? device->deviceName() : none;
 }
 
 bool AudioSubsystem::recording() const { return recorder_ && recorder_->open(); }
 
-int AudioSubsystem::sampleRate() const { return device_ ? device_->sampleRate() : 0; }
+int AudioSubsystem::sampleRate() const {
+    const OpenALDevice* device = Device();
+    return device ? device->sampleRate() : 0;
+}
 
-std::size_t AudioSubsystem::voiceCount() const { return device_ ? device_->voiceCount() : 0; }
+std::size_t AudioSubsystem::voiceCount() const {
+    const OpenALDevice* device = Device();
+    return device ? device->voiceCount() : 0;
+}
 
 void AudioSubsystem::ForgetClip(const AudioClip& clip) {
     AudioSubsystem* self = Installed();
@@ -115,7 +137,7 @@ void AudioSubsystem::ForgetClip(const AudioClip& clip) {
             ++i;
         }
     }
-    if (self->device_) self->device_->ForgetClip(clip);
+    if (OpenALDevice* device = self->Device()) device->ForgetClip(clip);
 }
 
 void AudioSubsystem::Start(AudioSource& s) {
@@ -126,7 +148,7 @@ void AudioSubsystem::Start(AudioSource& s) {
     s.position_ = 0;
     s.rate_ = pitch;
     s.looping_ = s.loop;
-    if (device_) {
+    if (Device()) {
         if (s.voice_ < 0) s.voice_ = device_->AcquireVoice();
         if (s.voice_ >= 0) {
             const float gain = s.EffectiveGain();

@@ -16,6 +16,7 @@
 // the playing sources (gain, pitch, loop, finished ones go back to the pool), then the loopback
 // renders. Shutdown stops every sound and finishes the recording.
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -24,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/audio/OpenALDevice.h"
 #include "platform/loop/Subsystem.h"
 
 namespace platform {
@@ -55,7 +57,9 @@ class AudioSubsystem final : public Subsystem {
 public:
     static constexpr int kChannels = 2;
 
-    // Opens the device (falling back to `none` with one warning). Throws AudioError when a record
+    // Opens the device (falling back to `none` with one warning). A sound server's device opens
+    // on a worker, so the window's first picture does not wait for it; it is taken at the end of
+    // the first frame, or sooner when something needs it (a sound starts, a question about it). Throws AudioError when a record
     // file is asked for without the loopback back end, or cannot be written, and std::logic_error
     // when another audio subsystem exists.
     explicit AudioSubsystem(AudioSettings settings = {});
@@ -72,11 +76,15 @@ public:
 
     const char* name() const override { return "audio"; }
     void Render(Scene& scene) override;
+    void FrameEnd(Scene& scene) override;
     void Shutdown(Scene& scene) override;
 
     AudioBackend requestedBackend() const { return settings_.backend; }
     // What is really in use (None after a fallback).
-    AudioBackend backend() const { return backend_; }
+    AudioBackend backend() const {
+        TakeDevice();
+        return backend_;
+    }
     const std::string& deviceName() const;
     bool recording() const;
 
@@ -105,9 +113,17 @@ private:
     void Remove(AudioSource& s);
     void StopAll();
 
+    // The device being opened on a worker, taken into device_ (with its warning when it failed).
+    void TakeDevice() const;
+    OpenALDevice* Device() const {
+        TakeDevice();
+        return device_.get();
+    }
+
     AudioSettings settings_;
-    AudioBackend backend_ = AudioBackend::None;
-    std::unique_ptr<OpenALDevice> device_;
+    mutable AudioBackend backend_ = AudioBackend::None;
+    mutable std::unique_ptr<OpenALDevice> device_;
+    mutable std::future<OpenALDevice::Opening> opening_;
     std::unique_ptr<WavRecorder> recorder_;
     std::vector<AudioSource*> active_;
     std::vector<float> rendered_;     // room for the longest frame

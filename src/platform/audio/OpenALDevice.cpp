@@ -240,6 +240,19 @@ void OpenALDevice::ForgetClip(const AudioClip& clip) {
     buffers_.erase(it);
 }
 
+std::future<OpenALDevice::Opening> OpenALDevice::OpenLater(Kind kind, std::string name, int sampleRate) {
+#ifdef __EMSCRIPTEN__
+    constexpr auto policy = std::launch::deferred;
+#else
+    constexpr auto policy = std::launch::async;
+#endif
+    return std::async(policy, [kind, name = std::move(name), sampleRate] {
+        Opening o;
+        o.device = Open(kind, name, sampleRate, o.error);
+        return o;
+    });
+}
+
 void OpenALDevice::Render(float* out, int frames) {
     if (kind_ != Kind::Loopback || frames <= 0) return;
     {

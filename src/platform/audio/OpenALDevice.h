@@ -11,6 +11,7 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -31,6 +32,13 @@ public:
     // Opens a device and its context; nullptr (with the reason in `error`) when there is none.
     // `name` empty: the default device. `sampleRate`: the loopback's rendering rate.
     static std::unique_ptr<OpenALDevice> Open(Kind kind, const std::string& name, int sampleRate, std::string& error);
+    // Open on a worker thread (opening a sound server's device takes a while), taken with get();
+    // in the browser, where there are no threads, it opens at get().
+    struct Opening {
+        std::unique_ptr<OpenALDevice> device;
+        std::string error;
+    };
+    static std::future<Opening> OpenLater(Kind kind, std::string name, int sampleRate);
     ~OpenALDevice();
     OpenALDevice(const OpenALDevice&) = delete;
     OpenALDevice& operator=(const OpenALDevice&) = delete;
