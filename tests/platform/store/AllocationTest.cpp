@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/store/SqliteMemory.h"
 #include "support/TempDir.h"
 #include "support/AllocationCounter.h"
 
@@ -77,4 +78,48 @@ TEST(PreferenceStoreAllocation, AKeyMadeRoomForIsWrittenTheFirstTimeWithoutAlloc
     file->ReserveKey("SoundMuted");
     file.Reopen();
     EXPECT_FALSE(file->HasKey("SoundMuted"));
+}
+
+// The end of a run saves the game's keys in the first commit since the file was opened, with no
+// commit to warm anything up before it: SQLite's memory comes from the store's own arena, so that
+// commit, a fully synced one and a key's deletion make no heap call either.
+TEST(PreferenceStoreAllocation, TheFirstCommitsAfterOpeningMakeNoHeapCall) {
+    if (!testing_support::CountsMallocCalls()) GTEST_SKIP() << "heap calls are counted at operator new only here";
+    TempStore file;
+    const char* keys[] = {"BestScore", "GamesPlayed", "ConsecutiveNearMisses", "SawSkins0", "SawSkins1", "Misc100"};
+    for (const char* k : keys) file->SetInt(k, 1);
+    file.Reopen();
+    platform::PreferenceStore& store = *file;
+    for (const char* k : keys) store.ReserveKey(k); // as the game's account does at load
+    struct Step {
+        const char* label;
+        void (*run)(platform::PreferenceStore&);
+    };
+    const Step steps[] = {
+        {"the first commit", [](platform::PreferenceStore& s) {
+             s.SetInt("BestScore", 96);
+             s.SetInt("GamesPlayed", 4);
+             s.CommitIfDirty();
+         }},
+        {"a fully synced commit", [](platform::PreferenceStore& s) {
+             s.SetInt("ConsecutiveNearMisses", 15);
+             s.Flush();
+         }},
+        {"a deletion", [](platform::PreferenceStore& s) {
+             s.DeleteKey("Misc100");
+             s.CommitIfDirty();
+         }},
+    };
+    for (const Step& step : steps) {
+        g_allocations = 0;
+        g_counting = true;
+        step.run(store);
+        g_counting = false;
+        EXPECT_EQ(g_allocations, 0) << step.label;
+    }
+    EXPECT_TRUE(platform::SqliteMemory().installed);
+    file.Reopen();
+    EXPECT_EQ(file->GetInt("BestScore"), 96);
+    EXPECT_EQ(file->GetInt("ConsecutiveNearMisses"), 15);
+    EXPECT_FALSE(file->HasKey("Misc100"));
 }
