@@ -16,7 +16,8 @@ import re
 import sys
 
 # module: (its folders, the modules it may include directly). A module may also include whatever
-# those include, down to the kernel. The game's six folders are one module: they call each other.
+# those include, down to the kernel. The game is four layers over the library, each including only
+# those below it; a lower layer tells a higher one through announcements, never by an include.
 MODULES = {
     # The engine layer, bottom up.
     "platform_kernel": (["src/platform/core", "src/platform/reflect", "src/platform/routine"], []),
@@ -37,11 +38,13 @@ MODULES = {
     "library_movement": (["src/library/Movement"], ["library_extensions"]),
     "library_puppeteer": (["src/library/Puppeteer"], ["library_extensions"]),
     "library_audio": (["src/library/Audio"], ["library_extensions"]),
-    # The game.
-    "game": (["src/game", "src/gameplay", "src/player", "src/interface", "src/effects", "src/audio"],
-             ["library_player", "library_movement", "library_puppeteer", "library_audio"]),
+    # The game, bottom up: the model, the play, the flow, the screens.
+    "game_model": (["src/player"], ["library_player", "library_movement", "library_puppeteer", "library_audio"]),
+    "game_play": (["src/gameplay", "src/effects", "src/audio"], ["game_model"]),
+    "game_flow": (["src/game"], ["game_play"]),
+    "game_screens": (["src/interface"], ["game_flow"]),
     # The composition root: nothing includes it.
-    "app": (["src/app"], ["game"]),
+    "app": (["src/app"], ["game_screens"]),
     # Programs beside the game.
     "bench": (["bench"], ["app"]),
     "fuzz_targets": (["fuzz/targets"], ["app"]),
