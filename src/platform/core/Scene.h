@@ -59,7 +59,6 @@ public:
     // Gone at once; memory is released at the end of the frame.
     void Destroy(SceneObject& object);
     void Destroy(Component& component);
-    static void DestroyObject(Object& o); // either kind
 
     // "/A/B/C" or "A/B/C" from the roots; nullptr when nothing is there.
     SceneObject* Find(std::string_view path) const;

@@ -39,7 +39,6 @@ public:
     }
 
     Clock& clock() { return *clock_; }
-    void SetClock(std::unique_ptr<Clock> clock);
 
     void Frame();
     // Runs frames until Application::Quit, or until `maxFrames` frames (when >= 0) have run.
