@@ -3,7 +3,9 @@
 
 Every `#include "..."` in src/ (and bench/, fuzz/ when they are there) that names a file of another
 module must name a module below it: one that MODULES lets it include, directly or through modules
-in between. `__EMSCRIPTEN__` may appear only in the files WEB_SWITCH_ALLOWED names. With
+in between. A facility's detail/ folder (src/platform/<facility>/detail/) holds the headers only the
+facility uses: nothing outside src/platform/<facility>/ includes them (tests aside, which this check
+does not read). `__EMSCRIPTEN__` may appear only in the files WEB_SWITCH_ALLOWED names. With
 --graph FILE (written by CMake as build/module-graph.txt) it also checks that every module target
 exists for the folders below, and links only modules it may include.
 
@@ -133,6 +135,12 @@ def check_sources(root, modules):
                         if target is None:
                             continue  # not ours
                         tmod = module_of(target, folders)
+                        parts = target.split("/")
+                        if len(parts) > 4 and parts[:2] == ["src", "platform"] and parts[3] == "detail":
+                            home = "/".join(parts[:3]) + "/"
+                            if not rel.startswith(home):
+                                faults.append(f"{rel}:{n}: includes {m.group(1)}, private to {home[:-1]}")
+                                continue
                         if tmod is not None and tmod not in reach[mod]:
                             faults.append(f"{rel}:{n}: {mod} includes {m.group(1)} of {tmod}, which is not below it")
     return faults

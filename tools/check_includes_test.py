@@ -84,6 +84,26 @@ class IncludesTest(unittest.TestCase):
                 self.assertEqual(len(faults), 1, faults)
                 self.assertIn("__EMSCRIPTEN__", faults[0])
 
+    def test_a_facilitys_detail_headers_are_its_own(self):
+        files = dict(CLEAN)
+        files["src/platform/render/detail/Batch.h"] = '#include "platform/window/Screen.h"\n'
+        files["src/platform/render/Renderer.cpp"] += '#include "platform/render/detail/Batch.h"\n'
+        self.assertEqual(Tree(dict(files)).faults(), [], "the facility itself may")
+        cases = [
+            ("src/platform/ui/UIText.h", "platform_ui"),  # a facility above
+            ("src/library/Extensions/MathExt.h", "library"),
+            ("src/game/Game.h", "game"),
+            ("src/app/main.cpp", "app"),
+        ]
+        for file, _ in cases:
+            with self.subTest(file=file):
+                more = dict(files)
+                more[file] = more.get(file, "") + '#include "platform/render/detail/Batch.h"\n'
+                faults = Tree(more).faults()
+                self.assertEqual(len(faults), 1, faults)
+                self.assertIn("private to src/platform/render", faults[0])
+                self.assertIn(file, faults[0])
+
     def test_a_file_in_no_module_is_a_fault(self):
         files = dict(CLEAN)
         files["src/newfolder/Thing.h"] = ""
