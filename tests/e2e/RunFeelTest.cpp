@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -201,6 +202,80 @@ TEST_F(RunFeelTest, GoingToTheBackgroundPausesARunAndComingBackLeavesItBehindThe
     ASSERT_TRUE(g().Until([&] { return !Pause().Paused(); }, 120));
     g().Frames(2);
     EXPECT_GT(platform::Time::timeD(), time);
+}
+
+// However the run was paused, and with the mouse or a finger, no tap on the panel, on its resume
+// button or during the count swings the saw, neither then nor once time runs again; the first
+// tap after the count does.
+TEST_F(RunFeelTest, TapsOnThePausePanelAndDuringTheCountNeverSwingTheSaw) {
+    Background* window = nullptr;
+    bool touch = false;
+    const auto tap = [&](glm::vec2 at) {
+        if (touch) {
+            g().input().TouchBegin(1, at);
+            g().Frames(1);
+            g().input().TouchEnd(1);
+            g().Frames(4);
+        } else {
+            g().TapAt(at);
+        }
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> pause;
+    };
+    const Way ways[] = {
+        {"the pause button", [&] { tap(GameSession::ScreenPoint(PauseButton())); }},
+        {"the window losing focus",
+         [&] {
+             g().input().LoseFocus();
+             window->away = true;
+             g().Frames(3);
+             tap(GameSession::FieldPoint()); // the click that brings it back
+             window->away = false;
+             g().Frames(2);
+         }},
+        {"the page hidden",
+         [&] {
+             window->away = true;
+             g().Frames(3);
+             window->away = false;
+             g().Frames(2);
+         }},
+    };
+    for (const bool withTouch : {false, true}) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + (withTouch ? ", by touch" : ", by mouse"));
+            Start();
+            window = &static_cast<Background&>(g().engine().AddSubsystem(std::make_unique<Background>()));
+            touch = withTouch;
+            Begin();
+            FirstCut();
+            Saw& saw = *GameSession::CurrentSaw();
+            auto& motion = *saw.GetComponent<SawMoveAndRotate>();
+            // Heading outwards, where a tap would swing the saw.
+            ASSERT_TRUE(g().Until([&] { return motion.CurrentMovePerSecond().y < 0.f; }, 300));
+            const float swung = saw.LastSwingTime();
+
+            way.pause();
+            ASSERT_TRUE(Pause().Paused());
+            ASSERT_TRUE(PanelUp());
+            tap(GameSession::FieldPoint());
+            platform::UIButton* resume = g().Button("Resume", "/UI/Pause");
+            ASSERT_NE(resume, nullptr);
+            tap(GameSession::ScreenPoint(*resume));
+            ASSERT_TRUE(Pause().CountingDown());
+            g().Frames(20);
+            tap(GameSession::FieldPoint());
+            ASSERT_TRUE(g().Until([&] { return !Pause().Paused(); }, 120));
+            g().Frames(10);
+            ASSERT_TRUE(motion.CurrentMovePerSecond().y < 0.f) << "a swing would still count";
+            EXPECT_EQ(saw.LastSwingTime(), swung) << "no tap of the pause swung the saw";
+
+            tap(GameSession::FieldPoint());
+            EXPECT_GT(saw.LastSwingTime(), swung) << "a tap once time runs swings";
+        }
+    }
 }
 
 TEST_F(RunFeelTest, HomeFromThePausePanelEndsTheRunAndTimeFlowsOnTheMainMenu) {

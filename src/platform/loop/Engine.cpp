@@ -77,6 +77,7 @@ void Engine::Frame() {
     // A window in the background: sleep on its events, and let no game time pass meanwhile.
     bool paused = false;
     for (auto& sub : subsystems_) paused |= sub->Paused();
+    t.inBackground = paused;
     if (paused) {
         if (!wasPaused_) {
             // Behaviours hear of it once, and what they put up for it is drawn before the sleep.
