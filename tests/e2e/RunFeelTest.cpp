@@ -10,6 +10,7 @@
 #include <string>
 
 #include "audio/AudioManager.h"
+#include "effects/WaftText2D.h"
 #include "e2e/GameSession.h"
 #include "gameplay/SawMoveAndRotate.h"
 #include "interface/GUIEnd.h"
@@ -20,6 +21,8 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ParticleBurst.h"
+#include "platform/render/Tintable.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -276,6 +279,80 @@ TEST_F(RunFeelTest, TapsOnThePausePanelAndDuringTheCountNeverSwingTheSaw) {
             EXPECT_GT(saw.LastSwingTime(), swung) << "a tap once time runs swings";
         }
     }
+}
+
+// Everything a paused run shows stands still behind the panel: the saw, the column, the popups in
+// flight, the clouds, the particles and the puppets, in place, size, turn and colour.
+TEST_F(RunFeelTest, NothingInTheWorldMovesWhilePaused) {
+    Start({.seed = 1, .autoplay = true});
+    auto& window = static_cast<Background&>(g().engine().AddSubsystem(std::make_unique<Background>()));
+    // The bot plays until a near miss has just sent a face out of the saw, with wood chips flying.
+    const auto popupsInFlight = [] {
+        int n = 0;
+        for (const auto& p : WaftText2D::Instance()->wafts->allObjects)
+            if (const WaftTextEntity2D* e = p.tryGet(); e != nullptr && e->gameObject().activeInHierarchy()) ++n;
+        return n;
+    };
+    const auto particlesFlying = [&] {
+        int n = 0;
+        for (const auto& o : g().scene().objects())
+            if (o->IsAlive() && o->activeInHierarchy())
+                for (const auto* burst : o->GetComponents<platform::ParticleBurst>()) n += burst->aliveCount();
+        return n;
+    };
+    int before = 0;
+    ASSERT_TRUE(g().Until([&] {
+        const int now = popupsInFlight();
+        const bool fresh = now > before;
+        before = now;
+        return fresh && particlesFlying() > 0;
+    }, 36000));
+    window.away = true; // the quickest pause: it takes hold at once
+    g().Frames(1);
+    window.away = false;
+    g().Frames(1);
+    ASSERT_TRUE(Pause().Paused());
+    ASSERT_GT(popupsInFlight(), 0);
+
+    struct Look {
+        std::string what;
+        glm::vec3 position, scale;
+        glm::quat rotation;
+        std::vector<float> more; // colours, particles
+    };
+    const platform::SceneObject& panel = g().Object("/UI/Pause");
+    const auto look = [&] {
+        std::vector<Look> all;
+        for (const auto& o : g().scene().objects()) {
+            if (!o->IsAlive() || !o->activeInHierarchy() || o->transform().IsChildOf(panel.transform())) continue;
+            Look l{o->Path(), o->transform().position(), o->transform().lossyScale(), o->transform().rotation(), {}};
+            for (const platform::Component* c : o->components()) {
+                if (const auto* t = dynamic_cast<const platform::Tintable*>(c)) {
+                    const platform::Color k = t->color();
+                    l.more.insert(l.more.end(), {k.r, k.g, k.b, k.a});
+                }
+                if (const auto* burst = dynamic_cast<const platform::ParticleBurst*>(c)) {
+                    platform::ParticleBurst::ParticleView v;
+                    for (int i = 0; burst->Particle(i, v); ++i)
+                        l.more.insert(l.more.end(), {v.position.x, v.position.y, v.rotation, v.alpha, v.size});
+                }
+            }
+            all.push_back(std::move(l));
+        }
+        return all;
+    };
+    const std::vector<Look> first = look();
+    g().Frames(60);
+    const std::vector<Look> last = look();
+    ASSERT_EQ(first.size(), last.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        SCOPED_TRACE(first[i].what);
+        EXPECT_EQ(first[i].position, last[i].position);
+        EXPECT_EQ(first[i].scale, last[i].scale);
+        EXPECT_EQ(first[i].rotation, last[i].rotation);
+        EXPECT_EQ(first[i].more, last[i].more);
+    }
+    EXPECT_GT(popupsInFlight(), 0) << "the popups wait for the run too";
 }
 
 TEST_F(RunFeelTest, HomeFromThePausePanelEndsTheRunAndTimeFlowsOnTheMainMenu) {
