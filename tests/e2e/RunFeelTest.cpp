@@ -428,6 +428,53 @@ TEST_F(RunFeelTest, ARunThatBringsASkinWithinReachSaysSoAndTheArrowsWearABadgeUn
     EXPECT_TRUE(g().Shown("/UI/MainMenu/SkinSelect/Unlock")) << "it rests on a locked skin that can be unlocked";
 }
 
+// ---- taps that do nothing ----------------------------------------------------------------------
+
+// Taps the saw ignores (it climbs back towards the middle) are heard, and a seeded run with them
+// goes exactly as the same run without them: the same column, the same scores and records.
+TEST_F(RunFeelTest, IgnoredTapsAreHeardAndLeaveASeededRunAsItWas) {
+    struct Outcome {
+        int best = 0, games = 0, record = 0, score = 0;
+        std::vector<glm::vec3> blocks;
+        bool operator==(const Outcome&) const = default;
+    };
+    Outcome outcomes[2];
+    int ignored = 0, heard = 0;
+    for (const bool tapping : {false, true}) {
+        TempDir data; // a fresh player each time
+        game.reset();
+        game = std::make_unique<GameSession>(data.path(), GameSession::Options{.seed = 1, .autoplay = true});
+        for (int frame = 0; frame < 3 * 3600; ++frame) {
+            Saw* saw = GameSession::CurrentSaw();
+            if (tapping && saw != nullptr && frame % 5 == 0) {
+                auto* motion = saw->GetComponent<SawMoveAndRotate>();
+                if (motion->enabled() && motion->CurrentMovePerSecond().y > 0.f) {
+                    saw->Swing();
+                    ++ignored;
+                    for (const auto& source : AudioManager::Instance()->Sources().allObjects)
+                        if (const platform::AudioSource* a = source.tryGet(); a && a->IsPlaying() && a->clip &&
+                                                                            a->clip->name() == "tap_ignored")
+                            ++heard;
+                }
+            }
+            g().Frames(1);
+        }
+        Outcome& o = outcomes[tapping ? 1 : 0];
+        o.best = GameSession::Account().BestScore();
+        o.games = GameSession::Account().GamesPlayed();
+        o.record = GameSession::Account().ConsecutiveNearMisses();
+        o.score = GameSession::Account().Score();
+        for (const auto& b : GameSession::Spawner().Pool().allObjects)
+            if (const StickBlock* block = b.tryGet(); block && block->gameObject().activeInHierarchy())
+                o.blocks.push_back(block->transform().position());
+        game.reset();
+    }
+    ASSERT_GT(ignored, 50) << "the saw climbed often enough to be tapped";
+    EXPECT_GE(heard, ignored) << "every ignored tap is heard";
+    EXPECT_GT(outcomes[0].games, 0);
+    EXPECT_EQ(outcomes[1], outcomes[0]);
+}
+
 // ---- the weight of a death ----------------------------------------------------------------------
 
 TEST_F(RunFeelTest, ADeathShakesAndFlashesTheScreenWithItsCrashAndPutsTheCameraBack) {
