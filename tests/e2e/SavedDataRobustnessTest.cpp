@@ -235,6 +235,31 @@ TEST_F(SavedDataRobustness, NonsenseOptionsAndUnwritableOutputsFail) {
         << Log(log);
 }
 
+// A seed is a whole number that 64 bits hold; anything else is refused before the run like the
+// other options (exit status 105, the option named), and the two ends of the range play.
+TEST_F(SavedDataRobustness, SeedsOutsideSixtyFourBitsAreRefused) {
+    struct Case {
+        const char* seed;
+        int code;
+    };
+    const Case cases[] = {
+        {"-1", 105},  {"18446744073709551616", 105}, {"1e23", 105}, {"abc", 105}, {"1.5", 105},
+        {"+7", 105},  {"99999999999999999999999", 105}, {"0x10", 105},
+        {"0", 0},     {"18446744073709551615", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        const int code = e2e::RunProgram({"--headless", "--frames", "2", "--data-dir", data.string(), "--audio", "none",
+                                          "--seed", c.seed},
+                                         log, 60s);
+        EXPECT_EQ(code, c.code) << Log(log);
+        if (c.code != 0) {
+            EXPECT_NE(Log(log).find("--seed"), std::string::npos) << Log(log);
+            EXPECT_NE(Log(log).find(c.seed), std::string::npos) << "the value is quoted: " << Log(log);
+        }
+    }
+}
+
 // With no display at all: a run with a frame limit goes on without a window and says so once; a
 // run that only its window could end stops at once.
 TEST_F(SavedDataRobustness, WithNoDisplayTheGameSaysSoAndFallsBack) {
