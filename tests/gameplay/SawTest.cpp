@@ -147,9 +147,11 @@ TEST_F(SawTest, AnIgnoredTapIsAcknowledgedWithASoundAndAWobbleAndNothingElse) {
 
     EXPECT_EQ(Playing(art().ignoredTap.get()), 1);
     AudioManager& audio = *AudioManager::Instance();
-    for (const auto& s : audio.Sources().allObjects)
-        if (s.alive() && s->clip == art().ignoredTap.get() && s->IsPlaying())
+    for (const auto& s : audio.Sources().allObjects) {
+        if (s.alive() && s->clip == art().ignoredTap.get() && s->IsPlaying()) {
             EXPECT_EQ(s->outputAudioMixerGroup, audio.EffectsMixerGroup()) << "with the interface's sounds";
+        }
+    }
     EXPECT_EQ(Playing(art().swing.get()), swings);
     EXPECT_EQ(Motion().movePerSecond, move) << "no reversal";
     EXPECT_EQ(saw->LastSwingTime(), lastSwing);
