@@ -23,6 +23,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleBurst.h"
 #include "platform/render/Tintable.h"
+#include "support/AllocationCounter.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -440,6 +441,7 @@ TEST_F(RunFeelTest, IgnoredTapsAreHeardAndLeaveASeededRunAsItWas) {
     };
     Outcome outcomes[2];
     int ignored = 0, heard = 0;
+    long allocations = 0;
     for (const bool tapping : {false, true}) {
         TempDir data; // a fresh player each time
         game.reset();
@@ -449,7 +451,12 @@ TEST_F(RunFeelTest, IgnoredTapsAreHeardAndLeaveASeededRunAsItWas) {
             if (tapping && saw != nullptr && frame % 5 == 0) {
                 auto* motion = saw->GetComponent<SawMoveAndRotate>();
                 if (motion->enabled() && motion->CurrentMovePerSecond().y > 0.f) {
+                    // After the first few (the pools warming up) a tap allocates nothing.
+                    testing_support::g_allocations = 0;
+                    testing_support::g_counting = ignored >= 5;
                     saw->Swing();
+                    testing_support::g_counting = false;
+                    allocations += testing_support::g_allocations;
                     ++ignored;
                     for (const auto& source : AudioManager::Instance()->Sources().allObjects)
                         if (const platform::AudioSource* a = source.tryGet(); a && a->IsPlaying() && a->clip &&
@@ -471,6 +478,7 @@ TEST_F(RunFeelTest, IgnoredTapsAreHeardAndLeaveASeededRunAsItWas) {
     }
     ASSERT_GT(ignored, 50) << "the saw climbed often enough to be tapped";
     EXPECT_GE(heard, ignored) << "every ignored tap is heard";
+    EXPECT_EQ(allocations, 0) << "an ignored tap allocates nothing";
     EXPECT_GT(outcomes[0].games, 0);
     EXPECT_EQ(outcomes[1], outcomes[0]);
 }
