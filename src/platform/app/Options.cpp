@@ -61,11 +61,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     app.add_option("--seed", seed, "Seed every random source (0 to 18446744073709551615)")
         ->type_name("N")
         ->check([](const std::string& s) {
-            // Digits only: no sign, no exponent, nothing a 64-bit unsigned number cannot hold.
+            // Digits and nothing else (from_chars takes no sign, space or prefix for an unsigned
+            // number), no more than 64 bits hold.
             std::uint64_t v = 0;
-            const bool digits = !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
             const auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), v);
-            if (!digits || err != std::errc() || end != s.data() + s.size())
+            if (s.empty() || err != std::errc() || end != s.data() + s.size())
                 return "expected a whole number from 0 to 18446744073709551615, not '" + s + "'";
             return std::string();
         });
