@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <stdexcept>
 
 #include "platform/loop/Engine.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/audio/OpenALDevice.h"
-#include "platform/audio/WavRecorder.h"
+#include "platform/audio/detail/OpenALDevice.h"
+#include "platform/audio/detail/WavRecorder.h"
 #include "platform/core/EngineContext.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -42,6 +43,10 @@ std::optional<AudioBackend> ParseAudioBackend(std::string_view name) {
     return std::nullopt;
 }
 
+struct AudioSubsystem::PendingDevice {
+    std::future<OpenALDevice::Opening> opening;
+};
+
 AudioSubsystem::AudioSubsystem(AudioSettings settings) : settings_(std::move(settings)) {
     if (Installed()) throw std::logic_error("only one audio subsystem may run at a time");
     if (!settings_.recordFile.empty() && settings_.backend != AudioBackend::Loopback)
@@ -51,14 +56,15 @@ AudioSubsystem::AudioSubsystem(AudioSettings settings) : settings_(std::move(set
                          std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) + " Hz");
 
     if (settings_.backend == AudioBackend::OpenAL) {
-        opening_ = OpenALDevice::OpenLater(OpenALDevice::Kind::Playback, settings_.device, settings_.sampleRate);
+        pending_ = std::make_unique<PendingDevice>(
+            PendingDevice{OpenALDevice::OpenLater(OpenALDevice::Kind::Playback, settings_.device, settings_.sampleRate)});
     } else if (settings_.backend == AudioBackend::Loopback) {
         // At once: a run that renders its own sound counts samples from the start.
-        opening_ = std::async(std::launch::deferred, [this] {
+        pending_ = std::make_unique<PendingDevice>(PendingDevice{std::async(std::launch::deferred, [this] {
             OpenALDevice::Opening o;
             o.device = OpenALDevice::Open(OpenALDevice::Kind::Loopback, settings_.device, settings_.sampleRate, o.error);
             return o;
-        });
+        })});
         TakeDevice();
     }
     if (backend_ == AudioBackend::Loopback) {
@@ -73,8 +79,9 @@ AudioSubsystem::AudioSubsystem(AudioSettings settings) : settings_(std::move(set
 }
 
 void AudioSubsystem::TakeDevice() const {
-    if (!opening_.valid()) return;
-    OpenALDevice::Opening o = opening_.get();
+    if (!pending_) return;
+    OpenALDevice::Opening o = pending_->opening.get();
+    pending_.reset();
     device_ = std::move(o.device);
     if (device_) {
         backend_ = settings_.backend;

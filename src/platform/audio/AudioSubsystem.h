@@ -15,8 +15,12 @@
 // Only one audio subsystem exists at a time. Each frame it runs in the Render phase: it updates
 // the playing sources (gain, pitch, loop, finished ones go back to the pool), then the loopback
 // renders. Shutdown stops every sound and finishes the recording.
+//
+// What a back end provides: a device (OpenALDevice for openal and loopback) that opens or
+// reports failure, makes a voice per AudioSource with gain, pitch, loop, play, stop and is-playing,
+// and, for loopback, renders a given number of samples on the frame thread; `none` provides only
+// the clock of a playing source.
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -25,7 +29,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/audio/OpenALDevice.h"
 #include "platform/loop/Subsystem.h"
 
 namespace platform {
@@ -123,7 +126,8 @@ private:
     AudioSettings settings_;
     mutable AudioBackend backend_ = AudioBackend::None;
     mutable std::unique_ptr<OpenALDevice> device_;
-    mutable std::future<OpenALDevice::Opening> opening_;
+    struct PendingDevice; // the device while a worker opens it
+    mutable std::unique_ptr<PendingDevice> pending_;
     std::unique_ptr<WavRecorder> recorder_;
     std::vector<AudioSource*> active_;
     std::vector<float> rendered_;     // room for the longest frame

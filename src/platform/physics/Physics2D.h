@@ -27,6 +27,9 @@
 // group of their own; a collider on a deaf object looks only among those, so a crowd of deaf
 // colliders (blocks packed on one screen) costs a step no more per collider than a sparse one.
 // IsTouching and TouchingCount still answer for such pairs, from the latest step's shapes.
+//
+// What a back end provides: none is swapped. Box2D integrates the dynamic bodies and tests shape
+// overlaps; the broadphase and the contact rules are the engine's own.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/EngineContext.h"
-#include "platform/render/SdlTextShaper.h"
+#include "platform/render/detail/SdlTextShaper.h"
 #include "platform/scene/AssetDatabase.h"
 
 
@@ -161,11 +161,6 @@ const Font* Font::Default() {
         D().font = nullptr;
     }
     return D().font;
-}
-
-void Font::SetDefault(const Font* font) {
-    D().font = font;
-    D().searched = true;
 }
 
 } // namespace platform

@@ -62,10 +62,9 @@ public:
     // Texts measured through SDL_ttf so far (each text and size once, while it is remembered).
     long measureCount() const { return measureCount_; }
 
-    // The font used when a text names none: set by the game, else the first font file in
-    // assets/fonts (alphabetically). nullptr when there is none.
+    // The font used when a text names none: the first font file in assets/fonts
+    // (alphabetically). nullptr when there is none.
     static const Font* Default();
-    static void SetDefault(const Font* font);
 
 private:
     std::string name_;

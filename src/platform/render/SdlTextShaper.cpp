@@ -1,4 +1,4 @@
-#include "platform/render/SdlTextShaper.h"
+#include "platform/render/detail/SdlTextShaper.h"
 
 #if !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>

@@ -2,8 +2,8 @@
 
 #include "platform/core/EngineContext.h"
 #include "platform/core/Log.h"
-#include "platform/store/SqliteMemory.h"
-#include "platform/store/StoreLock.h"
+#include "platform/store/detail/SqliteMemory.h"
+#include "platform/store/detail/StoreLock.h"
 
 #include <sqlite3.h>
 

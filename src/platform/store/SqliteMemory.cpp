@@ -1,4 +1,4 @@
-#include "platform/store/SqliteMemory.h"
+#include "platform/store/detail/SqliteMemory.h"
 
 #include <sqlite3.h>
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/store/SqliteMemory.h"
+#include "platform/store/detail/SqliteMemory.h"
 #include "support/TempDir.h"
 #include "support/AllocationCounter.h"
 
