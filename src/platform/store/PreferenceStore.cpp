@@ -1049,7 +1049,7 @@ void PreferenceStore::Open() {
             if (main_.db) sqlite3_db_config(main_.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             CloseConnection(main_);
             entries_.clear();
-            Recover("a repair of it was cut short", unfinished);
+            Recover("a repair of it was cut short", unfinished, true);
             return;
         }
     }
@@ -1093,7 +1093,7 @@ void PreferenceStore::Open() {
     Recover(reason, aside);
 }
 
-void PreferenceStore::Recover(const std::string& reason, std::filesystem::path aside) {
+void PreferenceStore::Recover(const std::string& reason, std::filesystem::path aside, bool resumed) {
     namespace fs = std::filesystem;
     ++recoveries_;
     // The damaged file stays as it is: no checkpoint on the way out, its log stays with it.
@@ -1101,8 +1101,7 @@ void PreferenceStore::Recover(const std::string& reason, std::filesystem::path a
     CloseConnection(main_);
     const fs::path note = WithSuffix(path_, kRecoveryNote);
     const fs::path fresh = WithSuffix(path_, kRecoveringSuffix);
-    const bool resumed = !aside.empty();
-    if (!resumed) {
+    if (aside.empty()) {
         try {
             const SideFileSnapshot snapshot(path_);
             aside = SetAside(path_, snapshot);
@@ -1113,7 +1112,7 @@ void PreferenceStore::Recover(const std::string& reason, std::filesystem::path a
     }
     std::error_code ec;
     auto undo = [&] {
-        for (const char* side : {"", "-journal"}) fs::remove(WithSuffix(fresh, side), ec);
+        for (const char* side : {"", "-journal", "-wal", "-shm"}) fs::remove(WithSuffix(fresh, side), ec);
         if (!resumed) {
             // Nothing was changed: the damaged set stays under its own name alone.
             for (const char* side : {"", "-wal", "-journal", "-shm"}) fs::remove(WithSuffix(aside, side), ec);

@@ -207,8 +207,8 @@ private:
     static void CloseConnection(Connection& c);
     // Damaged saved data: gives the damaged set a second name (unless `aside` already names it),
     // makes a fresh file of what could be read, the backup and everything the game holds, and
-    // swaps it in.
-    void Recover(const std::string& reason, std::filesystem::path aside = {});
+    // swaps it in. `resumed`: finishing a repair a note names, whose set-aside copy stays.
+    void Recover(const std::string& reason, std::filesystem::path aside = {}, bool resumed = false);
     // Saved data out of reach: keeps playing in memory, with entries read from the file when it can
     // be read. `why` is logged once, as an error (or a warning when `warnOnly`).
     void StopSaving(const std::string& why, bool warnOnly = false);
