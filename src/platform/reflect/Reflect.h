@@ -181,6 +181,12 @@ public:
         info_.members.back().required = true;
         return *this;
     }
+    // The template the field described last names must have a C on its root object: a template of
+    // another kind is a load error at the reference.
+    template <class C> TypeBuilder& TemplateWith() {
+        info_.members.back().templateComponent = &TypeOf<C>();
+        return *this;
+    }
     // The property described last is set from scene files by name (listed as serialized).
     TypeBuilder& Serialized() {
         info_.members.back().serialized = true;

@@ -289,6 +289,11 @@ public:
             Fail(at, "the field " + Quote(m.name) + " of " + owner.name + " is required: " + owner.name +
                          " cannot work without " + RequiredWhat(*m.declaredType));
         ValueDesc d = ParseValue(*m.declaredType, v, at, depth);
+        if (m.templateComponent && v.IsMap() && v.size() == 1 && v.begin()->first.Scalar() == kTemplateKind) {
+            const YAML::Node name = v.begin()->second;
+            if (const ObjectTemplate* t = AssetDatabase::Get().Get<ObjectTemplate>(kTemplateKind, name.Scalar()))
+                txn_.kindChecks.push_back({t, &owner, &m, At(name)});
+        }
         if (d.kind == ValueDesc::Kind::Constant)
             if (const std::string why = m.Refuses(d.constant); !why.empty()) Fail(at, "the field " + Quote(m.name) + " of " + owner.name + ": " + why);
         return d;
@@ -757,6 +762,23 @@ private:
 };
 
 } // namespace
+
+void CheckTemplateKinds(const Transaction& txn) {
+    for (const TemplateKindCheck& c : txn.kindChecks) {
+        const TypeInfo& wanted = *c.member->templateComponent;
+        std::string has;
+        bool found = false;
+        for (const ComponentDesc& comp : c.given->root.components) {
+            if (!comp.type) continue;
+            found = found || wanted.IsAssignableFrom(*comp.type);
+            has += (has.empty() ? "" : ", ") + comp.type->name;
+        }
+        if (!found)
+            Fail(c.at, "the field " + Quote(c.member->name) + " of " + c.owner->name + " takes a template whose object has a " +
+                           wanted.name + "; the template " + Quote(c.given->name) + " has " +
+                           (has.empty() ? std::string("no components") : has));
+    }
+}
 
 ObjectDesc ParseTemplateDocument(const YamlFile& f, const std::string& name, Transaction& txn) {
     FileParser p(txn, f.display);

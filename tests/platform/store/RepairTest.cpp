@@ -2,7 +2,7 @@
 // happened, and cannot be cut short into a loss: a kill at any moment of it, or a disk too full
 // to write the repaired file, leaves a folder from which the next start gets everything back.
 //
-// The inputs are the game's own save after eight games (corpus/one-bit/prefs-original-game-save)
+// The inputs are the game's own save after eight games (one-bit-saves/prefs-original-game-save)
 // and copies of it with one bit flipped that once lost values. ZINTOR_FULL_BITFLIP_SCAN=1 flips
 // every bit of the save as this version keeps it (with its checksum and its backup) instead of a
 // strided sample; ZINTOR_BITFLIP_SHARD=i/n takes every n-th of those flips from the i-th
@@ -39,7 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kOneBit = fs::path(ZINTOR_SOURCE_DIR) / "tests/platform/store/corpus/one-bit";
+const fs::path kOneBit = fs::path(ZINTOR_SOURCE_DIR) / "tests/platform/store/one-bit-saves";
 
 std::string ReadFile(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
