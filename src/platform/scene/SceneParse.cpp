@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "platform/core/Describe.h"
 #include "platform/core/Event.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -745,8 +746,10 @@ public:
         const std::string file = "templates/" + name + ".yaml";
         const std::filesystem::path full = ResolveAsset(file, at);
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(full, ec))
+        if (!std::filesystem::exists(full, ec))
             Fail(at, "no template named " + Quote(name) + " (" + full.string() + " does not exist)");
+        if (const std::string why = WhyNotReadable(full); !why.empty())
+            Fail(at, "the template " + Quote(name) + " cannot be read (" + full.string() + "): " + why);
         auto shell = std::make_shared<ObjectTemplate>();
         shell->name = name;
         db.Put<ObjectTemplate>(kTemplateKind, name, shell);
