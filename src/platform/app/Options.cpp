@@ -84,7 +84,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        const int code = app.exit(e);
+        // A value that is not a number (--seed abc) is a refused value like one out of range.
+        return code == static_cast<int>(CLI::ExitCodes::ConversionError) ? static_cast<int>(CLI::ExitCodes::ValidationError)
+                                                                         : code;
     }
     o.seedGiven = seed->count() > 0;
     if (!frames.empty()) std::from_chars(frames.data(), frames.data() + frames.size(), o.frames);
