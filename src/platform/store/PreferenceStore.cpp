@@ -1031,6 +1031,26 @@ std::filesystem::path UnfinishedRecovery(const std::filesystem::path& db) {
 
 } // namespace
 
+namespace {
+
+// The newest set-aside copy in the folder of `db` (by the time in its name); empty when none.
+std::filesystem::path NewestSetAside(const std::filesystem::path& db) {
+    const std::string prefix = db.filename().string() + ".corrupt-";
+    std::filesystem::path newest;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(db.parent_path(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (!name.starts_with(prefix) || name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal") ||
+            name.ends_with(".rebuilt"))
+            continue;
+        if (!e.is_regular_file(ec)) continue;
+        if (newest.empty() || name > newest.filename().string()) newest = e.path();
+    }
+    return newest;
+}
+
+} // namespace
+
 void PreferenceStore::Open() {
     // SQLite's recovery discards a side file it cannot use; keep a second name for each, so that
     // if the database then proves unreadable they can be set aside with it.
@@ -1051,6 +1071,21 @@ void PreferenceStore::Open() {
             entries_.clear();
             Recover("a repair of it was cut short", unfinished, true);
             return;
+        }
+    }
+    if (opened && entries_.empty() && !verdict.hasChecksum) {
+        // A file holding nothing, never saved by this version, beside a set-aside copy holding
+        // entries: an older version's repair stopped before it carried them over. Finish it.
+        if (const std::filesystem::path aside = NewestSetAside(path_); !aside.empty()) {
+            const std::size_t held = ReadWhatCanBeRead(aside).entries.size();
+            if (held > 0) {
+                sqlite3_db_config(main_.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+                CloseConnection(main_);
+                Recover("it holds nothing, and an earlier repair did not carry over the " + std::to_string(held) +
+                            " entries of " + aside.filename().string(),
+                        aside, true);
+                return;
+            }
         }
     }
     if (opened) {

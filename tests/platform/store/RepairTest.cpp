@@ -360,8 +360,41 @@ TEST(Repair, AStartFinishesARepairThatWasCutShort) {
     EXPECT_EQ(log.Errors().size(), 1u);
 }
 
-// Every bit of the game's own save as this version keeps it, one at a time (a strided sample in
-// the suite): no flip may lose or change a value, or stop the saving.
+// An older version's repair that stopped after it set the damaged file aside and made an empty
+// fresh one: the next start carries the set-aside entries over.
+TEST(Repair, AnEmptyFileBesideASetAsideCopyGetsItsEntries) {
+    TempDir dir;
+    MakeDamagedSave(dir.path(), false);
+    fs::rename(dir / PreferenceStore::kFileName, dir / "prefs.sqlite3.corrupt-20260101T000000Z");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / PreferenceStore::kFileName).c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE entries(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN "
+                               "('int','float','string')), value NOT NULL)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    LogCapture log;
+    {
+        PreferenceStore store(dir.path());
+        EXPECT_EQ(Differences(store, DamagedSaveValues()), "");
+    }
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("did not carry over the 13 entries"), std::string::npos) << log.Errors()[0];
+    // Once carried over (and saved with a checksum), an emptied save stays empty.
+    {
+        PreferenceStore store(dir.path());
+        store.DeleteAll();
+    }
+    PreferenceStore again(dir.path());
+    EXPECT_FALSE(again.HasKey("BestScore"));
+    EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+// Every bit of the game's own save as this version keeps it, and of its backup, one at a time (a
+// strided sample in the suite): no flip may lose or change a value, or stop the saving.
 TEST(Repair, NoSingleBitFlipOfTodaysSaveLosesOrChangesAValue) {
     const char* full = std::getenv("ZINTOR_FULL_BITFLIP_SCAN");
     std::size_t stride = full && *full == '1' ? 1 : 97;
@@ -383,41 +416,46 @@ TEST(Repair, NoSingleBitFlipOfTodaysSaveLosesOrChangesAValue) {
     std::size_t tried = 0, lostOrChanged = 0, flipsThatHarmed = 0, notSaving = 0;
     std::map<std::string, std::size_t> harms;
     const std::size_t bits = bytes.size() * 8;
-    for (std::size_t bit = shard * stride; bit < bits; bit += stride * shards) {
-        TempDir dir(scratch);
-        std::string damaged = bytes;
-        damaged[bit / 8] = static_cast<char>(damaged[bit / 8] ^ (1 << (bit % 8)));
-        WriteFile(dir / PreferenceStore::kFileName, damaged);
-        WriteFile(dir / PreferenceStore::kBackupFileName, backup);
-        ++tried;
-        std::string harm;
-        {
-            PreferenceStore store(dir.path());
-            harm = Differences(store);
-            if (!store.IsSaving()) {
-                ++notSaving;
-                harm += " not saving;";
+    // The save's own bits, then its backup's.
+    for (const bool inBackup : {false, true}) {
+        const std::string& target = inBackup ? backup : bytes;
+        for (std::size_t bit = shard * stride; bit < target.size() * 8; bit += stride * shards) {
+            TempDir dir(scratch);
+            std::string damaged = target;
+            damaged[bit / 8] = static_cast<char>(damaged[bit / 8] ^ (1 << (bit % 8)));
+            WriteFile(dir / PreferenceStore::kFileName, inBackup ? bytes : damaged);
+            WriteFile(dir / PreferenceStore::kBackupFileName, inBackup ? damaged : backup);
+            ++tried;
+            std::string harm;
+            {
+                PreferenceStore store(dir.path());
+                harm = Differences(store);
+                if (!store.IsSaving()) {
+                    ++notSaving;
+                    harm += " not saving;";
+                }
+                store.SetInt("GamesPlayed", 9);
+                store.Flush();
             }
-            store.SetInt("GamesPlayed", 9);
-            store.Flush();
-        }
-        {
-            auto want = kGameValues;
-            want["GamesPlayed"] = 9;
-            PreferenceStore store(dir.path());
-            const std::string next = Differences(store, want);
-            if (!next.empty()) harm += " at the next start:" + next;
-        }
-        if (!harm.empty()) {
-            ++flipsThatHarmed;
-            for (char c : harm) lostOrChanged += c == ';';
-            ++harms[harm];
-            ADD_FAILURE() << "bit " << bit << " (byte " << bit / 8 << ", bit " << bit % 8 << "):" << harm;
+            {
+                auto want = kGameValues;
+                want["GamesPlayed"] = 9;
+                PreferenceStore store(dir.path());
+                const std::string next = Differences(store, want);
+                if (!next.empty()) harm += " at the next start:" + next;
+            }
+            if (!harm.empty()) {
+                ++flipsThatHarmed;
+                for (char c : harm) lostOrChanged += c == ';';
+                ++harms[harm];
+                ADD_FAILURE() << (inBackup ? "backup " : "") << "bit " << bit << " (byte " << bit / 8 << ", bit "
+                              << bit % 8 << "):" << harm;
+            }
         }
     }
     platform::Log::SetEnabled(logWas);
-    std::printf("today's save: %zu of %zu bits flipped (shard %zu/%zu), %zu flips lost or changed %zu values, "
-                "%zu left the game not saving\n",
-                tried, bits, shard, shards, flipsThatHarmed, lostOrChanged, notSaving);
+    std::printf("today's save: %zu flips of its %zu bits and its backup's %zu (shard %zu/%zu), %zu flips lost or "
+                "changed %zu values, %zu left the game not saving\n",
+                tried, bits, backup.size() * 8, shard, shards, flipsThatHarmed, lostOrChanged, notSaving);
     for (const auto& [what, n] : harms) std::printf("  %zu x%s\n", n, what.c_str());
 }
