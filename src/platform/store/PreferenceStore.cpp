@@ -713,7 +713,9 @@ PreferenceStore::Salvage PreferenceStore::ReadWhatCanBeRead(const std::filesyste
     };
     // Rows carried under two keys (the table's and the index's): one of the two is damaged.
     std::vector<std::pair<std::string, std::string>> twoKeys;
-    for (auto& [id, r] : rows) {
+    for (auto& row : rows) {
+        const auto& id = row.first;
+        Row& r = row.second;
         if (!r.ok) {
             ++out.skipped;
             continue;
