@@ -360,6 +360,37 @@ TEST(Repair, AStartFinishesARepairThatWasCutShort) {
     EXPECT_EQ(log.Errors().size(), 1u);
 }
 
+// A table a later version of the game adds is no damage: the save is used as it is and the table
+// stays.
+TEST(Repair, ATableALaterVersionAddsIsLeftAlone) {
+    TempDir dir;
+    MakeTodaysSave(dir.path());
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / PreferenceStore::kFileName).c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE achievements(id INTEGER PRIMARY KEY, name TEXT); "
+                                   "INSERT INTO achievements(name) VALUES ('first cut')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    LogCapture log;
+    {
+        PreferenceStore store(dir.path());
+        EXPECT_EQ(Differences(store), "");
+        store.SetInt("GamesPlayed", 9);
+    }
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / PreferenceStore::kFileName).c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM achievements", -1, &s, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "first cut");
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
 // An older version's repair that stopped after it set the damaged file aside and made an empty
 // fresh one: the next start carries the set-aside entries over.
 TEST(Repair, AnEmptyFileBesideASetAsideCopyGetsItsEntries) {
