@@ -323,10 +323,15 @@ bool IsText(sqlite3_stmt* s, int c, bool lenient) {
 } // namespace
 
 bool PreferenceStore::ParseValue(sqlite3_stmt* s, int c, Entry& e, bool lenient) {
-    if (!IsText(s, c, lenient)) return false;
-    const auto* kindText = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-    const std::string_view kind(kindText ? kindText : "");
     const int type = sqlite3_column_type(s, c + 1);
+    const auto* kindText = IsText(s, c, lenient) ? reinterpret_cast<const char*>(sqlite3_column_text(s, c)) : nullptr;
+    std::string_view kind(kindText ? kindText : "");
+    if (lenient && kind != "int" && kind != "float" && kind != "string") {
+        // A damaged kind name: the value's own storage says which kind it was (the store writes
+        // ints as integers, floats as reals and strings as text).
+        kind = type == SQLITE_INTEGER ? "int" : type == SQLITE_FLOAT ? "float" : type == SQLITE_TEXT ? "string" : "";
+    }
+    if (kind.empty()) return false;
     if (kind == "int") {
         const sqlite3_int64 v = sqlite3_column_int64(s, c + 1);
         if (type != SQLITE_INTEGER || v < std::numeric_limits<std::int32_t>::min() ||

@@ -129,6 +129,21 @@ TEST(Repair, OneBitSavesFromBeforeChecksumsGiveBackEveryValue) {
     }
 }
 
+// A damaged kind name in a save from before checksums: the value's own storage says which kind it
+// was, and the value comes back.
+TEST(Repair, ADamagedKindNameIsToldByTheValue) {
+    std::string bytes = ReadFile(kOneBit / "prefs-original-game-save.sqlite3");
+    const std::size_t at = bytes.find("BestScoreint");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 9] = static_cast<char>(bytes[at + 9] ^ 0x04); // "int" -> "mnt"
+    TempDir dir;
+    WriteFile(dir / PreferenceStore::kFileName, bytes);
+    LogCapture log;
+    PreferenceStore store(dir.path());
+    EXPECT_EQ(Differences(store), "");
+    EXPECT_EQ(log.Errors().size(), 1u);
+}
+
 // The same bits flipped in the save as this version keeps it: whatever the bit, including the
 // ones SQLite never notices, every value comes back, and the message says from where.
 TEST(Repair, TheSameBitsInTodaysSaveComeBackWhole) {
