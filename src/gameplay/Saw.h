@@ -3,7 +3,10 @@
 // block scores a point and hands out a coin; a steel block that passes the outer circle without
 // touching the inner circle is a near miss; steel on the inner circle kills the saw.
 
+#include <vector>
+
 #include "gameplay/ICarousable.h"
+#include "library/Delegate.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Object.h"
 #include "platform/core/SmallVector.h"
@@ -22,7 +25,19 @@ class SawMoveAndRotate;
 class Saw : public platform::Behaviour, public ICarousable {
     ZINTOR_REFLECT(Saw)
 public:
+    // Called with the saw that announces; the controller listens (this engine run's lists).
+    using SawHandler = PlenkLibrary::Delegate<Saw&>;
+
     Saw();
+
+    // A wooden block is cut: a point for the player. Raised before the coin is handed out.
+    static std::vector<SawHandler>& PointEvents();
+    // The saw starts to die: raised first thing in Kill, so input stops and the column halts
+    // before the remains appear.
+    static std::vector<SawHandler>& DyingEvents();
+    // The saw has died: raised once it is destroyed and its remains are out, before the steel
+    // impact sounds. The run ends from here.
+    static std::vector<SawHandler>& DeathEvents();
 
     // Cloned where the saw dies: a root with a SawDeath and pieces with a SawPart each.
     const platform::ObjectTemplate* DeathTemplate = nullptr;
@@ -57,8 +72,8 @@ public:
     // Reverses the direction (the first swing starts the motion). Ignored while the saw climbs
     // towards the middle of the screen.
     virtual void Swing();
-    // Destroys the saw, leaving its death template behind, and has the controller end the run.
-    // Only the first call counts.
+    // Destroys the saw, leaving its death template behind, and announces its death (the
+    // controller ends the run). Only the first call counts.
     void Kill();
 
     void OnCreate() override;

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "interface/GUI.h"
+#include "platform/core/EngineContext.h"
 #include "platform/core/Object.h"
 #include "platform/store/PreferenceStore.h"
 #include "player/PlayerItem.h"
@@ -16,7 +16,6 @@ namespace PlenkLibrary {
 namespace {
 
 using Player::PlayerItems;
-using GUI = Assets::Scripts::User::Interface::Graphics::GUI;
 
 constexpr const char* kTesterRibbonShown = "TesterRibbonShown";
 constexpr const char* kSoundMuted = "SoundMuted";
@@ -42,13 +41,36 @@ const SawSkinItem& FirstSkin() {
     return skins.front();
 }
 
-GUI& Interface() {
-    GUI* gui = GUI::Instance();
-    if (gui == nullptr) throw platform::MissingObjectError("the interface root (GUI) does not exist yet");
-    return *gui;
+struct AccountAnnouncements {
+    std::vector<PlayerAccount::ValueHandler> score;
+    std::vector<PlayerAccount::ValueHandler> bestScore;
+    std::vector<PlayerAccount::ValueHandler> multiplier;
+    std::vector<PlayerAccount::UnlockHandler> unlocks;
+};
+
+AccountAnnouncements& Announcements() { return platform::EngineContext::Current().Get<AccountAnnouncements>(); }
+
+// Calls each handler in list order, from a copy, so a handler that adds to the list does not pull
+// the running one away.
+template <class Handler, class... Args> void Announce(const std::vector<Handler>& handlers, const Args&... args) {
+    for (std::size_t i = 0; i < handlers.size(); ++i) {
+        const Handler handler = handlers[i];
+        handler(args...);
+    }
+}
+
+// A value the interface must show: nobody listening means there is no interface root yet.
+void Show(const std::vector<PlayerAccount::ValueHandler>& handlers, std::int32_t value) {
+    if (handlers.empty()) throw platform::MissingObjectError("the interface root (GUI) does not exist yet");
+    Announce(handlers, value);
 }
 
 } // namespace
+
+std::vector<PlayerAccount::ValueHandler>& PlayerAccount::ScoreEvents() { return Announcements().score; }
+std::vector<PlayerAccount::ValueHandler>& PlayerAccount::BestScoreEvents() { return Announcements().bestScore; }
+std::vector<PlayerAccount::ValueHandler>& PlayerAccount::MultiplierEvents() { return Announcements().multiplier; }
+std::vector<PlayerAccount::UnlockHandler>& PlayerAccount::UnlockEvents() { return Announcements().unlocks; }
 
 PlayerAccount::PlayerAccount() : multiplier(1) { AddAlwaysUnlocked(); }
 
@@ -64,15 +86,15 @@ void PlayerAccount::SetScore(std::int32_t value) {
     score = value;
     if (value > bestScore) {
         bestScore = value;
-        Interface().SetBestScore(value);
+        Show(Announcements().bestScore, value);
     } else {
-        Interface().SetScore(value);
+        Show(Announcements().score, value);
     }
 }
 
 void PlayerAccount::SetMultiplier(std::int32_t value) {
     multiplier = value;
-    Interface().SetMultiplier(value);
+    Show(Announcements().multiplier, value);
 }
 
 const SawSkinItem& PlayerAccount::SelectedSkin() const {
@@ -127,11 +149,13 @@ void PlayerAccount::Save() {
 void PlayerAccount::UnlockItem(const Player::PlayerItem& playerItem) {
     unlockedItems.insert(playerItem.id);
     Save();
+    Announce(Announcements().unlocks, playerItem, true);
 }
 
 void PlayerAccount::LockItem(const Player::PlayerItem& playerItem) {
     unlockedItems.erase(playerItem.id);
     Save();
+    Announce(Announcements().unlocks, playerItem, false);
 }
 
 bool PlayerAccount::ItemIsUnlocked(const Player::PlayerItem& playerItem) const {

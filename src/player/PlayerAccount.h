@@ -16,7 +16,9 @@
 // skin of the catalogue, every misc item, and every skin without a requirement.
 #include <cstdint>
 #include <unordered_set>
+#include <vector>
 
+#include "library/Delegate.h"
 #include "player/PlayerUnlockables.h"
 
 namespace PlenkLibrary {
@@ -28,6 +30,19 @@ class SawSkinItem;
 
 class PlayerAccount {
 public:
+    // Called with the new value (the score, the best score, the multiplier).
+    using ValueHandler = Delegate<std::int32_t>;
+    // Called with the item that was unlocked or locked, and whether it is unlocked now.
+    using UnlockHandler = Delegate<const Player::PlayerItem&, bool>;
+
+    // What the accounts announce, in list order; the interface shows it (this engine run's lists,
+    // shared by every account). A score or multiplier change that nobody shows is an error.
+    static std::vector<ValueHandler>& ScoreEvents();
+    static std::vector<ValueHandler>& BestScoreEvents();
+    static std::vector<ValueHandler>& MultiplierEvents();
+    // Raised after the change has been saved.
+    static std::vector<UnlockHandler>& UnlockEvents();
+
     // Needs the catalogue (Player::PlayerItems) with at least one skin: std::out_of_range on an
     // empty skin list, platform::MissingObjectError when there is no catalogue.
     PlayerAccount();
@@ -38,16 +53,17 @@ public:
     void SetSoundMuted(bool muted) { soundMuted = muted; }
 
     std::int32_t Score() const { return score; }
-    // Stores the score; a score above the best becomes the best and goes to the interface as
-    // GUI::SetBestScore, any other score as GUI::SetScore (exactly one of the two). The interface
-    // root must exist (platform::MissingObjectError otherwise).
+    // Stores the score; a score above the best becomes the best and is announced to
+    // BestScoreEvents, any other score to ScoreEvents (exactly one of the two). Nobody listening
+    // there (no interface root yet) is platform::MissingObjectError.
     void SetScore(std::int32_t value);
     std::int32_t BestScore() const { return bestScore; }
     void SetBestScore(std::int32_t value) { bestScore = value; }
     std::int32_t GamesPlayed() const { return gamesPlayed; }
     void SetGamesPlayed(std::int32_t value) { gamesPlayed = value; }
     std::int32_t Multiplier() const { return multiplier; }
-    // Stores the multiplier and shows it (GUI::SetMultiplier).
+    // Stores the multiplier and announces it to MultiplierEvents (platform::MissingObjectError when
+    // nobody listens).
     void SetMultiplier(std::int32_t value);
     std::int32_t ConsecutiveNearMisses() const { return consecutiveNearMisses; }
     void SetConsecutiveNearMisses(std::int32_t value) { consecutiveNearMisses = value; }
@@ -62,9 +78,9 @@ public:
     // Writes every key above; does not flush the store.
     void Save();
 
-    // Adds the item's id to the unlocked set, then saves.
+    // Adds the item's id to the unlocked set, then saves and announces it.
     void UnlockItem(const Player::PlayerItem& playerItem);
-    // Removes the item's id (if present) and saves in every case.
+    // Removes the item's id (if present), saves and announces it, in every case.
     void LockItem(const Player::PlayerItem& playerItem);
     bool ItemIsUnlocked(const Player::PlayerItem& playerItem) const;
 

@@ -256,4 +256,41 @@ TEST_F(PlayerAccountTest, ASkinChosenFromAnEarlierCatalogueCountsAsNone) {
     EXPECT_EQ(&selected, &PlayerItems::SawSkins()[0]);
 }
 
+
+// What the account announces, in the order the listeners hear it.
+struct AccountLog {
+    platform::PreferenceStore& store;
+    std::vector<std::string> heard;
+    void Score(std::int32_t v) { heard.push_back("score " + std::to_string(v)); }
+    void Best(std::int32_t v) { heard.push_back("best " + std::to_string(v)); }
+    void Multiplier(std::int32_t v) { heard.push_back("multiplier " + std::to_string(v)); }
+    void Unlock(const PlenkLibrary::Player::PlayerItem& item, bool unlocked) {
+        // The change is saved before it is announced.
+        const std::string key = "SawSkins" + std::to_string(item.id);
+        heard.push_back((unlocked ? "unlock " : "lock ") + std::to_string(item.id) + " saved " +
+                        std::to_string(store.GetInt(key, -1)));
+    }
+};
+
+TEST_F(PlayerAccountTest, TheAccountAnnouncesEachChangeToItsOwnListeners) {
+    MakeStandardCatalogue();
+    AccountLog log{store(), {}};
+    PlayerAccount::ScoreEvents().push_back(PlayerAccount::ValueHandler::Bind<&AccountLog::Score>(&log));
+    PlayerAccount::BestScoreEvents().push_back(PlayerAccount::ValueHandler::Bind<&AccountLog::Best>(&log));
+    PlayerAccount::MultiplierEvents().push_back(PlayerAccount::ValueHandler::Bind<&AccountLog::Multiplier>(&log));
+    PlayerAccount::UnlockEvents().push_back(PlayerAccount::UnlockHandler::Bind<&AccountLog::Unlock>(&log));
+    PlayerAccount& a = Account();
+    const SawSkinItem& skin = PlenkLibrary::Player::PlayerItems::SawSkins().at(1); // id 0, locked
+
+    a.SetScore(3);      // above the best: only the best hears
+    a.SetScore(3);      // equal: only the score
+    a.SetScore(1);      // below: only the score
+    a.SetMultiplier(2);
+    a.UnlockItem(skin);
+    a.LockItem(skin);
+    EXPECT_EQ(log.heard, (std::vector<std::string>{"best 3", "score 3", "score 1", "multiplier 2", "unlock 0 saved 1",
+                                                   "lock 0 saved 0"}));
+    EXPECT_EQ(a.BestScore(), 3);
+}
+
 } // namespace

@@ -1,4 +1,4 @@
-#include "platform/audio/OpenALDevice.h"
+#include "platform/audio/detail/OpenALDevice.h"
 
 #include <algorithm>
 #include <cstdint>

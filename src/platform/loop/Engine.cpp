@@ -50,11 +50,6 @@ Subsystem& Engine::AddSubsystem(std::unique_ptr<Subsystem> s) {
     return *subsystems_.back();
 }
 
-void Engine::SetClock(std::unique_ptr<Clock> clock) {
-    clock_ = std::move(clock);
-    lastNow_ = clock_->Now();
-}
-
 void Engine::AdvanceClocks() {
     Time::State& t = Time::MutableState();
     const double now = clock_->Now();

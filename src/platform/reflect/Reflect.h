@@ -2,6 +2,8 @@
 // TypeOf<T>(): the TypeInfo of any type, described on first use. Classes describe themselves with a
 // static member `static void DescribeType(platform::TypeBuilder<T>&)` (see ZINTOR_REFLECT), enums
 // with a free function `void DescribeType(platform::TypeBuilder<E>&)` found next to the enum.
+//
+// What a back end provides: none; the registry is plain C++ and the same in every build.
 #include <concepts>
 #include <cstdint>
 #include <functional>

@@ -105,9 +105,4 @@ const Font* Font::Default() {
     return D().font;
 }
 
-void Font::SetDefault(const Font* font) {
-    D().font = font;
-    D().searched = true;
-}
-
 } // namespace platform

@@ -8,6 +8,10 @@
 //
 // The window follows its events through the event pump; add the pump to the engine first.
 // Back ends: SdlDesktopWindow (a desktop window through SDL). Window::Create picks the build's.
+//
+// What a back end provides: Window::Create for its build (SdlDesktopWindow on the desktop,
+// WebWindow for the page), an SDL window to draw into (sdlWindow), isOpen, SetFullscreen, and the
+// background state (Paused, WaitWhilePaused, the focus listeners) fed from the event pump.
 #include <functional>
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "platform/render/ParticleBurst.h"
+#include "platform/render/detail/ParticleBurst.h"
 
 using namespace platform;
 using render_test::RenderTest;
