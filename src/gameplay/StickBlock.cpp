@@ -11,7 +11,6 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/BoxCollider2D.h"
-#include "platform/render/ParticleBurst.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 
@@ -31,7 +30,7 @@ constexpr std::size_t kHitEffectsAtOnce = 8;
 void StickBlock::DescribeType(platform::TypeBuilder<StickBlock>& t) {
     t.Base<platform::Behaviour>()
         .Field("material", &StickBlock::material)
-        .Field("deathParticles", &StickBlock::deathParticles).Required().TemplateWith<platform::ParticleBurst>()
+        .Field("deathParticles", &StickBlock::deathParticles).Required().TemplateWith("ParticleBurst")
         .Property("IsHit", &StickBlock::IsHit)
         .Field("woodenSprites", &StickBlock::woodenSprites)
         .Field("steelSprites", &StickBlock::steelSprites)

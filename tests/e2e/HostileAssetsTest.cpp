@@ -112,46 +112,66 @@ void Replace(const fs::path& file, const std::string& from, const std::string& t
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
 }
 
+// "file:line:column" of the first `needle` in an assets file, at `offset` characters into it.
+std::string PlaceOf(const fs::path& assets, const std::string& file, const std::string& needle, std::size_t offset) {
+    std::ifstream in(assets / file, std::ios::binary);
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n)
+        if (const auto at = line.find(needle); at != std::string::npos)
+            return (assets / file).string() + ":" + std::to_string(n) + ":" + std::to_string(at + offset + 1);
+    return "(" + needle + " is not in " + file + ")";
+}
+
+struct Place {
+    std::string file, needle;
+    std::size_t offset = 0;
+};
+
 struct Hostile {
     const char* label;
     // Changes the copy of the assets (and may name a scene file to start with instead).
     std::function<void(const fs::path& assets, const fs::path& work, std::string& scene)> make;
-    std::string place;  // the file and place the message names, relative to the assets copy
+    Place place;        // where the message says the file was asked for (none: the scene file itself)
     std::string phrase; // what it says
 };
+
+const Place kSky{"scenes/main.yaml", "{sprite: sky}", 9};
+const Place kCut{"scenes/main.yaml", "{clip: cut_1}", 7};
+const Place kFont{"scenes/main.yaml", "{font: Mplus1-Black.otf}", 7};
+const Place kHitEffect{"templates/StickBlock.yaml", "deathParticles: {template: ", 27};
 
 const Hostile kHostile[] = {
     {"a 24000x24000 PNG as a sprite",
      [](const fs::path& a, const fs::path&, std::string&) { WritePngBomb(a / "sprites/sky.png", 24000); },
-     "scenes/main.yaml:106:46", "is 24000x24000 pixels; a picture is at most 4096 pixels a side"},
+     kSky, "is 24000x24000 pixels; a picture is at most 4096 pixels a side"},
     {"an 8192x8192 PNG as a sprite",
      [](const fs::path& a, const fs::path&, std::string&) { WritePngBomb(a / "sprites/sky.png", 8192); },
-     "scenes/main.yaml:106:46", "is 8192x8192 pixels; a picture is at most 4096 pixels a side"},
+     kSky, "is 8192x8192 pixels; a picture is at most 4096 pixels a side"},
     {"a FLAC clip of 2^27 samples",
      [](const fs::path& a, const fs::path&, std::string&) {
          fs::remove(a / "audio/cut_1.wav");
          WriteSoundBomb(a / "audio/cut_1.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, (sf_count_t{1} << 27) - 16);
      },
-     "scenes/main.yaml:64:81", "lasts 16777.2 s; a clip lasts at most 60 s"},
+     kCut, "lasts 16777.2 s; a clip lasts at most 60 s"},
     {"an Ogg clip of 2^25 samples",
      [](const fs::path& a, const fs::path&, std::string&) {
          fs::remove(a / "audio/cut_1.wav");
          WriteSoundBomb(a / "audio/cut_1.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, sf_count_t{1} << 25);
      },
-     "scenes/main.yaml:64:81", "a clip lasts at most 60 s"},
+     kCut, "a clip lasts at most 60 s"},
     {"4 MiB of nested lists",
      [](const fs::path&, const fs::path& w, std::string& scene) {
          scene = (w / "nest.yaml").string();
          const std::size_t n = 2097140;
          std::ofstream(scene, std::ios::binary) << "objects: " << std::string(n, '[') << std::string(n, ']') << "\n";
      },
-     "", "bad YAML: nested too deeply (more than 256 levels)"},
+     {}, "bad YAML: nested too deeply (more than 256 levels)"},
     {"a hit effect that is a block",
      [](const fs::path& a, const fs::path&, std::string&) {
          Replace(a / "templates/StickBlock.yaml", "deathParticles: {template: StickHit}",
                  "deathParticles: {template: StickBlock}");
      },
-     "templates/StickBlock.yaml:14:32",
+     kHitEffect,
      "the field 'deathParticles' of StickBlock takes a template whose object has a ParticleBurst; the template "
      "'StickBlock' has SpriteRenderer"},
     {"a FIFO as the font",
@@ -159,31 +179,31 @@ const Hostile kHostile[] = {
          fs::remove(a / "fonts/Mplus1-Black.otf");
          ASSERT_EQ(mkfifo((a / "fonts/Mplus1-Black.otf").c_str(), 0600), 0);
      },
-     "scenes/main.yaml:207:69", "Mplus1-Black.otf' cannot be read: it is a FIFO (a named pipe), not a plain file"},
+     kFont, "Mplus1-Black.otf' cannot be read: it is a FIFO (a named pipe), not a plain file"},
     {"a FIFO as a picture",
      [](const fs::path& a, const fs::path&, std::string&) {
          fs::remove(a / "sprites/sky.png");
          ASSERT_EQ(mkfifo((a / "sprites/sky.png").c_str(), 0600), 0);
      },
-     "scenes/main.yaml:106:46", "sky.png' cannot be read: it is a FIFO (a named pipe), not a plain file"},
+     kSky, "sky.png' cannot be read: it is a FIFO (a named pipe), not a plain file"},
     {"a FIFO as a sound",
      [](const fs::path& a, const fs::path&, std::string&) {
          fs::remove(a / "audio/cut_1.wav");
          ASSERT_EQ(mkfifo((a / "audio/cut_1.wav").c_str(), 0600), 0);
      },
-     "scenes/main.yaml:64:81", "cut_1.wav': it is a FIFO (a named pipe), not a plain file"},
+     kCut, "cut_1.wav': it is a FIFO (a named pipe), not a plain file"},
     {"a FIFO as a template",
      [](const fs::path& a, const fs::path&, std::string&) {
          fs::remove(a / "templates/StickHit.yaml");
          ASSERT_EQ(mkfifo((a / "templates/StickHit.yaml").c_str(), 0600), 0);
      },
-     "templates/StickBlock.yaml:14:32", "it is a FIFO (a named pipe), not a plain file"},
+     kHitEffect, "it is a FIFO (a named pipe), not a plain file"},
     {"a folder as the scene",
      [](const fs::path&, const fs::path& w, std::string& scene) {
          scene = (w / "folder.yaml").string();
          fs::create_directory(scene);
      },
-     "", "it is a directory, not a file"},
+     {}, "it is a directory, not a file"},
 };
 std::ostream& operator<<(std::ostream& os, const Hostile& c) { return os << c.label; }
 
@@ -220,7 +240,7 @@ TEST_P(HostileAssets, AreRefusedAtOnceWithTheirPlace) {
 
     ASSERT_TRUE(WIFEXITED(status)) << said;
     EXPECT_EQ(WEXITSTATUS(status), 2) << said;
-    const std::string where = c.place.empty() ? scene : (assets / c.place).string();
+    const std::string where = c.place.file.empty() ? scene : PlaceOf(assets, c.place.file, c.place.needle, c.place.offset);
     EXPECT_NE(said.find(where), std::string::npos) << said;
     EXPECT_NE(said.find(c.phrase), std::string::npos) << said;
     EXPECT_LT(cpu, 0.5) << "processor time";

@@ -290,7 +290,7 @@ public:
             Fail(at, "the field " + Quote(m.name) + " of " + owner.name + " is required: " + owner.name +
                          " cannot work without " + RequiredWhat(*m.declaredType));
         ValueDesc d = ParseValue(*m.declaredType, v, at, depth);
-        if (m.templateComponent && v.IsMap() && v.size() == 1 && v.begin()->first.Scalar() == kTemplateKind) {
+        if (!m.templateComponent.empty() && v.IsMap() && v.size() == 1 && v.begin()->first.Scalar() == kTemplateKind) {
             const YAML::Node name = v.begin()->second;
             if (const ObjectTemplate* t = AssetDatabase::Get().Get<ObjectTemplate>(kTemplateKind, name.Scalar()))
                 txn_.kindChecks.push_back({t, &owner, &m, At(name)});
@@ -768,7 +768,11 @@ private:
 
 void CheckTemplateKinds(const Transaction& txn) {
     for (const TemplateKindCheck& c : txn.kindChecks) {
-        const TypeInfo& wanted = *c.member->templateComponent;
+        const TypeInfo* wantedType = TypeRegistry::Get().Find(c.member->templateComponent);
+        if (!wantedType)
+            Fail(c.at, "the field " + Quote(c.member->name) + " of " + c.owner->name + " takes templates with a " +
+                           c.member->templateComponent + ", a type that is not registered");
+        const TypeInfo& wanted = *wantedType;
         std::string has;
         bool found = false;
         for (const ComponentDesc& comp : c.given->root.components) {
