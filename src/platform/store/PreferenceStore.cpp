@@ -46,6 +46,8 @@ constexpr const char* kUpsert =
     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
 constexpr const char* kDelete = "DELETE FROM entries WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM entries";
+// The longest path SQLite's file system layer opens, in bytes (its unix layer's MAX_PATHNAME).
+constexpr std::size_t kMaxSqlitePath = 512;
 // A frame's commit waits at most this long for another process holding the file.
 constexpr int kBusyTimeoutMs = 100;
 // Damaged files replaced in one run before the store gives up on the disk and stops saving.
@@ -772,6 +774,15 @@ bool PreferenceStore::OpenDatabase(Connection& c, const std::filesystem::path& f
     verdict = {};
     auto fail = [&](sqlite3* db, int rc, std::string_view what) {
         reason = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        // SQLite opens no file whose full path (its side files' included) is longer than it allows.
+        std::error_code ec;
+        const std::size_t length = std::filesystem::absolute(file, ec).string().size();
+        if ((rc & 0xff) == SQLITE_CANTOPEN && length + std::strlen("-journal") >= kMaxSqlitePath) {
+            reason = fmt::format("its path is {} characters long, and SQLite opens no file (with its side files) "
+                                 "whose path is {} or more: a data folder of at most {} characters works",
+                                 length, kMaxSqlitePath,
+                                 kMaxSqlitePath - 1 - std::strlen("/prefs.backup.sqlite3-journal"));
+        }
         // Anything else SQLite refuses in a file it could open (an unknown schema format, say)
         // is damage too.
         corrupt = IsCorruptCode(rc) || (db && !IsOutOfReach(rc));
@@ -818,17 +829,7 @@ bool PreferenceStore::OpenDatabase(Connection& c, const std::filesystem::path& f
     }
 
     int rc = sqlite3_open_v2(file.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        if ((rc & 0xff) == SQLITE_CANTOPEN && file.string().size() >= 490) {
-            const std::string len = std::to_string(file.string().size());
-            sqlite3_close(c.db);
-            c.db = nullptr;
-            return failWith(false, "its path is " + len +
-                                       " characters long, longer than SQLite can open (a data folder of at most "
-                                       "about 480 characters works)");
-        }
-        return fail(c.db, rc, "open");
-    }
+    if (rc != SQLITE_OK) return fail(c.db, rc, "open");
     sqlite3* const db = c.db;
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);

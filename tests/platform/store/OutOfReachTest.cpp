@@ -193,3 +193,18 @@ TEST(OutOfReachSave, AReadOnlyLockFileLeftBehindStillLetsTheGameSave) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not saving; 2: not saved; 3, 4: the test could not set itself up";
 }
+
+// A data folder whose path is longer than SQLite opens: the one message says so, and how long a
+// folder may be.
+TEST(OutOfReachSave, AFolderTooLongForSqliteSaysWhy) {
+    TempDir dir;
+    std::filesystem::path deep = dir.path();
+    while (deep.string().size() < 500) deep /= std::string(100, 's');
+    LogCapture log;
+    PreferenceStore store(deep);
+    EXPECT_FALSE(store.IsSaving());
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("characters long"), std::string::npos) << log.Errors()[0];
+    EXPECT_NE(log.Errors()[0].find("a data folder of at most 482 characters works"), std::string::npos)
+        << log.Errors()[0];
+}
