@@ -1,6 +1,7 @@
 #include "gameplay/Saw.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,8 @@ constexpr float kDeathFontSize = 8.f;
 // The catalogue entry that the near-miss record unlocks, and the popups that celebrate reaching it.
 constexpr std::size_t kNearMissSkinIndex = 5;
 constexpr int kCelebrationPopups = 10;
+// Back and forth this many times over the wobble, dying away.
+constexpr float kWobbleCycles = 3.f;
 
 
 struct SawAnnouncements {
@@ -101,6 +104,7 @@ void Saw::OnCreate() {
     inner.SetRadius(main.radius() * kInnerCircleScale);
     borderCollider = &inner;
     spriteRenderer = SpriteObject->GetComponent<platform::SpriteRenderer>();
+    spriteRest = SpriteObject->transform().localPosition();
     // Coins stay with their blocks until the blocks go round again: a handful at once.
     if (RewardObject) scene().Reserve(*RewardObject, kRewardsAtOnce);
     // The remains of a death: one at a time, built ahead so that dying allocates nothing.
@@ -110,6 +114,8 @@ void Saw::OnCreate() {
 }
 
 void Saw::OnEnable() {
+    if (wobble.IsRunning()) StopRoutine(wobble);
+    if (platform::SceneObject* sprite = SpriteObject.tryGet()) sprite->transform().SetLocalPosition(spriteRest);
     lastSwingTime = 0.f;
     nearMissFlag = false;
     dead = false;
@@ -124,8 +130,12 @@ float Saw::GetMaximumRadius() const {
 
 void Saw::Swing() {
     SawMoveAndRotate* amr = sawAmr.tryGet();
-    // While the saw climbs towards the middle of the screen a tap does nothing at all.
-    if (amr == nullptr || amr->CurrentMovePerSecond().y > 0.f) return;
+    if (amr == nullptr) return;
+    // While the saw climbs towards the middle of the screen a tap does nothing, but says so.
+    if (amr->CurrentMovePerSecond().y > 0.f) {
+        AcknowledgeIgnoredTap();
+        return;
+    }
     AudioManager::Gameplay().Swing.Play();
     consecutiveCoins.clear();
     lastSwingTime = platform::Time::physicsTime();
@@ -139,6 +149,29 @@ void Saw::Swing() {
         nearMissFlag = false;
     }
     didNearMiss = false;
+}
+
+void Saw::AcknowledgeIgnoredTap() {
+    // Its sampler keeps a generator of its own, and the wobble draws nothing: a seeded run goes on
+    // exactly as it would without the tap.
+    if (AudioManager* audio = AudioManager::Instance(); audio != nullptr && !audio->ui.IgnoredTap.audioClips.empty())
+        audio->ui.IgnoredTap.Play();
+    if (!SpriteObject.alive()) return;
+    if (wobble.IsRunning()) StopRoutine(wobble);
+    wobble = StartRoutine(Wobble());
+}
+
+platform::Routine Saw::Wobble() {
+    platform::Transform& sprite = SpriteObject->transform();
+    constexpr float kTurn = 6.2831853f;
+    // Scaled time: a wobble waits through a pause with the rest of the saw.
+    for (float t = 0.f; t < kWobbleSeconds; t += platform::Time::deltaTime()) {
+        const float f = t / kWobbleSeconds;
+        const float shake = kWobbleAmplitude * (1.f - f) * std::sin(kTurn * kWobbleCycles * f);
+        sprite.SetLocalPosition(spriteRest + glm::vec3(shake, 0.f, 0.f));
+        co_await platform::NextFrame{};
+    }
+    sprite.SetLocalPosition(spriteRest);
 }
 
 void Saw::OnTriggerEnter(platform::Collider2D& other) {

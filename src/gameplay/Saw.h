@@ -10,6 +10,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Object.h"
 #include "platform/core/SmallVector.h"
+#include "platform/routine/Routine.h"
 
 namespace platform {
 class CircleCollider2D;
@@ -70,8 +71,14 @@ public:
     float GetMaximumRadius() const override;
 
     // Reverses the direction (the first swing starts the motion). Ignored while the saw climbs
-    // towards the middle of the screen.
+    // towards the middle of the screen: then the tap is only acknowledged, with the interface's
+    // soft ignored-tap sound and a brief sideways wobble of the saw's picture.
     virtual void Swing();
+    // The wobble of an ignored tap: the picture shakes sideways over kWobbleSeconds of scaled time,
+    // at most kWobbleAmplitude world units from its place, and comes back to it.
+    static constexpr float kWobbleSeconds = 0.2f;
+    static constexpr float kWobbleAmplitude = 0.06f;
+    bool Wobbling() const { return wobble.IsRunning(); }
     // Destroys the saw, leaving its death template behind, and announces its death (the
     // controller ends the run). Only the first call counts.
     void Kill();
@@ -86,6 +93,10 @@ protected:
     int lastSign = -1;
 
 private:
+    // An ignored tap's cue; draws nothing from the shared random sequences.
+    void AcknowledgeIgnoredTap();
+    platform::Routine Wobble();
+
     platform::Ref<platform::CircleCollider2D> collider;
     platform::Ref<platform::CircleCollider2D> borderCollider;
     platform::Ref<SawMoveAndRotate> sawAmr;
@@ -100,4 +111,7 @@ private:
     bool dead = false;
     float horizontalSpeedPerSecond = 1.f;
     float verticalSpeedPerSecond = 3.f;
+    // The picture's place on the saw, and its wobble while one runs.
+    glm::vec3 spriteRest{0.f};
+    platform::RoutineHandle wobble;
 };

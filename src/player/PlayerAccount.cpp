@@ -1,5 +1,6 @@
 #include "player/PlayerAccount.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ constexpr const char* kGamesPlayed = "GamesPlayed";
 constexpr const char* kConsecutiveNearMisses = "ConsecutiveNearMisses";
 constexpr const char* kSawSkins = "SawSkins";
 constexpr const char* kMisc = "Misc";
+constexpr const char* kNewSkinsWithinReach = "NewSkinsWithinReach";
+// Skin ids that have a bit in NewSkinsWithinReach (the sign bit is left alone).
+constexpr std::int32_t kMaxBitId = 30;
+
+bool HasBit(std::int32_t id) { return id >= 0 && id <= kMaxBitId; }
 
 platform::PreferenceStore& Store() { return platform::PreferenceStore::Current(); }
 
@@ -72,7 +78,10 @@ std::vector<PlayerAccount::ValueHandler>& PlayerAccount::BestScoreEvents() { ret
 std::vector<PlayerAccount::ValueHandler>& PlayerAccount::MultiplierEvents() { return Announcements().multiplier; }
 std::vector<PlayerAccount::UnlockHandler>& PlayerAccount::UnlockEvents() { return Announcements().unlocks; }
 
-PlayerAccount::PlayerAccount() : multiplier(1) { AddAlwaysUnlocked(); }
+PlayerAccount::PlayerAccount() : multiplier(1) {
+    AddAlwaysUnlocked();
+    newlyWithinReach.reserve(PlayerItems::SawSkins().size());
+}
 
 void PlayerAccount::AddAlwaysUnlocked() {
     unlockedItems.insert(FirstSkin().id);
@@ -130,6 +139,13 @@ void PlayerAccount::Load() {
         if (read(ItemKey(kMisc, item.id)) == 1) unlocked.insert(item.id);
     unlockedItems = std::move(unlocked);
     AddAlwaysUnlocked();
+
+    // Only skins of this catalogue: a bit of a skin since removed would light a badge for ever.
+    const auto news = static_cast<std::uint32_t>(read(kNewSkinsWithinReach));
+    newlyWithinReach.clear();
+    newlyWithinReach.reserve(PlayerItems::SawSkins().size());
+    for (const SawSkinItem& skin : PlayerItems::SawSkins())
+        if (HasBit(skin.id) && (news >> skin.id & 1u) != 0 && !IsNewlyWithinReach(skin)) newlyWithinReach.push_back(skin.id);
 }
 
 void PlayerAccount::Save() {
@@ -144,6 +160,31 @@ void PlayerAccount::Save() {
         store.SetInt(ItemKey(kSawSkins, skin.id), ItemIsUnlocked(skin) ? 1 : 0);
     for (const Player::PlayerItem& item : PlayerItems::Misc())
         store.SetInt(ItemKey(kMisc, item.id), ItemIsUnlocked(item) ? 1 : 0);
+    StoreNewlyWithinReach();
+}
+
+void PlayerAccount::StoreNewlyWithinReach() const {
+    std::uint32_t news = 0;
+    for (const std::int32_t id : newlyWithinReach)
+        if (HasBit(id)) news |= 1u << id;
+    Store().SetInt(kNewSkinsWithinReach, static_cast<std::int32_t>(news));
+}
+
+void PlayerAccount::MarkNewlyWithinReach(const SawSkinItem& skin) {
+    if (IsNewlyWithinReach(skin)) return;
+    newlyWithinReach.push_back(skin.id);
+    StoreNewlyWithinReach();
+}
+
+void PlayerAccount::ClearNewlyWithinReach(const SawSkinItem& skin) {
+    const auto it = std::find(newlyWithinReach.begin(), newlyWithinReach.end(), skin.id);
+    if (it == newlyWithinReach.end()) return;
+    newlyWithinReach.erase(it);
+    StoreNewlyWithinReach();
+}
+
+bool PlayerAccount::IsNewlyWithinReach(const SawSkinItem& skin) const {
+    return std::find(newlyWithinReach.begin(), newlyWithinReach.end(), skin.id) != newlyWithinReach.end();
 }
 
 void PlayerAccount::UnlockItem(const Player::PlayerItem& playerItem) {

@@ -10,6 +10,9 @@
 //   SelectedSkin                           the id of SelectedSkin()
 //   SawSkins<id>, Misc<id>                 one per catalogue entry: 1 unlocked, 0 locked
 //                                          (unlocked only when exactly 1)
+//   NewSkinsWithinReach                    the skins newly within reach that the player has not
+//                                          browsed to yet: bit n for the skin of id n (ids 0 to
+//                                          30; other ids are kept for the session only)
 //
 // Missing keys read as 0, so an empty store gives a fresh account. The score of the run and the
 // multiplier are not stored. Always unlocked, after construction and after every Load: the first
@@ -84,12 +87,20 @@ public:
     void LockItem(const Player::PlayerItem& playerItem);
     bool ItemIsUnlocked(const Player::PlayerItem& playerItem) const;
 
+    // Skins a run has brought within reach that the player has not browsed to yet (the selector's
+    // badges). Marking and clearing store the key at once; a save without it has none.
+    void MarkNewlyWithinReach(const SawSkinItem& skin);
+    void ClearNewlyWithinReach(const SawSkinItem& skin);
+    bool IsNewlyWithinReach(const SawSkinItem& skin) const;
+    bool AnyNewlyWithinReach() const { return !newlyWithinReach.empty(); }
+
     // Ids of the unlocked catalogue items.
     std::unordered_set<std::int32_t> unlockedItems;
     Player::PlayerUnlockables Unlockables;
 
 private:
     void AddAlwaysUnlocked();
+    void StoreNewlyWithinReach() const;
 
     bool testerRibbonShown = false;
     bool soundMuted = false;
@@ -99,6 +110,9 @@ private:
     std::int32_t multiplier = 1;
     std::int32_t consecutiveNearMisses = 0;
     const SawSkinItem* selectedSkin = nullptr;
+    // Ids of the skins newly within reach, in the order marked; room for every skin of the
+    // catalogue is made at construction, so that marking one in play allocates nothing.
+    std::vector<std::int32_t> newlyWithinReach;
 };
 
 } // namespace PlenkLibrary

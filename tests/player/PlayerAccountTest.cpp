@@ -40,6 +40,52 @@ TEST_F(PlayerAccountTest, AStoreWithoutProgressLoadsAFreshAccount) {
     EXPECT_EQ(Unlocked(), (std::unordered_set<std::int32_t>{5, 100, 101, 7}));
 }
 
+// The skins newly within reach are one integer entry, a bit per skin id, written as soon as one
+// is marked or cleared; a save without it has none, and bits of skins the catalogue does not
+// have are not taken.
+TEST_F(PlayerAccountTest, SkinsNewlyWithinReachAreKeptAsOneEntry) {
+    MakeStandardCatalogue(); // skins 5, 0, 7, 8
+    const SawSkinItem& zero = *PlayerItems::GetSawSkinItemById(0);
+    const SawSkinItem& eight = *PlayerItems::GetSawSkinItemById(8);
+    Account().Load();
+    EXPECT_FALSE(Account().AnyNewlyWithinReach()) << "a save without the entry has no news";
+    Account().MarkNewlyWithinReach(eight);
+    Account().MarkNewlyWithinReach(zero);
+    Account().MarkNewlyWithinReach(eight);
+    EXPECT_EQ(store().GetInt("NewSkinsWithinReach", -9), (1 << 0) | (1 << 8)) << "written at once";
+    Account().ClearNewlyWithinReach(zero);
+    EXPECT_EQ(store().GetInt("NewSkinsWithinReach", -9), 1 << 8);
+
+    struct Case {
+        const char* name;
+        std::int32_t stored;
+        std::vector<std::int32_t> news;
+    };
+    const Case cases[] = {
+        {"none", 0, {}},
+        {"one", 1 << 8, {8}},
+        {"two", (1 << 0) | (1 << 7), {0, 7}},
+        {"a skin that is not in the catalogue", (1 << 3) | (1 << 5), {5}},
+        {"every bit", -1, {5, 0, 7, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().SetInt("NewSkinsWithinReach", c.stored);
+        PlayerController::Players().clear();
+        PlayerAccount& a = Account();
+        a.Load();
+        std::vector<std::int32_t> news;
+        for (const SawSkinItem& skin : PlayerItems::SawSkins())
+            if (a.IsNewlyWithinReach(skin)) news.push_back(skin.id);
+        EXPECT_EQ(news, c.news);
+        EXPECT_EQ(a.AnyNewlyWithinReach(), !c.news.empty());
+        a.Save();
+        std::int32_t bits = 0;
+        for (const std::int32_t id : c.news) bits |= 1 << id;
+        EXPECT_EQ(store().GetInt("NewSkinsWithinReach", -9), bits) << "saved with the rest";
+    }
+}
+
 TEST_F(PlayerAccountTest, WithoutASkinZeroAFreshAccountSelectsTheFirstSkin) {
     MakeCatalogue({Skin(4, Currency::Score, 0), Skin(9, Currency::Score, 10)});
     Account().Load();

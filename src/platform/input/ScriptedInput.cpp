@@ -100,6 +100,12 @@ void ScriptedInput::KeyPress(std::string_view name) {
     KeyUp(name);
 }
 
+void ScriptedInput::LoseFocus() {
+    InputAction a;
+    a.kind = K::CancelAll;
+    Queue(a);
+}
+
 void ScriptedInput::Schedule(int framesLater, const InputAction& action) {
     if (framesLater < 0)
         throw std::invalid_argument("scripted input: an action cannot be scheduled " + std::to_string(framesLater) +

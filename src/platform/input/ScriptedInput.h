@@ -47,6 +47,9 @@ public:
     void KeyUp(std::string_view name);
     void KeyPress(std::string_view name); // down this frame, up the next
 
+    // Everything the window would tell: touches cancel, buttons and keys let go.
+    void LoseFocus();
+
     // Any action, `framesLater` frames after the next one (0: the next frame, like the calls above).
     void Schedule(int framesLater, const InputAction& action);
 

@@ -1,4 +1,4 @@
-#include "platform/render/detail/ParticleBurst.h"
+#include "platform/render/ParticleBurst.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "platform/render/Animator.h"
 #include "platform/render/Font.h"
-#include "platform/render/detail/ParticleBurst.h"
+#include "platform/render/ParticleBurst.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"

@@ -13,7 +13,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/render/DrawContext.h"
-#include "platform/render/detail/ParticleBurst.h"
+#include "platform/render/ParticleBurst.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextBlock.h"
 #include "platform/render/TextLabel.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "platform/render/detail/ParticleBurst.h"
+#include "platform/render/ParticleBurst.h"
 
 using namespace platform;
 using render_test::RenderTest;

@@ -8,7 +8,7 @@
 
 #include "platform/core/Scene.h"
 #include "platform/render/Animator.h"
-#include "platform/render/detail/ParticleBurst.h"
+#include "platform/render/ParticleBurst.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"
 #include "platform/scene/SceneLoader.h"

@@ -9,7 +9,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/input/Input.h"
 #include "platform/render/Animator.h"
-#include "platform/render/detail/ParticleBurst.h"
+#include "platform/render/ParticleBurst.h"
 #include "platform/render/RenderService.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"
