@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/render/Camera.h"
+#include "platform/render/DrawRecorder.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 
@@ -136,13 +137,25 @@ void DrawContext::ResolveClear(int vertexCount, BlendMode blend) {
     if (letterboxed_) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
+        if (recorder_) recorder_->Clear(0, 0, 0, 255, true);
     }
     if (covered) return;
     filledClear_ = true;
+    const std::uint8_t r = ToByte(clear_.r), g = ToByte(clear_.g), b = ToByte(clear_.b), a = ToByte(clear_.a);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, ToByte(clear_.r), ToByte(clear_.g), ToByte(clear_.b), ToByte(clear_.a));
+    SDL_SetRenderDrawColor(renderer_, r, g, b, a);
     const SDL_Rect screen{0, 0, width_, height_};
     SDL_RenderFillRect(renderer_, &screen);
+    if (recorder_) recorder_->Clear(r, g, b, a, false);
+}
+
+SDL_Texture* DrawContext::MakeTexture(SDL_Surface* pixels) {
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, pixels);
+    if (!tex) return nullptr;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    if (recorder_) recorder_->Uploaded(tex, pixels);
+    return tex;
 }
 
 namespace {
@@ -196,6 +209,8 @@ void DrawContext::Flush() {
     else SDL_SetRenderDrawBlendMode(renderer_, mode);
     SDL_RenderGeometry(renderer_, batchTexture_, reinterpret_cast<const SDL_Vertex*>(batch_->vertices_.get()),
                        batchVertices_, batch_->indices_.get(), batchIndices_);
+    if (recorder_)
+        recorder_->Geometry(batchTexture_, mode, batch_->vertices_.get(), batchVertices_, batch_->indices_.get(), batchIndices_);
     ++drawCalls_;
     batchVertices_ = batchIndices_ = 0;
 }

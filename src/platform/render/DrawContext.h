@@ -23,6 +23,7 @@
 #include "platform/core/Color.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace platform {
@@ -30,6 +31,7 @@ namespace platform {
 class Sprite;
 class Camera;
 class Texture;
+class DrawRecorder;
 
 // Opaque: no blending, for fully opaque pictures drawn at full alpha (the same picture, less work).
 enum class BlendMode : std::uint8_t { Alpha, Additive, Opaque };
@@ -98,6 +100,11 @@ public:
     }
     // SDL_RenderGeometry calls made so far.
     int drawCalls() const { return drawCalls_; }
+    // Every clear, draw call and new picture of this context is also written to `recorder`.
+    void RecordInto(DrawRecorder* recorder) { recorder_ = recorder; }
+    // An SDL texture of these pixels for this context's renderer, blended by alpha and filtered
+    // linearly (nullptr when SDL cannot make it); the recorder, if any, is told of it.
+    SDL_Texture* MakeTexture(SDL_Surface* pixels);
     // A pass that draws nothing and only lists the pictures the frame's sprites would use (so that
     // they can be decoded together before the first frame draws them).
     void CollectTexturesInto(std::vector<const Texture*>* out) { collect_ = out; }
@@ -142,6 +149,7 @@ private:
     bool letterboxed_ = false;
     bool filledClear_ = false;
     std::vector<const Texture*>* collect_ = nullptr;
+    DrawRecorder* recorder_ = nullptr;
     Color clear_{};
     std::array<DrawVertex, 16> vertices_{}; // the draw being built
     // The draws waiting to be sent: all of one texture (none for flat colour) and blend mode.
