@@ -3,8 +3,9 @@
 //
 //   floor plain [frames]            60 rotated copies of one small picture made in memory and one
 //                                   label (a system font), nothing from the game's assets
-//   floor sprites <assets> [frames] 60 rotated sprites from five of the game's sprite files and a
-//                                   label in the game's font (each sprite another picture)
+//   floor sprites <assets> [frames] 60 rotated sprites from five of the game's sprite files (the
+//                                   saw skins) and a label in the game's font, each sprite another
+//                                   picture
 //   floor replay <recording> [--offscreen PNG]
 //                                   the game's own draws, recorded with `zintor --record-draws`:
 //                                   every picture of the recording is uploaded first, then each
@@ -404,7 +405,7 @@ int Stats(const Recording& rec) {
     const double screen = static_cast<double>(rec.width) * rec.height;
     struct Frame {
         double filled = 0, blended = 0;
-        int calls = 0, switches = 0, sprites = 0;
+        int calls = 0, switches = 0, triangles = 0;
     };
     std::vector<Frame> frames;
     Frame cur;
@@ -429,7 +430,7 @@ int Stats(const Recording& rec) {
             }
             cur.filled += area;
             if (c.blend != SDL_BLENDMODE_NONE) cur.blended += area;
-            cur.sprites += static_cast<int>(c.indexCount / 6);
+            cur.triangles += static_cast<int>(c.indexCount / 3);
         }
     }
     if (frames.empty()) {
@@ -442,20 +443,20 @@ int Stats(const Recording& rec) {
         sum.blended += f.blended;
         sum.calls += f.calls;
         sum.switches += f.switches;
-        sum.sprites += f.sprites;
+        sum.triangles += f.triangles;
         most.filled = std::max(most.filled, f.filled);
         most.blended = std::max(most.blended, f.blended);
         most.calls = std::max(most.calls, f.calls);
         most.switches = std::max(most.switches, f.switches);
-        most.sprites = std::max(most.sprites, f.sprites);
+        most.triangles = std::max(most.triangles, f.triangles);
     }
     const double n = static_cast<double>(frames.size());
     // One "key value" pair a line: per frame on average, then the most in any frame.
     std::printf("frames %zu\nscreen-pixels %.0f\n", frames.size(), screen);
-    std::printf("filled-mean %.0f\nblended-mean %.0f\ncalls-mean %.2f\nswitches-mean %.2f\nquads-mean %.2f\n", sum.filled / n,
-                sum.blended / n, sum.calls / n, sum.switches / n, sum.sprites / n);
-    std::printf("filled-max %.0f\nblended-max %.0f\ncalls-max %d\nswitches-max %d\nquads-max %d\n", most.filled, most.blended,
-                most.calls, most.switches, most.sprites);
+    std::printf("filled-mean %.0f\nblended-mean %.0f\ncalls-mean %.2f\nswitches-mean %.2f\ntriangles-mean %.2f\n", sum.filled / n,
+                sum.blended / n, sum.calls / n, sum.switches / n, sum.triangles / n);
+    std::printf("filled-max %.0f\nblended-max %.0f\ncalls-max %d\nswitches-max %d\ntriangles-max %d\n", most.filled, most.blended,
+                most.calls, most.switches, most.triangles);
     return 0;
 }
 
@@ -492,8 +493,8 @@ int main(int argc, char** argv) {
         Window w;
         if (!w.Open(kWidth, kHeight) || TTF_Init() != 0) return Fail("the window");
         std::vector<SDL_Texture*> textures;
-        for (const char* f : {"sprites/saw_normal.png", "sprites/stick_wood_1.png", "sprites/stick_steel_1.png",
-                              "sprites/coin.png", "sprites/cloud_1.png"})
+        for (const char* f : {"sprites/saw_golden.png", "sprites/saw_jagged.png", "sprites/saw_rainbow.png",
+                              "sprites/saw_tribal.png", "sprites/saw_triangle.png"})
             if (SDL_Texture* t = IMG_LoadTexture(w.renderer, (assets + "/" + f).c_str())) textures.push_back(t);
         if (textures.empty()) {
             std::fprintf(stderr, "floor: no sprite could be read under %s\n", assets.c_str());

@@ -99,7 +99,7 @@ TEST_F(DrawRecording, TheReplayDrawsTheGamesPictureToThePixel) {
         EXPECT_EQ(stats.at("screen-pixels"), 450.0 * 800.0) << out;
         // The sky covers the frame: at least a screen is filled each frame, and something is drawn on it.
         EXPECT_GE(stats.at("filled-mean"), 450.0 * 800.0) << out;
-        EXPECT_GT(stats.at("quads-mean"), 1.0) << out;
+        EXPECT_GT(stats.at("triangles-mean"), 2.0) << out;
         EXPECT_GE(stats.at("calls-mean"), 1.0) << out;
     }
 }

@@ -47,6 +47,17 @@ constexpr std::array<int, 54> MakeSliceIndices() {
 }
 constexpr std::array<int, 54> kSliceIndices = MakeSliceIndices();
 constexpr int kQuadIndices[6] = {0, 1, 3, 0, 3, 2};
+// A convex outline of up to 16 points as a fan of triangles around its first point.
+constexpr std::array<int, 42> MakeFanIndices() {
+    std::array<int, 42> idx{};
+    for (int t = 0; t < 14; ++t) {
+        idx[3 * t] = 0;
+        idx[3 * t + 1] = t + 1;
+        idx[3 * t + 2] = t + 2;
+    }
+    return idx;
+}
+constexpr std::array<int, 42> kFanIndices = MakeFanIndices();
 } // namespace
 
 std::uint64_t RenderDevices::Add(SDL_Renderer* renderer) {
@@ -172,6 +183,15 @@ SDL_BlendMode SdlBlend(BlendMode blend) {
 void DrawContext::Submit(SDL_Texture* texture, int vertexCount, const int* indices, int indexCount, BlendMode blend) {
     static_assert(sizeof(DrawVertex) == sizeof(SDL_Vertex));
     if (collect_) return;
+    // A draw wholly off the target shows nothing: it is not sent.
+    float x0 = vertices_[0].x, x1 = x0, y0 = vertices_[0].y, y1 = y0;
+    for (int i = 1; i < vertexCount; ++i) {
+        x0 = std::min(x0, vertices_[i].x);
+        x1 = std::max(x1, vertices_[i].x);
+        y0 = std::min(y0, vertices_[i].y);
+        y1 = std::max(y1, vertices_[i].y);
+    }
+    if (x1 <= 0.f || y1 <= 0.f || x0 >= static_cast<float>(width_) || y0 >= static_cast<float>(height_)) return;
     ResolveClear(vertexCount, blend);
     // SDL refuses a textured draw whose texture coordinates leave 0..1 and draws none of it: such a
     // draw is left out here, or it would take the whole batch with it.
@@ -277,16 +297,50 @@ void DrawContext::DrawSprite(const Sprite& sprite, const glm::mat4& localToWorld
     const bool slice = sliced && sprite.hasBorder();
     // A fully opaque picture at full alpha covers what is under it: no blending needed.
     const BlendMode blend = sprite.texture().opaque() && color.a >= 1.f ? BlendMode::Opaque : BlendMode::Alpha;
-    if (slice) DrawSliced(tex, localToWorld, min, max, sprite.uv(), border, sprite.uvBorder(), color, blend);
-    else DrawQuad(tex, localToWorld, min, max, sprite.uv(), color, blend);
+    // Only what the outline holds is drawn, with the texture coordinates the whole would have
+    // there: the same samples, less to fill. (The software renderer resamples each unrotated quad
+    // by itself, from its own corners: a part would be sampled at another phase than the whole,
+    // so there the whole is drawn.)
+    const bool outlined = !slice && !snap_ && !sprite.outline().empty();
+    if (outlined) {
+        DrawOutline(tex, localToWorld, min, max, sprite.uv(), sprite.outline(), color, blend);
+    } else if (slice) {
+        DrawSliced(tex, localToWorld, min, max, sprite.uv(), border, sprite.uvBorder(), color, blend);
+    } else {
+        DrawQuad(tex, localToWorld, min, max, sprite.uv(), color, blend);
+    }
     if (flash > 0.f) {
         SDL_Texture* white = sprite.texture().AcquireSilhouette(*this);
         if (!white) return;
         const Color add(1.f, 1.f, 1.f, std::min(1.f, flash) * color.a);
-        if (slice)
+        if (outlined) DrawOutline(white, localToWorld, min, max, sprite.uv(), sprite.outline(), add, BlendMode::Additive);
+        else if (slice)
             DrawSliced(white, localToWorld, min, max, sprite.uv(), border, sprite.uvBorder(), add, BlendMode::Additive);
         else DrawQuad(white, localToWorld, min, max, sprite.uv(), add, BlendMode::Additive);
     }
+}
+
+void DrawContext::DrawOutline(SDL_Texture* texture, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max,
+                              glm::vec4 uv, std::span<const glm::vec2> outline, Color color, BlendMode blend) {
+    if (color.a <= 0.f) return;
+    float a[6];
+    Affine(localToWorld, a);
+    const std::uint8_t r = ToByte(color.r), g = ToByte(color.g), b = ToByte(color.b), al = ToByte(color.a);
+    const int n = static_cast<int>(std::min(outline.size(), vertices_.size()));
+    for (int i = 0; i < n; ++i) {
+        const glm::vec2 f = outline[static_cast<std::size_t>(i)];
+        const float x = min.x + (max.x - min.x) * f.x, y = min.y + (max.y - min.y) * f.y;
+        DrawVertex& v = vertices_[static_cast<std::size_t>(i)];
+        v.x = a[0] * x + a[1] * y + a[2];
+        v.y = a[3] * x + a[4] * y + a[5];
+        v.r = r;
+        v.g = g;
+        v.b = b;
+        v.a = al;
+        v.u = uv.x + (uv.z - uv.x) * f.x;
+        v.v = uv.w + (uv.y - uv.w) * f.y; // v runs down, f.y up
+    }
+    Submit(texture, n, kFanIndices.data(), 3 * (n - 2), blend);
 }
 
 } // namespace platform

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -123,8 +124,13 @@ public:
     // shrink in proportion.
     void DrawSliced(SDL_Texture* texture, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max, glm::vec4 uv,
                     glm::vec4 border, glm::vec4 uvBorder, Color color, BlendMode blend = BlendMode::Alpha);
-    // A sprite over [min, max]: whole (stretched) or nine-sliced with `border` in local units. A
-    // `flash` above 0 adds a white pass of that strength over the sprite's shape.
+    // The convex polygon `outline` (fractions of [min, max], origin at min) of the rectangle that
+    // DrawQuad would draw, textured as that rectangle would be there.
+    void DrawOutline(SDL_Texture* texture, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max, glm::vec4 uv,
+                     std::span<const glm::vec2> outline, Color color, BlendMode blend = BlendMode::Alpha);
+    // A sprite over [min, max]: whole (stretched), only what its outline holds, or nine-sliced with
+    // `border` in local units. A `flash` above 0 adds a white pass of that strength over the
+    // sprite's shape.
     void DrawSprite(const Sprite& sprite, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max, bool sliced,
                     glm::vec4 border, Color color, float flash = 0.f);
 
