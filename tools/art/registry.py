@@ -96,9 +96,17 @@ def outline(im, sliced):
     return box
 
 
-def pack(sizes, width):
-    """Shelves, tallest first: the top-left corner of each (w, h) cell, and the height used."""
-    order = sorted(range(len(sizes)), key=lambda i: (-sizes[i][1], -sizes[i][0], i))
+# Sprites drawn turning go first, to the top-left: SDL's software renderer turns a texture's
+# coordinates into fixed point multiplied by the triangle's area, and large coordinates on a large
+# frame (an 8192-pixel screenshot) overflow it. Near the origin they are as small as in a file of
+# their own.
+TURNING = ('saw_normal', 'saw_normal_piece_1', 'saw_normal_piece_2', 'saw_normal_piece_3', 'saw_normal_piece_4')
+
+
+def pack(sizes, width, first=()):
+    """Shelves, those listed in `first` first, then tallest first: the top-left corner of each
+    (w, h) cell, and the height used."""
+    order = sorted(range(len(sizes)), key=lambda i: (i not in first, -sizes[i][1], -sizes[i][0], i))
     at = [None] * len(sizes)
     x = y = shelf = 0
     for i in order:
@@ -148,7 +156,7 @@ class Registry:
             sizes = [(p.width + 2 * ATLAS_PAD, p.height + 2 * ATLAS_PAD) for p in parts]
             # One row when they fit in one, else rows of ATLAS_WIDTH.
             width = min(ATLAS_WIDTH, (sum(w for w, _ in sizes) + ALIGN - 1) // ALIGN * ALIGN)
-            cells, height = pack(sizes, width)
+            cells, height = pack(sizes, width, first={i for i, n in enumerate(names) if n in TURNING})
             height = (height + ALIGN - 1) // ALIGN * ALIGN
             atlas = Image.new('RGBA', (width, height), (0, 0, 0, 0))
             for n, part, (cx, cy) in zip(names, parts, cells):

@@ -109,10 +109,11 @@ private:
     bool OpenWindow();
     void WaitForNextFrame();
     static constexpr int kDefaultRefreshRate = 60;
-    // Pictures of a megabyte or more (only the title) that have not been drawn for three seconds
-    // of frames are given back by the renderer.
+    // Pictures of two megabytes or more (only the title: the sticks' shared picture, out of sight
+    // in the menus, is just over one) that have not been drawn for three seconds of frames are
+    // given back by the renderer.
     static constexpr std::uint64_t kIdlePictureFrames = 180;
-    static constexpr std::size_t kIdlePictureBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kIdlePictureBytes = std::size_t{2} << 20;
     bool OpenOffscreen();
     void CloseDevice();
 
