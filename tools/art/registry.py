@@ -27,13 +27,15 @@ ATLAS_WIDTH = 1024
 ATLAS_PAD = 2  # per side of a cell: the repeated edge, then a transparent pixel
 
 # The pictures a run draws, by sheet: the play's (sky aside: it is opaque and drawn alone), and the
-# sticks', which flash white when cut (a flash whitens a copy of its whole picture).
+# sticks', which flash white when cut (a flash whitens a copy of its whole picture). The saws and
+# their pieces keep pictures of their own: SDL's software renderer works out a turning sprite's
+# texture coordinates in fixed point times the triangle's area, which overflows for coordinates
+# far into a large picture drawn into a very large frame (an 8192-pixel screenshot).
 ATLASES = {
     'play_sheet.png': [
         'cloud_1', 'cloud_2', 'cloud_3', 'coin', 'chip_1', 'chip_2', 'chip_3',
         'confetti_1', 'confetti_2', 'confetti_3', 'confetti_4', 'confetti_5',
         'cut_slash', 'hit_flash', 'sparkle', 'puff',
-        'saw_normal', 'saw_normal_piece_1', 'saw_normal_piece_2', 'saw_normal_piece_3', 'saw_normal_piece_4',
         'pill_dark', 'button_round_orange', 'button_round_blue', 'icon_back', 'icon_pause', 'icon_left',
         'icon_right', 'hand_tap',
     ],
@@ -96,17 +98,9 @@ def outline(im, sliced):
     return box
 
 
-# Sprites drawn turning go first, to the top-left: SDL's software renderer turns a texture's
-# coordinates into fixed point multiplied by the triangle's area, and large coordinates on a large
-# frame (an 8192-pixel screenshot) overflow it. Near the origin they are as small as in a file of
-# their own.
-TURNING = ('saw_normal', 'saw_normal_piece_1', 'saw_normal_piece_2', 'saw_normal_piece_3', 'saw_normal_piece_4')
-
-
-def pack(sizes, width, first=()):
-    """Shelves, those listed in `first` first, then tallest first: the top-left corner of each
-    (w, h) cell, and the height used."""
-    order = sorted(range(len(sizes)), key=lambda i: (i not in first, -sizes[i][1], -sizes[i][0], i))
+def pack(sizes, width):
+    """Shelves, tallest first: the top-left corner of each (w, h) cell, and the height used."""
+    order = sorted(range(len(sizes)), key=lambda i: (-sizes[i][1], -sizes[i][0], i))
     at = [None] * len(sizes)
     x = y = shelf = 0
     for i in order:
@@ -156,7 +150,7 @@ class Registry:
             sizes = [(p.width + 2 * ATLAS_PAD, p.height + 2 * ATLAS_PAD) for p in parts]
             # One row when they fit in one, else rows of ATLAS_WIDTH.
             width = min(ATLAS_WIDTH, (sum(w for w, _ in sizes) + ALIGN - 1) // ALIGN * ALIGN)
-            cells, height = pack(sizes, width, first={i for i, n in enumerate(names) if n in TURNING})
+            cells, height = pack(sizes, width)
             height = (height + ALIGN - 1) // ALIGN * ALIGN
             atlas = Image.new('RGBA', (width, height), (0, 0, 0, 0))
             for n, part, (cx, cy) in zip(names, parts, cells):
