@@ -98,6 +98,44 @@ def outline(im, sliced):
     return box
 
 
+CORE_INSET = 2       # the linear filter's reach, and a pixel more: inside it every sample is opaque
+CORE_MIN_SHARE = 0.1  # of the sprite's area, for a core to be worth its bookkeeping
+
+
+def core(im, sliced):
+    """The largest box of fully opaque pixels of `im`, CORE_INSET pixels in from its edges, as
+    (x, y, w, h); None when there is none worth having. Whatever is drawn before the sprite under
+    it is hidden once the sprite is drawn at full alpha."""
+    w, h = im.size
+    if sliced or w < OCTAGON_MIN_SIDE or h < OCTAGON_MIN_SIDE:
+        return None
+    alpha = im.getchannel('A').tobytes()
+    heights = [0] * w
+    best = (0, None)
+    for y in range(h):
+        row = alpha[y * w:(y + 1) * w]
+        for x in range(w):
+            heights[x] = heights[x] + 1 if row[x] == 255 else 0
+        # The largest rectangle under the histogram of opaque runs ending on this row.
+        stack = []
+        for x in range(w + 1):
+            cur = heights[x] if x < w else 0
+            start = x
+            while stack and stack[-1][1] >= cur:
+                sx, sh = stack.pop()
+                if sh * (x - sx) > best[0]:
+                    best = (sh * (x - sx), (sx, y - sh + 1, x - sx, sh))
+                start = sx
+            stack.append((start, cur))
+    if best[1] is None:
+        return None
+    x, y, bw, bh = best[1]
+    x, y, bw, bh = x + CORE_INSET, y + CORE_INSET, bw - 2 * CORE_INSET, bh - 2 * CORE_INSET
+    if bw < 8 or bh < 8 or bw * bh < CORE_MIN_SHARE * w * h:
+        return None
+    return (x, y, bw, bh)
+
+
 def pack(sizes, width):
     """Shelves, tallest first: the top-left corner of each (w, h) cell, and the height used."""
     order = sorted(range(len(sizes)), key=lambda i: (-sizes[i][1], -sizes[i][0], i))
@@ -134,7 +172,8 @@ class Registry:
             raise ValueError('sprite %s: slice borders %s do not fit %dx%d' % (name, border, im.width, im.height))
         self.names.add(name)
         self.entries.append(dict(name=name, pivot=tuple(pivot), border=tuple(int(v) for v in border), comment=comment,
-                                 size=im.size, outline=outline(im, any(border)), im=im, file=name + '.png', rect=None))
+                                 size=im.size, outline=outline(im, any(border)), core=core(im, any(border)), im=im,
+                                 file=name + '.png', rect=None))
 
     def write_pictures(self):
         """Each sprite's own picture, and the atlases."""
@@ -171,7 +210,7 @@ class Registry:
             '# pivot is in 0..1 of the image with the origin at the bottom-left; border is in pixels, for sliced drawing.',
             '# rect is where the sprite is in the file (all of it when left out); outline is a convex polygon, in pixels',
             '# from the sprite\'s top-left, that holds all of its visible pixels (all of it when left out): only what it',
-            '# holds needs drawing.',
+            '# holds needs drawing. core is a box of fully opaque pixels: what is drawn under it before it is hidden.',
             'sprites:',
         ]
         for e in self.entries:
@@ -183,6 +222,8 @@ class Registry:
                 extra += ', rect: [%d, %d, %d, %d]' % e['rect']
             if e['outline']:
                 extra += ', outline: [%s]' % ', '.join('%d, %d' % p for p in e['outline'])
+            if e['core']:
+                extra += ', core: [%d, %d, %d, %d]' % e['core']
             lines.append('  %s: {file: %s, pixelsPerUnit: %d, pivot: [%s, %s], border: [%d, %d, %d, %d]%s}' % (
                 e['name'], e['file'], PIXELS_PER_UNIT, fmt(e['pivot'][0]), fmt(e['pivot'][1]), *e['border'], extra))
         path = os.path.join(self.out_dir, 'sprites.yaml')
@@ -204,7 +245,7 @@ def extruded(part):
 
 
 SHEET_LINE = re.compile(r'^  ([a-z0-9_]+): \{file: ([^,]+), pixelsPerUnit: ([0-9.]+), pivot: \[([-0-9.]+), ([-0-9.]+)\], '
-                        r'border: \[(\d+), (\d+), (\d+), (\d+)\](?:, rect: \[([0-9, ]+)\])?(?:, outline: \[([0-9, ]+)\])?\}$')
+                        r'border: \[(\d+), (\d+), (\d+), (\d+)\](?:, rect: \[([0-9, ]+)\])?(?:, outline: \[([0-9, ]+)\])?(?:, core: \[([0-9, ]+)\])?\}$')
 
 
 def read_sheet(path):
@@ -219,7 +260,7 @@ def read_sheet(path):
             m = SHEET_LINE.match(s)
             if not m:
                 raise SystemExit('%s:%d: not a sprite line: %s' % (path, n, s.strip()))
-            name, file, ppu, px, py, l, b, r, t, rect, outline = m.groups()
+            name, file, ppu, px, py, l, b, r, t, rect, outline, _core = m.groups()
             nums = [int(v) for v in outline.split(',')] if outline else None
             sprites.append(dict(name=name, file=file.strip(), ppu=float(ppu), pivot=(float(px), float(py)),
                                 border=(int(l), int(b), int(r), int(t)),

@@ -111,6 +111,15 @@ public:
     void CollectTexturesInto(std::vector<const Texture*>* out) { collect_ = out; }
     // True once the frame was filled with the clear colour (false while pending or when covered).
     bool filledClear() const { return filledClear_; }
+    // A pass that draws nothing and notes where opaque sprites will hide what is under them: the
+    // cores of sprites drawn unturned at full alpha. In the pass after it, an opaque picture that
+    // covers the whole target as the frame's first draw (the sky) is drawn around those places
+    // only, since everything there is drawn over opaquely. (Not in the software renderer, which
+    // resamples each quad from its own corners.) Returns whether the renderer draws that way.
+    bool BeginCoverPass();
+    void EndCoverPass() { coverPass_ = false; }
+    // The places noted by the last cover pass (pixels: x0, y0, x1, y1).
+    int hiddenCount() const { return holeCount_; }
 
     // A world point -> target pixels (top-left origin).
     glm::vec2 ToPixels(const glm::vec3& world) const;
@@ -154,7 +163,15 @@ private:
     bool clearPending_ = false;
     bool letterboxed_ = false;
     bool filledClear_ = false;
+    // Draws `texture` over the whole target (the quad in `vertices_`) around the noted holes.
+    void SubmitAround(SDL_Texture* texture, BlendMode blend);
     std::vector<const Texture*>* collect_ = nullptr;
+    static constexpr int kMaxHoles = 16;
+    bool coverPass_ = false;
+    std::array<glm::vec4, kMaxHoles> holes_{};
+    std::array<const Sprite*, kMaxHoles> holeOwners_{};
+    int holeCount_ = 0;
+    const Sprite* drawing_ = nullptr; // the sprite whose draw is being sent
     DrawRecorder* recorder_ = nullptr;
     Color clear_{};
     std::array<DrawVertex, 16> vertices_{}; // the draw being built

@@ -165,6 +165,10 @@ int Renderer::DrawScene(Scene& scene, SDL_Renderer* renderer, std::uint64_t devi
     DrawContext ctx(renderer, device, width, height, Camera::Main(), batch);
     ctx.RecordInto(recorder);
     ctx.ClearBeforeFirstDraw(clear, letterboxed);
+    if (ctx.BeginCoverPass()) {
+        scene.Service<RenderService>().Draw(ctx);
+        ctx.EndCoverPass();
+    }
     scene.Service<RenderService>().Draw(ctx);
     ctx.Finish();
     return ctx.drawCalls();

@@ -27,6 +27,7 @@ struct SheetEntry {
     bool hasRect = false;
     glm::vec4 rect{0.f};
     std::vector<glm::vec2> outline;
+    SpriteRect core;
 };
 using Sheet = std::map<std::string, SheetEntry, std::less<>>;
 
@@ -114,6 +115,22 @@ void Sprite::SetOutline(std::span<const glm::vec2> points) {
     outlineCount_ = static_cast<int>(points.size());
 }
 
+void Sprite::SetCore(SpriteRect c) {
+    if (c.width == 0.f && c.height == 0.f && c.x == 0.f && c.y == 0.f) {
+        core_ = {};
+        return;
+    }
+    if (!Finite(c.x) || !Finite(c.y) || !Finite(c.width) || !Finite(c.height) || c.x < 0 || c.y < 0 || c.width <= 0 ||
+        c.height <= 0 || c.x + c.width > rect_.width + 0.001f || c.y + c.height > rect_.height + 0.001f)
+        throw std::invalid_argument("the sprite '" + name_ + "' has a core outside itself");
+    core_ = c;
+}
+
+glm::vec4 Sprite::core() const {
+    return {core_.x / rect_.width, 1.f - (core_.y + core_.height) / rect_.height, (core_.x + core_.width) / rect_.width,
+            1.f - core_.y / rect_.height};
+}
+
 std::shared_ptr<Sprite> Sprite::FromTexture(std::string name, std::shared_ptr<const Texture> texture, glm::vec2 pivot,
                                             float pixelsPerUnit, glm::vec4 border) {
     if (!texture) throw std::invalid_argument("the sprite '" + name + "' has no texture");
@@ -166,6 +183,10 @@ SheetEntry ReadEntry(const std::string& sheet, const std::string& name, const YA
             auto v = Floats<4>(r, "rect", where);
             e.rect = {v[0], v[1], v[2], v[3]};
             e.hasRect = true;
+        }
+        if (const YAML::Node c = entry["core"]) {
+            auto v = Floats<4>(c, "core", where);
+            e.core = {v[0], v[1], v[2], v[3]};
         }
         if (const YAML::Node o = entry["outline"]) {
             if (!o.IsSequence() || o.size() % 2 != 0 || o.size() < 6 || o.size() > 2 * Sprite::kMaxOutline)
@@ -231,6 +252,7 @@ std::shared_ptr<Sprite> LoadSpriteFromSheet(const std::string& name, const std::
     try {
         auto sprite = std::make_shared<Sprite>(name, std::move(texture), rect, entry.pivot, entry.pixelsPerUnit, entry.border);
         sprite->SetOutline(entry.outline);
+        sprite->SetCore(entry.core);
         return sprite;
     } catch (const std::invalid_argument& e) {
         throw AssetError(entry.where + ": " + e.what());

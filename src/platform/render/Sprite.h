@@ -62,6 +62,13 @@ public:
     glm::vec2 size() const { return {rect_.width / pixelsPerUnit_, rect_.height / pixelsPerUnit_}; }
     // The outline's points as fractions of the sprite, origin at the bottom-left (empty: the whole).
     std::span<const glm::vec2> outline() const { return {outline_.data(), static_cast<std::size_t>(outlineCount_)}; }
+    // A box of fully opaque pixels well inside the sprite (`core: [x, y, width, height]` in the
+    // sheet, pixels from its top-left): whatever is drawn before the sprite under it is hidden
+    // once the sprite is drawn at full alpha. Raises std::invalid_argument unless it lies inside.
+    void SetCore(SpriteRect core);
+    bool hasCore() const { return core_.width > 0.f; }
+    // The core as fractions of the sprite, origin at the bottom-left: left, bottom, right, top.
+    glm::vec4 core() const;
     // The rectangle in texture space: u0, v0 (top-left), u1, v1 (bottom-right).
     glm::vec4 uv() const;
     // The border in texture-space units (left, bottom, right, top).
@@ -76,6 +83,7 @@ private:
     glm::vec4 border_;
     std::array<glm::vec2, kMaxOutline> outline_{};
     int outlineCount_ = 0;
+    SpriteRect core_;
 };
 
 // Reads sprites.yaml and loads the named sprite; used by the "sprite" asset kind. `sheet` is the

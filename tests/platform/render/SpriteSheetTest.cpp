@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"OutlineOutside", "sprites:\n  a: {file: dot.png, outline: [0, 0, 9, 0, 8, 8]}\n", "a", "outline point outside"},
         SheetCase{"OutlineNotConvex", "sprites:\n  a: {file: dot.png, outline: [0, 0, 8, 0, 4, 2, 8, 8, 0, 8]}\n", "a", "not convex"},
         SheetCase{"OutlineFlat", "sprites:\n  a: {file: dot.png, outline: [0, 0, 4, 4, 8, 8]}\n", "a", "no area"},
+        SheetCase{"CoreOutside", "sprites:\n  a: {file: dot.png, core: [4, 4, 5, 2]}\n", "a", "core outside itself"},
+        SheetCase{"ShortCore", "sprites:\n  a: {file: dot.png, core: [4, 4, 2]}\n", "a", "'core' must be a list of 4 numbers"},
         SheetCase{"NotYaml", "sprites: [\n", "a", "sprites/sprites.yaml:2"},
         SheetCase{"NoSpritesMap", "things: 1\n", "a", "expected a map 'sprites:'"},
         // The picture is looked for before the numbers of its entry are read.
@@ -167,6 +169,35 @@ TEST_F(SpriteSheetTest, TheGameSheetsOutlinesHoldEveryVisiblePixel) {
         EXPECT_EQ(outside, 0);
     }
     EXPECT_GT(outlined, 20) << "the generator outlines the sprites with margins";
+}
+
+// Every core of the game's sheet is fully opaque, and so is the pixel around it that the linear
+// filter also reads: a sprite drawn at full alpha covers it wholly, so what is under it can go.
+TEST_F(SpriteSheetTest, TheGameSheetsCoresAreOpaqueAsFarAsTheFilterReads) {
+    const YAML::Node sheet = YAML::LoadFile((AssetDatabase::DefaultRoot() / "sprites" / "sprites.yaml").string());
+    int cored = 0;
+    for (const auto& entry : sheet["sprites"]) {
+        const std::string name = entry.first.as<std::string>();
+        const YAML::Node core = entry.second["core"];
+        const Sprite* s = Asset(name);
+        EXPECT_EQ(s->hasCore(), static_cast<bool>(core)) << name;
+        if (!core) continue;
+        ++cored;
+        SCOPED_TRACE(name);
+        SDL_Surface* pixels = SDL_ConvertSurfaceFormat(s->texture().surface(), SDL_PIXELFORMAT_ARGB8888, 0);
+        ASSERT_NE(pixels, nullptr);
+        const SpriteRect r = s->rect();
+        const int x0 = core[0].as<int>() - 1, y0 = core[1].as<int>() - 1;
+        const int x1 = core[0].as<int>() + core[2].as<int>() + 1, y1 = core[1].as<int>() + core[3].as<int>() + 1;
+        int seeThrough = 0;
+        for (int y = std::max(0, y0); y < std::min(static_cast<int>(r.height), y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(static_cast<int>(r.width), x1); ++x)
+                seeThrough += (static_cast<const Uint32*>(pixels->pixels)[(static_cast<int>(r.y) + y) * pixels->pitch / 4 +
+                                                                          static_cast<int>(r.x) + x] >> 24) != 255;
+        SDL_FreeSurface(pixels);
+        EXPECT_EQ(seeThrough, 0);
+    }
+    EXPECT_GT(cored, 10) << "the generator finds the opaque cores";
 }
 
 TEST_F(SpriteSheetTest, RenderComponentsAreDescribedInTemplateFiles) {
