@@ -121,8 +121,6 @@ public:
     // The places noted by the last cover pass (pixels: x0, y0, x1, y1).
     int hiddenCount() const { return holeCount_; }
 
-    // A world point -> target pixels (top-left origin).
-    glm::vec2 ToPixels(const glm::vec3& world) const;
 
     // The rectangle [min, max] of a local frame (x right, y up), textured with `uv` (u0, v0, u1, v1
     // in texture space, v down; u0/v0 belong to min.x/max.y) or flat when `texture` is null.
