@@ -26,14 +26,17 @@ ALIGN = 4  # the atlases' sizes are multiples of it
 ATLAS_WIDTH = 1024
 ATLAS_PAD = 2  # per side of a cell: the repeated edge, then a transparent pixel
 
-# The pictures a run draws, by sheet: the play's (sky aside: it is opaque and drawn alone), and the
-# sticks', which flash white when cut (a flash whitens a copy of its whole picture). The saws and
+# The pictures a run draws, by sheet: the clouds' (drawn together, behind everything but the sky,
+# which is opaque and drawn alone), the rest of the play's, and the sticks', which flash white when
+# cut (a flash whitens a copy of its whole picture). The first frame waits for its pictures to be
+# decoded, side by side: no sheet is much larger than the title. The saws and
 # their pieces keep pictures of their own: SDL's software renderer works out a turning sprite's
 # texture coordinates in fixed point times the triangle's area, which overflows for coordinates
 # far into a large picture drawn into a very large frame (an 8192-pixel screenshot).
 ATLASES = {
+    'clouds_sheet.png': ['cloud_1', 'cloud_2', 'cloud_3'],
     'play_sheet.png': [
-        'cloud_1', 'cloud_2', 'cloud_3', 'coin', 'chip_1', 'chip_2', 'chip_3',
+        'coin', 'chip_1', 'chip_2', 'chip_3',
         'confetti_1', 'confetti_2', 'confetti_3', 'confetti_4', 'confetti_5',
         'cut_slash', 'hit_flash', 'sparkle', 'puff',
         'pill_dark', 'button_round_orange', 'button_round_blue', 'icon_back', 'icon_pause', 'icon_left',
@@ -187,10 +190,17 @@ class Registry:
                 raise ValueError('%s lists sprites that are not generated: %s' % (sheet, ', '.join(missing)))
             parts = [by_name[n]['im'] for n in names]
             sizes = [(p.width + 2 * ATLAS_PAD, p.height + 2 * ATLAS_PAD) for p in parts]
-            # One row when they fit in one, else rows of ATLAS_WIDTH.
-            width = min(ATLAS_WIDTH, (sum(w for w, _ in sizes) + ALIGN - 1) // ALIGN * ALIGN)
-            cells, height = pack(sizes, width)
-            height = (height + ALIGN - 1) // ALIGN * ALIGN
+            # One row when they fit in one, else the width up to ATLAS_WIDTH that leaves the least
+            # area (the narrowest of equals).
+            row = (sum(w for w, _ in sizes) + ALIGN - 1) // ALIGN * ALIGN
+            widest = (max(w for w, _ in sizes) + ALIGN - 1) // ALIGN * ALIGN
+            best = None
+            for width in ([row] if row <= ATLAS_WIDTH else range(widest, ATLAS_WIDTH + 1, ALIGN)):
+                cells, height = pack(sizes, width)
+                height = (height + ALIGN - 1) // ALIGN * ALIGN
+                if best is None or width * height < best[0] * best[1]:
+                    best = (width, height, cells)
+            width, height, cells = best
             atlas = Image.new('RGBA', (width, height), (0, 0, 0, 0))
             for n, part, (cx, cy) in zip(names, parts, cells):
                 x, y = cx + ATLAS_PAD, cy + ATLAS_PAD
