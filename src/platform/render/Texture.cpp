@@ -315,13 +315,11 @@ SDL_Texture* Texture::AcquireIn(DrawContext& ctx, PerDevice (&slots)[2], bool si
         }
         src = argb;
     }
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(ctx.sdl(), src);
+    SDL_Texture* tex = ctx.MakeTexture(src);
     if (argb) SDL_FreeSurface(argb);
     // The renderer holds the pixels now; a file's are read again if another one needs them.
     ReleasePixels();
     if (!tex) return nullptr;
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
     slot->device = ctx.device();
     slot->texture = tex;
     if (!file_.empty() && !listed_) {
