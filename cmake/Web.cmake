@@ -27,6 +27,8 @@ function(zintor_web_link target)
   set_target_properties(${target} PROPERTIES SUFFIX ".html")
   target_link_options(${target} PRIVATE
     -lopenal -lidbfs.js
+    # libsndfile's codecs (Ogg Vorbis sounds), which its pkg-config file names only for static links.
+    -L${ZINTOR_WEB_SYSROOT}/lib -lvorbisenc -lvorbis -logg -lFLAC -lopus
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
     -sDISABLE_EXCEPTION_CATCHING=0
     -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2

@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
-"""Stages the assets for the browser page: a copy of assets/ in which each font keeps only the
-characters the game can show (Latin, punctuation, symbols), so the page downloads a fraction of
-it. The kept glyphs, their metrics and kerning are unchanged, so text is drawn as on the desktop.
+"""Stages the assets for the browser page, made small for a phone's network: a copy of assets/ in
+which
+- each font keeps only the characters the game can show (Latin, punctuation, symbols); the kept
+  glyphs, their metrics and kerning are unchanged, so text is drawn as on the desktop;
+- each sound is Ogg Vorbis instead of WAV (the game finds "cut_1" as cut_1.ogg all the same);
+- each picture is a palette PNG (pngquant), where that keeps it within a hair of the original.
 Usage: web_assets.py ASSETS_DIR OUT_DIR"""
 import os
 import shutil
+import subprocess
 import sys
 
 from fontTools import subset
@@ -29,6 +33,19 @@ def subset_font(src, dst):
     subset.save_font(font, dst, options)
 
 
+def encode_sound(src, dst):
+    # Quality 2 (about 96 kbit/s for stereo, less for mono) is beyond what a phone's speaker tells apart.
+    subprocess.run(["oggenc", "--quiet", "--quality", "2", "--output", dst, src], check=True)
+
+
+def shrink_picture(src, dst):
+    # pngquant leaves the file alone (exit 99) when no palette comes close enough to the picture.
+    r = subprocess.run(["pngquant", "--quality", "80-100", "--speed", "1", "--strip", "--force",
+                        "--output", dst, "--", src])
+    if r.returncode != 0 or not os.path.isfile(dst) or os.path.getsize(dst) >= os.path.getsize(src):
+        shutil.copy2(src, dst)
+
+
 def main():
     src_root, out_root = sys.argv[1], sys.argv[2]
     if os.path.isdir(out_root):
@@ -39,8 +56,13 @@ def main():
         for name in files:
             src = os.path.join(folder, name)
             dst = os.path.join(out_root, rel, name)
-            if name.lower().endswith((".otf", ".ttf")):
+            lower = name.lower()
+            if lower.endswith((".otf", ".ttf")):
                 subset_font(src, dst)
+            elif lower.endswith(".wav"):
+                encode_sound(src, os.path.splitext(dst)[0] + ".ogg")
+            elif lower.endswith(".png"):
+                shrink_picture(src, dst)
             else:
                 shutil.copy2(src, dst)
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -21,10 +22,12 @@
 #include "platform/core/Color.h"
 #include "platform/core/ObjectTemplate.h"
 #include "platform/core/Random.h"
+#include "platform/input/Vibration.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/input/Vibration.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/render/SpriteRenderer.h"
 #include "player/PlayerAccount.h"
@@ -46,6 +49,17 @@ constexpr float kNearMissFontSize = 5.f;
 constexpr float kDeathFontSize = 8.f;
 // The catalogue entry that the near-miss record unlocks, and the popups that celebrate reaching it.
 constexpr std::size_t kNearMissSkinIndex = 5;
+
+// What a cut, a near miss and a death feel like where the device can vibrate (milliseconds,
+// buzzing and resting in turn): a tick, a double tap, a long rumble.
+constexpr std::array<int, 1> kCutBuzz{18};
+constexpr std::array<int, 3> kNearMissBuzz{12, 50, 12};
+constexpr std::array<int, 5> kDeathBuzz{90, 50, 60, 50, 180};
+
+void Buzz(std::span<const int> pattern) {
+    if (!Game::Players()[0].VibrationOn()) return;
+    platform::Vibration::Play(pattern);
+}
 constexpr int kCelebrationPopups = 10;
 
 GUI& RequireGui() {
@@ -179,6 +193,7 @@ void Saw::OnTriggerEnter(platform::Collider2D& other) {
             CoinParent::DoubleHit(*first, *second);
     }
     AudioManager::Gameplay().WoodImpact.Play();
+    Buzz(kCutBuzz);
 }
 
 void Saw::OnTriggerExit(platform::Collider2D& other) {
@@ -187,6 +202,7 @@ void Saw::OnTriggerExit(platform::Collider2D& other) {
     if (block == nullptr || block->material != StickMaterial::Steel) return;
 
     AudioManager::Gameplay().NearMiss.Play();
+    Buzz(kNearMissBuzz);
     const char* face = kNearMissFaces[static_cast<std::size_t>(platform::Random::Range(0, static_cast<int>(kNearMissFaces.size())))];
     ++consecutiveNearMisses;
     const glm::vec3 centre = collider->bounds().center;
@@ -214,6 +230,7 @@ void Saw::Kill() {
 
     gui.SetDisableInput(true);
     dead = true;
+    Buzz(kDeathBuzz);
     consecutiveNearMisses = 0;
     nearMissFlag = false;
     consecutiveCoins.clear();

@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // Browser tests of the game's page: Debian's headless Chromium, driven through puppeteer-core,
-// plays the page that build-web/ holds, served on 127.0.0.1 by Python's http.server.
+// plays the page that build-web/ holds, served on 127.0.0.1 by the game's own static server
+// (tools/web_serve.py: precompressed files with their encoding, as ./play --web serves them).
 //
 //   node run.js [--build DIR] [--desktop FILE] [--only NAME[,NAME...]] [--bench]
 //
@@ -41,7 +42,7 @@ const tmpdir = (tag) => fs.mkdtempSync(path.join(os.tmpdir(), `zintor-web-${tag}
 
 function startServer(dir) {
   return new Promise((resolve, reject) => {
-    const server = spawn(PYTHON, ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir],
+    const server = spawn(PYTHON, ['-u', path.join(source, 'tools', 'web_serve.py'), dir, '--port', '0', '--quiet'],
       { stdio: ['ignore', 'pipe', 'pipe'] });
     let out = '';
     const timer = setTimeout(() => reject(new Error('the web server did not start')), 10000);

@@ -28,6 +28,8 @@ void Application::ResetQuit() {
     c.exitCode = 0;
     c.failure = 0;
 }
+void Application::SetBusy(bool busy) { EngineContext::Current().busy = busy; }
+bool Application::IsBusy() { return EngineContext::Current().busy; }
 bool Application::isHeadless() { return g_headless; }
 void Application::SetHeadless(bool headless) { g_headless = headless; }
 
