@@ -1,5 +1,6 @@
 # The WebAssembly build (emscripten): the libraries come from the sysroot scripts/web-deps makes,
-# the game becomes zintor.html/js/wasm/data with the assets preloaded, and no tests are built.
+# the game becomes zintor.html/js/wasm/data with the assets preloaded (all but the pictures that
+# come behind the main menu, zintor-more.data: see tools/web_assets.py), and no tests are built.
 if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "ZINTOR_WEB needs the emscripten toolchain: configure with emcmake (see scripts/build-web)")
 endif()
@@ -49,6 +50,7 @@ function(zintor_web_target target)
   file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/assets-web.stamp
     COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/web_assets.py ${CMAKE_SOURCE_DIR}/assets ${CMAKE_BINARY_DIR}/assets-web
+            ${CMAKE_BINARY_DIR}/zintor-more.data
     COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/assets-web.stamp
     DEPENDS ${assets} ${CMAKE_SOURCE_DIR}/tools/web_assets.py
     COMMENT "the page's assets")

@@ -5,11 +5,25 @@ which
   glyphs, their metrics and kerning are unchanged, so text is drawn as on the desktop;
 - each sound is Ogg Vorbis instead of WAV (the game finds "cut_1" as cut_1.ogg all the same);
 - each picture is a palette PNG (pngquant), where that keeps it within a hair of the original.
-Usage: web_assets.py ASSETS_DIR OUT_DIR"""
+
+The pictures the main menu and a first run never show (the skins still to be unlocked, their
+pieces, the unlock's confetti) do not hold up the first frame: the copy keeps only their PNG
+header (the game reads a picture's size at load and its pixels when it first draws it), and the
+whole files go into MORE_DATA (their bytes one after another) with MORE_DATA.json saying where each
+one lies; the page fetches them behind the main menu and writes them over the headers.
+Usage: web_assets.py ASSETS_DIR OUT_DIR MORE_DATA"""
+import fnmatch
+import json
 import os
 import shutil
 import subprocess
 import sys
+
+# Pictures that come behind the main menu (paths relative to the assets folder).
+LATER = ["sprites/saw_jagged*.png", "sprites/saw_golden*.png", "sprites/saw_rainbow*.png",
+         "sprites/saw_tribal*.png", "sprites/saw_triangle*.png", "sprites/confetti_*.png"]
+# A PNG's signature and its IHDR chunk: all the game reads of a picture at load.
+PNG_HEADER = 8 + 25
 
 from fontTools import subset
 
@@ -47,7 +61,7 @@ def shrink_picture(src, dst):
 
 
 def main():
-    src_root, out_root = sys.argv[1], sys.argv[2]
+    src_root, out_root, more = sys.argv[1], sys.argv[2], sys.argv[3]
     if os.path.isdir(out_root):
         shutil.rmtree(out_root)
     for folder, _, files in os.walk(src_root):
@@ -65,6 +79,26 @@ def main():
                 shrink_picture(src, dst)
             else:
                 shutil.copy2(src, dst)
+    # The pictures that come later: their headers stay, their files go into the second package.
+    index, offset = [], 0
+    with open(more, "wb") as out:
+        for folder, _, files in sorted(os.walk(out_root)):
+            for name in sorted(files):
+                full = os.path.join(folder, name)
+                rel = os.path.relpath(full, out_root).replace(os.sep, "/")
+                if not any(fnmatch.fnmatch(rel, p) for p in LATER):
+                    continue
+                with open(full, "rb") as f:
+                    data = f.read()
+                if len(data) <= PNG_HEADER or data[12:16] != b"IHDR":
+                    continue
+                out.write(data)
+                index.append({"path": "/assets/" + rel, "start": offset, "end": offset + len(data)})
+                offset += len(data)
+                with open(full, "wb") as f:
+                    f.write(data[:PNG_HEADER])
+    with open(more + ".json", "w", encoding="utf-8") as f:
+        json.dump({"files": index, "bytes": offset}, f)
 
 
 if __name__ == "__main__":

@@ -8,7 +8,8 @@
 // asks for it (between runs, or at the next start) and deletes the copies of older builds.
 'use strict';
 const CACHE = 'zintor-@BUILD@';
-const FILES = ['./', 'index.html', 'zintor.js', 'zintor.wasm', 'zintor.data', 'manifest.webmanifest',
+const FILES = ['./', 'index.html', 'zintor.js', 'zintor.wasm', 'zintor.data', 'zintor-more.data',
+  'zintor-more.data.json', 'manifest.webmanifest',
   'icons/icon-180.png', 'icons/icon-192.png', 'icons/icon-512.png', 'icons/icon-maskable-512.png'];
 
 self.addEventListener('install', (event) => {

@@ -79,6 +79,15 @@ void ReleaseDeviceTexture(std::uint64_t device, SDL_Texture* texture) {
     if (texture && RenderDevices::IsAlive(device)) SDL_DestroyTexture(texture);
 }
 
+// A picture whose file holds only its PNG header (signature and IHDR, which give its size) is
+// one whose pixels are still on their way (the browser page fetches them behind its main menu).
+static bool StillArriving(const std::filesystem::path& file) {
+    constexpr std::uintmax_t kPngHeader = 8 + 25;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    return !ec && size <= kPngHeader;
+}
+
 std::shared_ptr<Texture> Texture::Load(const std::filesystem::path& file) {
     int w = 0, h = 0;
     bool readable = false;
@@ -182,6 +191,7 @@ void Texture::DecodeTogether(std::span<const Texture* const> textures, const std
 SDL_Surface* Texture::surface() const {
     if (surface_ || file_.empty() || failed_) return surface_;
     SDL_Surface* s = Decode(file_);
+    if (!s && StillArriving(file_)) return nullptr; // drawn once the rest of the file is there
     if (!s || s->w != width_ || s->h != height_) {
         failed_ = true;
         if (s) SDL_FreeSurface(s);

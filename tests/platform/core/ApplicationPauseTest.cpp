@@ -20,8 +20,10 @@ class Background final : public Subsystem {
 public:
     const char* name() const override { return "background"; }
     bool Paused() const override { return away; }
+    bool Covered() const override { return covered; }
     void Render(Scene&) override { log->push_back(std::string("render") + (away ? " away" : "")); }
     bool away = false;
+    bool covered = false; // a card over the game, which goes on under it
     std::vector<std::string>* log = nullptr;
 };
 
@@ -71,6 +73,32 @@ TEST_F(ApplicationPauseTest, BehavioursHearEachChangeOnceAndTheLoopDrawsOnceAsIt
     bg.away = false;
     StepFrames(1);
     EXPECT_EQ(log, (std::vector<std::string>{"pause", "render away", "resume", "update", "render"}));
+}
+
+// Covered (a phone held sideways under the page's card), the game hears a pause as it does going
+// to the background, but its frames and time go on: what it put up is drawn under the card.
+TEST_F(ApplicationPauseTest, ACoveredGameHearsAPauseAndGoesOnDrawing) {
+    std::vector<std::string> log;
+    auto& bg = static_cast<Background&>(engine().AddSubsystem(std::make_unique<Background>()));
+    bg.log = &log;
+    auto& listener = scene().CreateObject("L").AddComponent<PauseListener>();
+    listener.log = &log;
+    StepFrames(1);
+    log.clear();
+    bg.covered = true;
+    const double time = Time::timeD();
+    StepFrames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"pause", "update", "render", "update", "render"}));
+    EXPECT_NEAR(Time::timeD(), time + 2.0 / 60.0, 1e-9);
+    // Hidden while covered, and back: told each time; uncovered at last: told once more.
+    log.clear();
+    bg.away = true;
+    StepFrames(1);
+    bg.away = false;
+    StepFrames(1);
+    bg.covered = false;
+    StepFrames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"pause", "render away", "resume", "update", "render", "resume", "update", "render"}));
 }
 
 } // namespace
