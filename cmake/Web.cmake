@@ -15,6 +15,20 @@ list(APPEND CMAKE_PREFIX_PATH "${ZINTOR_WEB_SYSROOT}")
 set(ENV{PKG_CONFIG_LIBDIR} "${ZINTOR_WEB_SYSROOT}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 
+# Built for size: a phone downloads every byte before the first frame. ZINTOR_WEB_OPT is the
+# optimisation of the game's code and of the final link (where emscripten runs binaryen's wasm-opt
+# at the same level); ZINTOR_WEB_LTO optimises the game's code across its files at the link.
+set(ZINTOR_WEB_OPT "-Oz" CACHE STRING "Optimisation of the page's code and its link (-Oz, -Os, -O2...)")
+option(ZINTOR_WEB_LTO "Link-time optimisation of the page's code" OFF)
+foreach(lang C CXX)
+  set(CMAKE_${lang}_FLAGS_MINSIZEREL "${ZINTOR_WEB_OPT} -DNDEBUG")
+  set(CMAKE_${lang}_FLAGS_RELEASE "${ZINTOR_WEB_OPT} -DNDEBUG")
+endforeach()
+if(ZINTOR_WEB_LTO)
+  add_compile_options(-flto)
+  add_link_options(-flto)
+endif()
+
 # The libraries were built with catchable exceptions; the game throws and catches them too.
 add_compile_options(-fexceptions)
 # What LLVM 14's C++ library lacks, under the standard names (see the header).

@@ -720,27 +720,100 @@ Object.assign(tests, {
 
 // ---- the figures -------------------------------------------------------------------------------
 
-async function bench({ browser, url }) {
-  const sizes = {};
-  let raw = 0, gz = 0;
-  for (const f of ['zintor.wasm', 'zintor.data', 'zintor.js', 'index.html']) {
-    const b = fs.readFileSync(path.join(opts.build, f));
-    const g = zlib.gzipSync(b, { level: 9 }).length;
-    sizes[f] = [b.length, g];
-    raw += b.length; gz += g;
-  }
-  const mb = (n) => (n / 1048576).toFixed(2);
-  for (const [f, [r, g]] of Object.entries(sizes)) console.log(`size ${f}: ${mb(r)} MB raw, ${mb(g)} MB gzip`);
-  console.log(`size total: ${mb(raw)} MB raw, ${mb(gz)} MB gzip`);
+// A phone's network in front of the server: every request waits `latencyMs` before it is sent on,
+// and the bytes of all responses share one link of `bitsPerSecond`. Counts the bytes it sent (the
+// bodies as the server sent them, compressed), each with the time it went out.
+function slowProxy(target, { bitsPerSecond, latencyMs }) {
+  const http = require('http');
+  const upstream = new URL(target);
+  const sent = [];
+  let linkFreeAt = 0;
+  const bytesPerMs = bitsPerSecond / 8 / 1000;
+  const send = (res, chunk) => new Promise((resolve) => {
+    const now = Date.now();
+    linkFreeAt = Math.max(linkFreeAt, now) + chunk.length / bytesPerMs;
+    setTimeout(() => { res.write(chunk); sent.push([Date.now(), chunk.length]); resolve(); }, linkFreeAt - now);
+  });
+  const server = http.createServer((req, res) => {
+    setTimeout(() => {
+      const out = http.request({ host: upstream.hostname, port: upstream.port, path: req.url, method: req.method,
+        headers: { ...req.headers, host: upstream.host } }, async (up) => {
+        res.writeHead(up.statusCode, up.headers);
+        let chain = Promise.resolve();
+        up.on('data', (data) => {
+          up.pause();
+          for (let k = 0; k < data.length; k += 16384) {
+            const piece = data.subarray(k, k + 16384);
+            chain = chain.then(() => send(res, piece));
+          }
+          chain.then(() => up.resume());
+        });
+        up.on('end', () => chain.then(() => res.end()));
+      });
+      out.on('error', () => { res.writeHead(502); res.end(); });
+      req.pipe(out);
+    }, latencyMs);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () =>
+    resolve({ server, url: `http://127.0.0.1:${server.address().port}/`, sent })));
+}
 
-  const { page } = await openPage(browser, `${url}index.html`);
-  await waitFrames(page, 1);
-  const first = await page.evaluate(() => Module.zintorFirstFrameAt);
-  console.log(`start: first frame drawn ${first.toFixed(0)} ms after navigation (headless Chromium, local server)`);
+// A first visit in a fresh browser: the time from navigation to the first frame, the bytes before
+// it and in all (the page's own downloads and the service worker's), once the worker holds the copy.
+async function firstVisit(url, { cpuSlowdown = 1, viewport = [WIDTH, HEIGHT, 1] } = {}) {
+  const { browser } = await launchBrowser();
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: viewport[0], height: viewport[1], deviceScaleFactor: viewport[2], isMobile: true, hasTouch: true });
+    if (cpuSlowdown > 1) await page.emulateCPUThrottling(cpuSlowdown);
+    const cdp = await page.target().createCDPSession();
+    await cdp.send('Network.enable');
+    await cdp.send('Network.setCacheDisabled', { cacheDisabled: false });
+    await page.goto(`${url}index.html`, { waitUntil: 'load', timeout: 120000 });
+    await waitFrames(page, 1, 180000);
+    const firstFrame = await page.evaluate(() => Module.zintorFirstFrameAt);
+    const firstWall = Date.now();
+    await waitFor(page, () => Module.zintorMoreAt !== undefined && !!navigator.serviceWorker.controller, null, 180000, 'the offline copy');
+    await waitFor(page, () => caches.keys().then((k) => Promise.all(k.map((n) => caches.open(n).then((c) => c.keys()))))
+      .then((l) => l.some((x) => x.length >= 12)), null, 180000, "the worker's copy");
+    return { firstFrame, firstWall };
+  } finally {
+    await browser.close();
+  }
+}
+
+async function bench({ browser, url }) {
+  const mb = (n) => (n / 1048576).toFixed(2);
+  const files = ['index.html', 'zintor.js', 'zintor.wasm', 'zintor.data', 'zintor-more.data', 'zintor-more.data.json'];
+  for (const f of files) {
+    const raw = fs.statSync(path.join(opts.build, f)).size;
+    const br = fs.existsSync(path.join(opts.build, `${f}.br`)) ? fs.statSync(path.join(opts.build, `${f}.br`)).size : raw;
+    console.log(`size ${f}: ${mb(raw)} MB raw, ${mb(br)} MB as served (brotli)`);
+  }
+
+  // (a) The local server, beside the desktop program's start-up to its first frame.
+  const local = await firstVisit(url);
+  console.log(`start: first frame ${local.firstFrame.toFixed(0)} ms after navigation (first visit, local server)`);
   const t0 = Date.now();
   desktop(['--headless', '--frames', '1', '--size', `${WIDTH}x${HEIGHT}`, '--screenshot', path.join(tmpdir('bench'), 's.png')]);
-  console.log(`start: desktop headless program with one drawn frame ${Date.now() - t0} ms (process start to exit)`);
+  const desk = Date.now() - t0;
+  console.log(`start: desktop program with one drawn frame ${desk} ms (process start to exit); page/desktop ${(local.firstFrame / desk).toFixed(2)}`);
 
+  // (b) A phone's network and processor.
+  const proxy = await slowProxy(url, { bitsPerSecond: 1.6e6, latencyMs: 150 });
+  try {
+    const start = Date.now();
+    const slow = await firstVisit(proxy.url, { cpuSlowdown: 4, viewport: [390, 844, 3] });
+    await sleep(500);
+    const before = proxy.sent.filter(([t]) => t <= slow.firstWall).reduce((a, [, n]) => a + n, 0);
+    const all = proxy.sent.reduce((a, [, n]) => a + n, 0);
+    console.log(`start: first frame ${(slow.firstFrame / 1000).toFixed(2)} s after navigation (first visit, 1.6 Mbit/s, 150 ms a request, CPU 4x slower, 390x844 at 3x)`);
+    console.log(`wire: ${mb(before)} MB before the first frame, ${mb(all)} MB in all with the offline copy (bodies as served), in ${((Date.now() - start) / 1000).toFixed(1)} s`);
+  } finally {
+    proxy.server.close();
+  }
+
+  const { page } = await openPage(browser, `${url}index.html`);
   await page.goto(`${url}index.html?autoplay=1&seed=1`, { waitUntil: 'load' });
   await waitFrames(page, 30);
   const rt = await page.evaluate(() => new Promise((r) => {
