@@ -624,6 +624,13 @@ Object.assign(tests, {
       await pollThroughReloads(page, () => navigator.serviceWorker.getRegistration().then((r) => !!(r && r.waiting)), 30000,
         'the new build to be fetched');
       assert(await page.evaluate(() => window.zintorBuild === undefined), 'the new build took over the start that found it');
+      // Found during play: a note over the main menu offers it, and goes during a run.
+      const note = () => page.evaluate(() => document.getElementById('update').classList.contains('shown'));
+      await pollThroughReloads(page, () => document.getElementById('update').classList.contains('shown'), 5000,
+        'the note of the new version over the main menu');
+      await tap(page, PLAY.x, PLAY.y);
+      await sleep(600);
+      assert(!(await note()), 'the note of the new version shows during a run');
       await page.reload({ waitUntil: 'load' });
       await pollThroughReloads(page, () => window.zintorBuild === 2 && window.Module && Module.calledRun && _zintor_frame_count() > 10,
         30000, 'the new build to run');
@@ -646,13 +653,14 @@ Object.assign(tests, {
       await tap(page, yes.x, yes.y);
     };
     // From another page.
-    const { page, problems } = await openPage(browser, `${url}icons/icon-192.png`);
+    const { page, problems } = await openPage(browser, 'data:text/html,<title>before</title>');
     await page.goto(`${url}index.html`, { waitUntil: 'load' });
     await quit(page);
-    await pollThroughReloads(page, () => location.pathname.endsWith('icon-192.png'), 15000, 'the page the player came from');
-    // Opened by itself.
-    const alone = await browser.newPage();
-    await alone.goto(`${url}index.html`, { waitUntil: 'load' });
+    await pollThroughReloads(page, () => document.title === 'before', 15000, 'the page the player came from');
+    // Opened by itself: a tab with no page before it.
+    const session = await browser.target().createCDPSession();
+    await session.send('Target.createTarget', { url: `${url}index.html?alone=1` });
+    const alone = await (await browser.waitForTarget((t) => t.url().includes('alone=1'))).page();
     await quit(alone);
     await waitFor(alone, () => /ended/.test(document.getElementById('status').textContent) &&
       !document.getElementById('cover').classList.contains('gone'), null, 15000, 'the page to say the game ended');
@@ -669,7 +677,8 @@ Object.assign(tests, {
       window.zintorBuzzes = [];
       navigator.vibrate = (pattern) => { window.zintorBuzzes.push(JSON.stringify(pattern)); return true; };
     };
-    const bot = `${url}index.html?autoplay=1&seed=1&frames=1800&dt=${DT}`;
+    // The seeded bot's first run ends after some 7260 frames.
+    const bot = `${url}index.html?autoplay=1&seed=1&frames=7500&dt=${DT}`;
     const { page, problems } = await openPage(browser, bot, record);
     await waitExit(page, 180000);
     const buzzes = new Set(await page.evaluate(() => window.zintorBuzzes));

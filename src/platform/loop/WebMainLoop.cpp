@@ -52,7 +52,10 @@ void Step(void* arg) {
             // Whether a run is on, for the page (which takes a new version only between runs).
             if (const bool busy = Application::IsBusy(); busy != loop->busy) {
                 loop->busy = busy;
-                EM_ASM({ Module.zintorBusy = $0 !== 0; }, busy ? 1 : 0);
+                EM_ASM({
+                    Module.zintorBusy = $0 !== 0;
+                    if (typeof Module.onZintorBusy === 'function') Module.onZintorBusy(Module.zintorBusy);
+                }, busy ? 1 : 0);
             }
             // A WebGL canvas keeps its picture only until the browser shows it: the page may take
             // the last frame's now, in the same task that drew it.
