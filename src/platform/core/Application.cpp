@@ -3,12 +3,6 @@
 #include "platform/core/EngineContext.h"
 
 namespace platform {
-namespace {
-// Whether the program runs without a window is the process's, set once from the command line;
-// a quit request belongs to the engine run.
-bool g_headless = true;
-} // namespace
-
 void Application::Quit(int exitCode) {
     EngineContext::Current().quitRequested = true;
     EngineContext::Current().exitCode = exitCode;
@@ -30,7 +24,5 @@ void Application::ResetQuit() {
 }
 void Application::SetBusy(bool busy) { EngineContext::Current().busy = busy; }
 bool Application::IsBusy() { return EngineContext::Current().busy; }
-bool Application::isHeadless() { return g_headless; }
-void Application::SetHeadless(bool headless) { g_headless = headless; }
 
 } // namespace platform

@@ -18,8 +18,6 @@ public:
     // into: a web page takes a new version of the game only while the game is not busy.
     static void SetBusy(bool busy);
     static bool IsBusy();
-    static bool isHeadless();
-    static void SetHeadless(bool headless);
 };
 
 } // namespace platform

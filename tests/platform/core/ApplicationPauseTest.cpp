@@ -22,8 +22,10 @@ public:
     bool Paused() const override { return away; }
     bool Covered() const override { return covered; }
     void Render(Scene&) override { log->push_back(std::string("render") + (away ? " away" : "")); }
+    bool SeenWhilePaused() const override { return away && seen; }
     bool away = false;
     bool covered = false; // a card over the game, which goes on under it
+    bool seen = false;    // away, but still on the screen (focus lost)
     std::vector<std::string>* log = nullptr;
 };
 
@@ -99,6 +101,43 @@ TEST_F(ApplicationPauseTest, ACoveredGameHearsAPauseAndGoesOnDrawing) {
     bg.covered = false;
     StepFrames(1);
     EXPECT_EQ(log, (std::vector<std::string>{"pause", "render away", "resume", "update", "render", "resume", "update", "render"}));
+}
+
+// Away but still on the screen (a window that only lost focus, perhaps hidden and shown again):
+// the loop goes on drawing the paused game at every wake, with no game time and no phases; one
+// nobody can see is drawn once as it leaves, then rests.
+TEST_F(ApplicationPauseTest, AGameStillSeenWhilePausedIsDrawnAtEveryWake) {
+    struct Case {
+        const char* name;
+        bool seen;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"out of sight", false, {"pause", "render away"}},
+        {"still seen", true, {"pause", "render away", "render away", "render away", "render away"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        auto& bg = static_cast<Background&>(engine().AddSubsystem(std::make_unique<Background>()));
+        bg.log = &log;
+        bg.seen = c.seen;
+        auto& listener = scene().CreateObject("L").AddComponent<PauseListener>();
+        listener.log = &log;
+        StepFrames(1);
+        log.clear();
+        bg.away = true;
+        const double time = Time::timeD();
+        const auto frames = Time::frameCount();
+        StepFrames(4);
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(Time::timeD(), time);
+        EXPECT_EQ(Time::frameCount(), frames);
+        bg.away = false;
+        StepFrames(1);
+        EngineTest::TearDown();
+        EngineTest::SetUp();
+    }
 }
 
 } // namespace
