@@ -8,8 +8,8 @@ which
 
 The pictures the main menu and a first run never show (the skins still to be unlocked, their
 pieces, the unlock's confetti) do not hold up the first frame: the copy keeps only their PNG
-header (the game reads a picture's size at load and its pixels when it first draws it), and the
-whole files go into MORE_DATA (their bytes one after another) with MORE_DATA.json saying where each
+header (the game reads a picture's size at load and its pixels when it first draws it) and an
+empty "laTe" chunk that says the rest is on its way, and the whole files go into MORE_DATA (their bytes one after another) with MORE_DATA.json saying where each
 one lies; the page fetches them behind the main menu and writes them over the headers.
 Usage: web_assets.py ASSETS_DIR OUT_DIR MORE_DATA"""
 import fnmatch
@@ -18,12 +18,15 @@ import os
 import shutil
 import subprocess
 import sys
+import zlib
 
 # Pictures that come behind the main menu (paths relative to the assets folder).
 LATER = ["sprites/saw_jagged*.png", "sprites/saw_golden*.png", "sprites/saw_rainbow*.png",
          "sprites/saw_tribal*.png", "sprites/saw_triangle*.png", "sprites/confetti_*.png"]
 # A PNG's signature and its IHDR chunk: all the game reads of a picture at load.
 PNG_HEADER = 8 + 25
+# An empty chunk of the game's own: the rest of this picture comes later.
+LATER_MARK = b"\0\0\0\0laTe" + zlib.crc32(b"laTe").to_bytes(4, "big")
 
 from fontTools import subset
 
@@ -96,7 +99,7 @@ def main():
                 index.append({"path": "/assets/" + rel, "start": offset, "end": offset + len(data)})
                 offset += len(data)
                 with open(full, "wb") as f:
-                    f.write(data[:PNG_HEADER])
+                    f.write(data[:PNG_HEADER] + LATER_MARK)
     with open(more + ".json", "w", encoding="utf-8") as f:
         json.dump({"files": index, "bytes": offset}, f)
 

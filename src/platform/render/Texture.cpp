@@ -10,6 +10,7 @@
 #include <malloc.h>
 #endif
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <fstream>
 #include <system_error>
@@ -79,13 +80,17 @@ void ReleaseDeviceTexture(std::uint64_t device, SDL_Texture* texture) {
     if (texture && RenderDevices::IsAlive(device)) SDL_DestroyTexture(texture);
 }
 
-// A picture whose file holds only its PNG header (signature and IHDR, which give its size) is
-// one whose pixels are still on their way (the browser page fetches them behind its main menu).
+// A picture whose file holds only its PNG header (signature and IHDR, which give its size) and an
+// empty "laTe" chunk is one whose pixels are still on their way (the browser page fetches such
+// pictures behind its main menu and writes each over its header): it draws nothing until then,
+// without counting as broken. A file cut short otherwise is broken.
 static bool StillArriving(const std::filesystem::path& file) {
-    constexpr std::uintmax_t kPngHeader = 8 + 25;
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    return !ec && size <= kPngHeader;
+    constexpr std::size_t kHeader = 8 + 25, kMark = 12;
+    std::ifstream in(file, std::ios::binary);
+    char bytes[kHeader + kMark + 1] = {};
+    in.read(bytes, sizeof bytes);
+    return in.gcount() == static_cast<std::streamsize>(kHeader + kMark) &&
+           std::memcmp(bytes + kHeader, "\0\0\0\0laTe", 8) == 0;
 }
 
 std::shared_ptr<Texture> Texture::Load(const std::filesystem::path& file) {
