@@ -9,7 +9,7 @@ GoogleTest filter) that should catch it. For each planting the tool:
   1. brings the scratch copy up to date with the worktree (build folders and .git left out;
      unchanged files keep their times, so the scratch build stays incremental),
   2. plants the fault into the scratch copy only,
-  3. builds the named test programs there (ccache shares the compiler's work),
+  3. builds the named test programs there (ccache, where installed, shares the compiler's work),
   4. runs them; a planting is caught when a program fails (or the tree no longer builds, which is
      reported apart), and survives when every program passes,
   5. puts the file back from the worktree (with a fresh time, so the next build drops the fault).
@@ -155,8 +155,10 @@ def main() -> int:
     env.setdefault("SDL_AUDIODRIVER", "dummy")
     env["CCACHE_BASEDIR"] = str(tree)
     if not (build / "build.ninja").exists():
+        # ccache shares the compiler's work between plantings where it is installed.
+        launcher = ["-DCMAKE_C_COMPILER_LAUNCHER=ccache", "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"] if shutil.which("ccache") else []
         rc = run(["cmake", "-S", str(tree), "-B", str(build), "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-                  "-DCMAKE_C_COMPILER_LAUNCHER=ccache", "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"], tree, log, env=env)
+                  *launcher], tree, log, env=env)
         if rc != 0:
             print("mutate: the scratch tree does not configure; see the log", file=sys.stderr)
             return 2
