@@ -249,6 +249,12 @@ TEST_F(WindowTest, TheProgramShowsTheMainMenuAndThenARunInItsWindow) {
 }
 
 // An X server of the test's own, with no window manager: nothing else is on it.
+//
+// It is ready when it says so and a client can connect: the constructor waits for both, for as
+// long as the server is alive (a loaded machine may take many seconds to start it), rather than
+// for a fixed time. An X server resets itself whenever its last client goes, and a client that
+// connects during the reset is turned away ("x11 not available"): every look at the display
+// (xdotool) is such a client, so this server never resets (-noreset).
 class BareXServer {
 public:
     BareXServer(int width, int height) {
@@ -265,27 +271,37 @@ public:
             const std::string fd = std::to_string(fds[1]);
             const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+                   "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
-        // Xvfb writes the display's number once it is ready.
-        pollfd p{fds[0], POLLIN, 0};
-        char buf[32] = {};
-        if (pid_ > 0 && poll(&p, 1, 10000) == 1) {
-            const ssize_t n = read(fds[0], buf, sizeof buf - 1);
-            if (n > 0) {
-                std::string number(buf, static_cast<std::size_t>(n));
-                while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-                if (!number.empty()) display_ = ":" + number;
-            }
+        if (pid_ < 0) {
+            close(fds[0]);
+            return;
+        }
+        // Xvfb writes the display's number once it takes connections; the pipe closes without one
+        // when it dies. A minute is only a stop for a server that hangs.
+        std::string number;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        char buf[32];
+        while (std::chrono::steady_clock::now() < deadline && (number.empty() || number.back() != '\n')) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 1000) != 1) continue;
+            const ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0) break; // the server is gone
+            number.append(buf, static_cast<std::size_t>(n));
         }
         close(fds[0]);
-        // Ready means a client can connect: on a loaded machine the first connections may still
-        // be refused for a moment after the server has named its display.
-        for (int i = 0; i < 100 && !display_.empty(); ++i) {
-            if (std::system(("DISPLAY=" + display_ + " xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+        if (number.empty()) return;
+        // And a client of its own is answered, while the server lives.
+        const std::string display = ":" + number;
+        while (Alive() && std::chrono::steady_clock::now() < deadline) {
+            if (std::system(("DISPLAY=" + display + " xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0) {
+                display_ = display;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
     BareXServer(const BareXServer&) = delete;
@@ -300,6 +316,13 @@ public:
     const std::string& display() const { return display_; } // empty when it did not start
 
 private:
+    bool Alive() {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+        pid_ = -1;
+        return false;
+    }
+
     pid_t pid_ = -1;
     std::string display_;
 };
