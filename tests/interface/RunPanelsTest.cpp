@@ -1,14 +1,16 @@
 // The panels around a run, on the game's own scene driven through its controller (no play): the
-// pause with its 3-2-1 resume, the window going to the background, and the end panel's NEW BEST!
-// and unlock note with the skin selector's badges.
+// pause with its 3-2-1 resume, the window going to the background, the end panel's NEW BEST! and
+// unlock note with the skin selector's badges, the main menu's record line, and a death's impact.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "interface/GUIImpact.h"
 #include "interface/GUIPause.h"
 #include "interface/SawSkinSelect.h"
 #include "platform/loop/Subsystem.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/UIText.h"
 #include "support/GameWorld.h"
 
@@ -235,6 +237,39 @@ TEST_F(RunPanelsTest, ASkinBroughtWithinReachIsToldAndBadgedUntilSeen) {
     }
     EXPECT_FALSE(Selector().HasNews());
     for (const char* b : badges) EXPECT_FALSE(Shown(b)) << b;
+}
+
+// ---- the main menu and the weight of a death ----------------------------------------------------
+
+TEST_F(RunPanelsTest, TheMainMenuTellsTheGamesPlayedAndTheNearMissRecord) {
+    EXPECT_EQ(At<platform::UIText>("/UI/MainMenu/Stats").text(), "GAMES 0   NEAR-MISS RECORD 0");
+    RunScoring(3);
+    Account().SetConsecutiveNearMisses(4);
+    Controller().MainMenu();
+    StepFrames(1);
+    EXPECT_EQ(At<platform::UIText>("/UI/MainMenu/Stats").text(), "GAMES 1   NEAR-MISS RECORD 4");
+    Begin();
+    Controller().MainMenu(); // an abandoned run is a game too
+    StepFrames(1);
+    EXPECT_EQ(At<platform::UIText>("/UI/MainMenu/Stats").text(), "GAMES 2   NEAR-MISS RECORD 4");
+}
+
+TEST_F(RunPanelsTest, ADeathShakesAndFlashesTheScreenAndPutsTheCameraBack) {
+    const glm::vec3 rest = platform::Camera::Main().position();
+    Begin();
+    Saw* saw = Controller().saw.tryGet();
+    ASSERT_NE(saw, nullptr);
+    saw->Kill();
+    StepFrames(2);
+    gfx::GUIImpact* impact = gfx::GUIImpact::Instance();
+    ASSERT_NE(impact, nullptr);
+    EXPECT_TRUE(impact->Striking());
+    EXPECT_NE(platform::Camera::Main().position(), rest) << "the camera shakes";
+    EXPECT_TRUE(Shown("/UI/Impact/Flash"));
+    StepSeconds(0.45);
+    EXPECT_FALSE(impact->Striking());
+    EXPECT_EQ(platform::Camera::Main().position(), rest);
+    EXPECT_FALSE(Shown("/UI/Impact/Flash"));
 }
 
 } // namespace
