@@ -62,6 +62,8 @@ def sync_tree(src: Path, dst: Path) -> None:
                 continue
             if not d.exists() or not filecmp.cmp(s, d, shallow=False):
                 shutil.copyfile(s, d)  # a fresh time: the build must see the change
+            if d.stat().st_mode != s.stat().st_mode:
+                shutil.copymode(s, d)  # the scripts stay runnable
     for dirpath, dirnames, filenames in os.walk(dst, topdown=False):
         rel = Path(dirpath).relative_to(dst)
         if rel.parts and (rel.parts[0].startswith("build") or any(p in SKIP_DIRS for p in rel.parts)):
