@@ -154,13 +154,20 @@ std::string Output(const std::string& command) {
     return out;
 }
 
-// The game's window on a display, waited for up to 20 s. xdotool is asked again and again: on a
+// The xdotool search for the window named Zintor of the program `pid` (SDL marks its windows with
+// their process): other tests may have a game's window open on the same display at the same time.
+std::string SearchGameWindow(pid_t pid) {
+    return "timeout 5 xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
+           " --name '^Zintor$' 2>/dev/null | head -n 1";
+}
+
+// The program's window on a display, waited for up to 20 s. xdotool is asked again and again: on a
 // loaded machine a display that has just started may refuse the first connections, and a single
 // `search --sync` then gives up at once.
-std::string FindGameWindow(const std::string& env) {
+std::string FindGameWindow(const std::string& env, pid_t pid) {
     std::string window;
     for (int i = 0; i < 100 && window.empty(); ++i) {
-        window = Output(env + "timeout 5 xdotool search --onlyvisible --name '^Zintor$' 2>/dev/null | head -n 1");
+        window = Output(env + SearchGameWindow(pid));
         while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
         if (window.empty()) std::this_thread::sleep_for(200ms);
     }
@@ -197,7 +204,7 @@ TEST_F(WindowTest, TheProgramShowsTheMainMenuAndThenARunInItsWindow) {
     TempDir dir;
     e2e::ProgramProcess program({"--data-dir", dir.path().string(), "--seed", "1", "--audio", "none"}, dir / "log.txt",
                                 {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
-    std::string window = FindGameWindow("");
+    std::string window = FindGameWindow("", program.pid());
     ASSERT_FALSE(window.empty()) << "no window named Zintor appeared\n" << e2e::ReadLog(dir / "log.txt");
     std::this_thread::sleep_for(1500ms);
 
@@ -361,7 +368,7 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
             p = std::make_unique<e2e::ProgramProcess>(
                 args, dir / log, std::vector<std::string>{"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
             for (int i = 0; i < 100 && window.empty(); ++i) {
-                window = Output(x + "timeout 5 xdotool search --onlyvisible --name '^Zintor$' 2>/dev/null | head -n 1");
+                window = Output(x + SearchGameWindow(p->pid()));
                 while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
                 if (!window.empty()) break;
                 if (e2e::ReadLog(dir / log).find("no window can be opened") != std::string::npos) break; // again
@@ -404,7 +411,7 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
     const Geometry full = settle(0, 0, kW, kH);
     EXPECT_EQ(full.x, 0);
     EXPECT_EQ(full.y, 0);
-    EXPECT_EQ(full.width, kW) << "the window takes the display's size";
+    EXPECT_EQ(full.width, kW) << "the window takes the display's size\n" << e2e::ReadLog(dir / "log.txt");
     EXPECT_EQ(full.height, kH);
     // The whole display shows the game, letterboxed: sky from the top to the bottom in the
     // middle, black bars at the sides.
@@ -432,7 +439,7 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
     const Geometry started = settle(0, 0, kW, kH);
     EXPECT_EQ(started.x, 0);
     EXPECT_EQ(started.y, 0);
-    EXPECT_EQ(started.width, kW);
+    EXPECT_EQ(started.width, kW) << e2e::ReadLog(dir / "log2.txt");
     EXPECT_EQ(started.height, kH);
     pressF11();
     const Geometry own = settle((kW - 450) / 2, (kH - 800) / 2, 450, 800);
