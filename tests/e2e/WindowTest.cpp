@@ -174,6 +174,26 @@ std::string FindGameWindow(const std::string& env, pid_t pid) {
     return window;
 }
 
+// Waits until the program has drawn its main menu into `window` (a third of the picture is sky):
+// a window is there long before the first frame while the program loads, and a key pressed meanwhile
+// waits in the queue for the loop. `env` names the display. A minute is only a stop for a program
+// that never draws.
+bool WaitUntilDrawn(const std::string& env, const std::string& window, const std::filesystem::path& file) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (std::system((env + "import -window " + window + " " + file.string() + " 2>/dev/null").c_str()) == 0) {
+            try {
+                const Picture p(file);
+                if (p.Count(Box{{0.f, 0.f}, {1.f, 1.f}}, Sky) > p.width() * p.height() / 3) return true;
+            } catch (const std::exception&) {
+                // written half-way: look again
+            }
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+    return false;
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -206,7 +226,8 @@ TEST_F(WindowTest, TheProgramShowsTheMainMenuAndThenARunInItsWindow) {
                                 {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
     std::string window = FindGameWindow("", program.pid());
     ASSERT_FALSE(window.empty()) << "no window named Zintor appeared\n" << e2e::ReadLog(dir / "log.txt");
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(WaitUntilDrawn("", window, dir / "first.png")) << "the main menu was never drawn\n"
+                                                                 << e2e::ReadLog(dir / "log.txt");
 
     // The main menu.
     Screenshot(window, dir / "menu.png");
@@ -379,7 +400,9 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
     };
     auto program = launch({}, "log.txt");
     ASSERT_FALSE(window.empty()) << "no window named Zintor appeared\n" << e2e::ReadLog(dir / "log.txt");
-    std::this_thread::sleep_for(1000ms);
+    // Keys are pressed once the loop runs: one pressed during the loading would be handled late.
+    ASSERT_TRUE(WaitUntilDrawn(x, window, dir / "first.png")) << "the main menu was never drawn\n"
+                                                                << e2e::ReadLog(dir / "log.txt");
     auto pressF11 = [&] {
         // Without a window manager the keyboard follows the pointer.
         std::system((x + "xdotool mousemove --window " + window + " 20 20").c_str());
@@ -436,6 +459,8 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
     // window its own size, centred.
     auto fullscreen = launch({"--fullscreen"}, "log2.txt");
     ASSERT_FALSE(window.empty()) << e2e::ReadLog(dir / "log2.txt");
+    ASSERT_TRUE(WaitUntilDrawn(x, window, dir / "first2.png")) << "the main menu was never drawn\n"
+                                                                 << e2e::ReadLog(dir / "log2.txt");
     const Geometry started = settle(0, 0, kW, kH);
     EXPECT_EQ(started.x, 0);
     EXPECT_EQ(started.y, 0);
