@@ -3,7 +3,9 @@
 
 Every `#include "..."` in src/ (and bench/, fuzz/ when they are there) that names a file of another
 module must name a module below it: one that MODULES lets it include, directly or through modules
-in between. `__EMSCRIPTEN__` may appear only in the files WEB_SWITCH_ALLOWED names. With
+in between. A facility's detail/ folder (src/platform/<facility>/detail/) holds the headers only the
+facility uses: nothing outside src/platform/<facility>/ includes them (tests aside, which this check
+does not read). `__EMSCRIPTEN__` may appear only in the files WEB_SWITCH_ALLOWED names. With
 --graph FILE (written by CMake as build/module-graph.txt) it also checks that every module target
 exists for the folders below, and links only modules it may include.
 
@@ -16,7 +18,8 @@ import re
 import sys
 
 # module: (its folders, the modules it may include directly). A module may also include whatever
-# those include, down to the kernel. The game's six folders are one module: they call each other.
+# those include, down to the kernel. The game is four layers over the library, each including only
+# those below it; a lower layer tells a higher one through announcements, never by an include.
 MODULES = {
     # The engine layer, bottom up.
     "platform_kernel": (["src/platform/core", "src/platform/reflect", "src/platform/routine"], []),
@@ -37,11 +40,13 @@ MODULES = {
     "library_movement": (["src/library/Movement"], ["library_extensions"]),
     "library_puppeteer": (["src/library/Puppeteer"], ["library_extensions"]),
     "library_audio": (["src/library/Audio"], ["library_extensions"]),
-    # The game.
-    "game": (["src/game", "src/gameplay", "src/player", "src/interface", "src/effects", "src/audio"],
-             ["library_player", "library_movement", "library_puppeteer", "library_audio"]),
+    # The game, bottom up: the model, the play, the flow, the screens.
+    "game_model": (["src/player"], ["library_player", "library_movement", "library_puppeteer", "library_audio"]),
+    "game_play": (["src/gameplay", "src/effects", "src/audio"], ["game_model"]),
+    "game_flow": (["src/game"], ["game_play"]),
+    "game_screens": (["src/interface"], ["game_flow"]),
     # The composition root: nothing includes it.
-    "app": (["src/app"], ["game"]),
+    "app": (["src/app"], ["game_screens"]),
     # Programs beside the game.
     "bench": (["bench"], ["app"]),
     "fuzz_targets": (["fuzz/targets"], ["app"]),
@@ -130,6 +135,12 @@ def check_sources(root, modules):
                         if target is None:
                             continue  # not ours
                         tmod = module_of(target, folders)
+                        parts = target.split("/")
+                        if len(parts) > 4 and parts[:2] == ["src", "platform"] and parts[3] == "detail":
+                            home = "/".join(parts[:3]) + "/"
+                            if not rel.startswith(home):
+                                faults.append(f"{rel}:{n}: includes {m.group(1)}, private to {home[:-1]}")
+                                continue
                         if tmod is not None and tmod not in reach[mod]:
                             faults.append(f"{rel}:{n}: {mod} includes {m.group(1)} of {tmod}, which is not below it")
     return faults

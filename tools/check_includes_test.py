@@ -35,8 +35,11 @@ CLEAN = {
     "src/platform/window/SdlDesktopWindow.cpp": "#ifdef __EMSCRIPTEN__\n#endif\n",
     "src/library/Singleton.h": '#include "platform/core/Object.h"\n',
     "src/library/Extensions/MathExt.h": '#include "library/Singleton.h"\n',
+    "src/player/PlayerAccount.h": '#include "library/Extensions/MathExt.h"\n',
+    "src/gameplay/Saw.h": '#include "player/PlayerAccount.h"\n#include "platform/input/Input.h"\n',
+    "src/effects/Waft.h": '#include "gameplay/Saw.h"\n',
     "src/game/Game.h": '#include "gameplay/Saw.h"\n#include "library/Extensions/MathExt.h"\n',
-    "src/gameplay/Saw.h": '#include "game/Game.h"\n#include "platform/input/Input.h"\n',
+    "src/interface/GUI.h": '#include "game/Game.h"\n#include "player/PlayerAccount.h"\n',
     "src/app/main.cpp": '#include "game/Game.h"\n#ifdef __EMSCRIPTEN__\n#endif\n',
 }
 
@@ -53,7 +56,14 @@ class IncludesTest(unittest.TestCase):
             ("src/platform/window/Screen.h", "platform/input/Input.h", "platform_window includes"),
             ("src/library/Singleton.h", "library/Extensions/MathExt.h", "library includes"),
             ("src/library/Extensions/MathExt.h", "game/Game.h", "library_extensions includes"),
-            ("src/gameplay/Saw.h", "app/AutoplayBot.h", "game includes"),
+            ("src/gameplay/Saw.h", "app/AutoplayBot.h", "game_play includes"),
+            # The game's layers: the model, the play, the flow, the screens.
+            ("src/player/PlayerAccount.h", "interface/GUI.h", "game_model includes"),
+            ("src/player/PlayerAccount.h", "gameplay/Saw.h", "game_model includes"),
+            ("src/gameplay/Saw.h", "game/Game.h", "game_play includes"),
+            ("src/effects/Waft.h", "interface/GUI.h", "game_play includes"),
+            ("src/game/Game.h", "interface/GUI.h", "game_flow includes"),
+            ("src/interface/GUI.h", "app/AutoplayBot.h", "game_screens includes"),
         ]
         for file, include, says in cases:
             with self.subTest(file=file, include=include):
@@ -73,6 +83,26 @@ class IncludesTest(unittest.TestCase):
                 faults = Tree(files).faults()
                 self.assertEqual(len(faults), 1, faults)
                 self.assertIn("__EMSCRIPTEN__", faults[0])
+
+    def test_a_facilitys_detail_headers_are_its_own(self):
+        files = dict(CLEAN)
+        files["src/platform/render/detail/Batch.h"] = '#include "platform/window/Screen.h"\n'
+        files["src/platform/render/Renderer.cpp"] += '#include "platform/render/detail/Batch.h"\n'
+        self.assertEqual(Tree(dict(files)).faults(), [], "the facility itself may")
+        cases = [
+            ("src/platform/ui/UIText.h", "platform_ui"),  # a facility above
+            ("src/library/Extensions/MathExt.h", "library"),
+            ("src/game/Game.h", "game"),
+            ("src/app/main.cpp", "app"),
+        ]
+        for file, _ in cases:
+            with self.subTest(file=file):
+                more = dict(files)
+                more[file] = more.get(file, "") + '#include "platform/render/detail/Batch.h"\n'
+                faults = Tree(more).faults()
+                self.assertEqual(len(faults), 1, faults)
+                self.assertIn("private to src/platform/render", faults[0])
+                self.assertIn(file, faults[0])
 
     def test_a_file_in_no_module_is_a_fault(self):
         files = dict(CLEAN)
@@ -99,8 +129,11 @@ class GraphTest(unittest.TestCase):
         "platform_render|src/platform/render|platform_window",
         "library|src/library|platform_kernel",
         "library_extensions|src/library/Extensions|library",
-        "game|src/game;src/gameplay;src/player;src/interface;src/effects;src/audio|library_extensions;platform_input",
-        "app|src/app|game",
+        "game_model|src/player|library_extensions",
+        "game_play|src/gameplay;src/effects;src/audio|game_model;platform_input",
+        "game_flow|src/game|game_play",
+        "game_screens|src/interface|game_flow",
+        "app|src/app|game_screens",
     ]
 
     def test_the_modules_of_the_table_linking_down_pass(self):
@@ -110,9 +143,11 @@ class GraphTest(unittest.TestCase):
         cases = [
             ("platform_input|src/platform/input|platform_window;platform_render", "platform_input links platform_render"),
             ("platform_loop|src/platform/loop|platform_kernel;$<LINK_ONLY:platform_window>", "platform_loop links"),
-            ("game|src/game;src/gameplay;src/player;src/interface;src/effects;src/audio|app", "game links app"),
+            ("game_screens|src/interface|game_flow;app", "game_screens links app"),
+            ("game_play|src/gameplay;src/effects;src/audio|game_model;game_flow", "game_play links game_flow"),
+            ("game_model|src/player|game_screens", "game_model links game_screens"),
             ("platform_kernel|src/platform/core|spdlog::spdlog", "platform_kernel builds"),
-            ("game_gameplay|src/gameplay|library", "not in the table"),
+            ("game|src/game;src/gameplay;src/player;src/interface;src/effects;src/audio|library", "not in the table"),
         ]
         for line, says in cases:
             with self.subTest(line=line):

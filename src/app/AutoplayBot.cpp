@@ -7,7 +7,7 @@
 #include "game/Game.h"
 #include "game/GameStage.h"
 #include "game/MouseController.h"
-#include "game/ScreenExt.h"
+#include "gameplay/ScreenExt.h"
 #include "game/Zintor.h"
 #include "gameplay/Saw.h"
 #include "gameplay/SawMoveAndRotate.h"

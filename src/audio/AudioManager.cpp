@@ -96,7 +96,7 @@ void AudioManager::Initialize()
         if (group != nullptr) audioGroups.push_back(group);
     samplers = {&gameplay.SteelImpact, &gameplay.WoodImpact, &gameplay.NearMiss, &gameplay.Swing,
                 &gameplay.Death,       &ui.Click,            &ui.Purchase,      &ui.NewBest,
-                &ambientBed};
+                &ui.IgnoredTap,        &ambientBed};
     AudioSampler::SetOutput(this);
 }
 

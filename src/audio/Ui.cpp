@@ -2,5 +2,6 @@
 
 void Ui::DescribeType(platform::TypeBuilder<Ui>& t)
 {
-    t.Flags(platform::TypeFlag::Serializable).Field("Click", &Ui::Click).Field("Purchase", &Ui::Purchase).Field("NewBest", &Ui::NewBest);
+    t.Flags(platform::TypeFlag::Serializable).Field("Click", &Ui::Click).Field("Purchase", &Ui::Purchase).Field("NewBest", &Ui::NewBest)
+        .Field("IgnoredTap", &Ui::IgnoredTap);
 }

@@ -12,4 +12,7 @@ public:
     PlenkLibrary::Audio::AudioSampler Purchase;
     // The end panel of a run that set a new best score.
     PlenkLibrary::Audio::AudioSampler NewBest;
+    // A tap that does nothing (the saw climbing back towards the middle ignores it): short and
+    // soft, so the player can tell it from a missed tap. Optional: without clips it stays silent.
+    PlenkLibrary::Audio::AudioSampler IgnoredTap;
 };

@@ -3,7 +3,7 @@
 // popups and steps every live one once per frame. On creation it claims its slot and, only then,
 // builds the pool over `templateObject` (a clone of it must carry a TEntity and its renderer) as
 // children of its own scene object, preloading `expectedCount` popups. The pool never refuses: with
-// no popup free it clones another.
+// no popup free it clones another. Frames in which game time stands still step no popup.
 #include <cstddef>
 #include <memory>
 #include <type_traits>
@@ -14,6 +14,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Object.h"
 #include "platform/core/ObjectTemplate.h"
+#include "platform/core/Time.h"
 #include "platform/reflect/Reflect.h"
 
 template <class TEntity> class Waft2D : public platform::Behaviour {
@@ -40,7 +41,9 @@ public:
 
     void OnUpdate() override
     {
-        if (!wafts) return;
+        // Popups move by so much per frame: a frame in which no game time passes (a paused run)
+        // steps none, so they wait with the rest of the world.
+        if (!wafts || platform::Time::deltaTime() <= 0.f) return;
         // By index, re-reading the length: a step may hand out nothing, but stays safe if it does.
         for (std::size_t i = 0; i < wafts->allObjects.size(); ++i) {
             TEntity* waft = wafts->allObjects[i].tryGet();

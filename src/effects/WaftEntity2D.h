@@ -68,7 +68,6 @@ public:
     void OnDisable() override;
 
 protected:
-    platform::WorldRenderer* Visual() const { return visual.tryGet(); }
     void SetVisual(platform::WorldRenderer* renderer) { visual = renderer; }
 
     PlenkLibrary::Timer timer;

@@ -4,10 +4,10 @@
 #include <deque>
 #include <stdexcept>
 
-#include "game/GameBoundaries2D.h"
-#include "game/GameScreenArea2D.h"
+#include "gameplay/GameBoundaries2D.h"
+#include "gameplay/GameScreenArea2D.h"
 #include "game/MouseController.h"
-#include "game/ScreenExt.h"
+#include "gameplay/ScreenExt.h"
 #include "library/Extensions/Vector2Ext.h"
 #include "library/RoutineHost.h"
 #include "library/Singleton.h"
@@ -20,9 +20,12 @@
 #include "player/PlayerController.h"
 
 // Chained routines run on the Game component, so that work outlives the component that started it
-// (the dying saw's death chain). Installed at start-up, before any chain can start.
+// (the dying saw's death chain); the play finds the field's screen area through Game. Both are
+// installed at start-up, before any chain can start or any block can fall.
 namespace {
 const bool gameHostsRoutines = (Game::InstallAsRoutineHost(), true);
+const bool gameProvidesTheField =
+    (GameScreenArea2D::SetProvider([]() -> GameScreenArea2D& { return *Game::ScreenArea2D(); }), true);
 } // namespace
 
 struct Game::ClassState {

@@ -4,8 +4,8 @@
 // once in the scene; Game::Instance() makes one when there is none.
 #include <vector>
 
-#include "game/GameBoundaries2D.h"
-#include "game/GameScreenArea2D.h"
+#include "gameplay/GameBoundaries2D.h"
+#include "gameplay/GameScreenArea2D.h"
 #include "game/GameStage.h"
 #include "game/MouseController.h"
 #include "library/Delegate.h"

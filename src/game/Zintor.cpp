@@ -5,13 +5,14 @@
 
 #include "effects/WaftEntity2D.h"
 #include "game/Game.h"
-#include "game/GameBoundaries2D.h"
+#include "gameplay/GameBoundaries2D.h"
 #include "gameplay/Saw.h"
 #include "gameplay/StickSpawner.h"
-#include "interface/GUI.h"
-#include "interface/GUIOverlay.h"
+#include "library/Extensions/BehaviourExt.h"
+#include "library/Extensions/RoutineExt.h"
 #include "library/Singleton.h"
 #include "platform/core/Application.h"
+#include "platform/core/EngineContext.h"
 #include "platform/core/ObjectTemplate.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -22,7 +23,8 @@
 #include "player/PlayerController.h"
 #include "player/SawSkinItem.h"
 
-using Assets::Scripts::User::Interface::Graphics::GUI;
+using PlenkLibrary::Extensions::BehaviourExt;
+using PlenkLibrary::Extensions::RoutineExt;
 
 platform::Ref<Zintor>& Zintor::instance() { return PlenkLibrary::Singleton<Zintor>::Slot(); }
 
@@ -32,12 +34,35 @@ constexpr float kFillSpeed = 20.f;
 // The end-of-run panel comes up this long after the saw's death.
 constexpr float kDeathDelay = 0.5f;
 
-GUI& RequireGui() {
-    GUI* gui = GUI::Instance();
-    if (gui == nullptr) throw platform::MissingObjectError("the game controller needs the interface root (GUI), and there is none");
-    return *gui;
+struct ScreensState {
+    Zintor::Screens* screens = nullptr;
+    std::vector<Zintor::SwitchHandler> input;
+    std::vector<Zintor::SpeedHandler> cloudSpeed;
+    std::vector<Zintor::Handler> sawLost;
+    std::vector<Zintor::Handler> quitMenu;
+};
+
+ScreensState& RunScreens() { return platform::EngineContext::Current().Get<ScreensState>(); }
+
+// Calls each handler in list order, from a copy, so a handler that adds to the list does not pull
+// the running one away.
+template <class Handler, class... Args> void Announce(const std::vector<Handler>& handlers, Args... args) {
+    for (std::size_t i = 0; i < handlers.size(); ++i) {
+        const Handler handler = handlers[i];
+        handler(args...);
+    }
 }
 } // namespace
+
+void Zintor::SetScreens(Screens* screens) { RunScreens().screens = screens; }
+void Zintor::RemoveScreens(const Screens& screens) {
+    ScreensState* s = platform::EngineContext::Current().Find<ScreensState>();
+    if (s != nullptr && s->screens == &screens) s->screens = nullptr;
+}
+std::vector<Zintor::SwitchHandler>& Zintor::InputEvents() { return RunScreens().input; }
+std::vector<Zintor::SpeedHandler>& Zintor::CloudSpeedEvents() { return RunScreens().cloudSpeed; }
+std::vector<Zintor::Handler>& Zintor::SawLostEvents() { return RunScreens().sawLost; }
+std::vector<Zintor::Handler>& Zintor::QuitMenuEvents() { return RunScreens().quitMenu; }
 
 void Zintor::DescribeType(platform::TypeBuilder<Zintor>& t) {
     t.Base<platform::Behaviour>()
@@ -70,6 +95,9 @@ void Zintor::OnStart() {
     Game::ChangeStage(GameStage::MainMenu);
     Game::Borders2D()->OnEnter.push_back(GameRect2D::ContactHandler::Bind<&Zintor::BorderEnter>(this));
     Game::Boundaries2D()->OnEnter.push_back(GameRect2D::ContactHandler::Bind<&Zintor::BoundaryEnter>(this));
+    Saw::PointEvents().push_back(Saw::SawHandler::Bind<&Zintor::SawPoint>(this));
+    Saw::DyingEvents().push_back(Saw::SawHandler::Bind<&Zintor::SawDying>(this));
+    Saw::DeathEvents().push_back(Saw::SawHandler::Bind<&Zintor::SawDied>(this));
 }
 
 void Zintor::OnPhysicsStep() {
@@ -82,10 +110,9 @@ void Zintor::OnPhysicsStep() {
     // On the main menu the back key opens the quit dialog. The stage change comes first, since the
     // dialog hides itself on every stage change.
     if (Game::Stage() != GameStage::MainMenu || !platform::Input::Key("escape")) return;
-    GUI& gui = RequireGui();
-    if (gui.QuitMenuIsVisible()) return;
+    if (const Screens* screens = RunScreens().screens; screens != nullptr && screens->QuitMenuIsVisible()) return;
     MainMenu();
-    gui.ShowQuitMenu();
+    Announce(QuitMenuEvents());
 }
 
 void Zintor::BorderEnter(platform::Collider2D& other) {
@@ -95,6 +122,25 @@ void Zintor::BorderEnter(platform::Collider2D& other) {
 }
 
 void Zintor::BoundaryEnter(platform::Collider2D& other) { scene().Destroy(other.gameObject()); }
+
+void Zintor::SawPoint(Saw& /*s*/) {
+    PlenkLibrary::PlayerAccount& account = Game::Players()[0];
+    account.SetScore(account.Score() + 1);
+}
+
+void Zintor::SawDying(Saw& /*s*/) {
+    Announce(InputEvents(), true);
+    spawner->SetPaused(true);
+}
+
+void Zintor::SawDied(Saw& /*s*/) {
+    // The saw is gone: the rest runs on Game's component. The run ends at once (the check finds
+    // the saw gone); the input comes back one frame later.
+    BehaviourExt::ChainRoutines(*Game::Instance(), RoutineExt::Do([] {
+                                    if (Zintor* z = Zintor::Instance()) z->CheckEndConditions();
+                                }),
+                                RoutineExt::Do([] { Announce(InputEvents(), false); }));
+}
 
 void Zintor::Begin() {
     const GameStage stage = Game::Stage();
@@ -121,7 +167,7 @@ void Zintor::Begin() {
     spawner->Begin();
     StartRoutine(spawner->FillScreen(kFillSpeed));
     saw->SetEnabled(true);
-    RequireGui().SetCloudSpeed(-spawner->speed);
+    Announce(CloudSpeedEvents(), -spawner->speed);
 }
 
 void Zintor::End(float cinematicDelay) {
@@ -141,7 +187,7 @@ void Zintor::End(float cinematicDelay) {
     } else {
         Game::ChangeStage(GameStage::LevelEnd);
     }
-    RequireGui().SetCloudSpeed(0.f);
+    Announce(CloudSpeedEvents(), 0.f);
 }
 
 void Zintor::MainMenu() {
@@ -152,6 +198,9 @@ void Zintor::MainMenu() {
 }
 
 void Zintor::Swing() {
+    // A tap on the pause button or panel stays with them.
+    if (const Screens* screens = RunScreens().screens; screens != nullptr && screens->ShieldsTap(platform::Input::MousePosition()))
+        return;
     // Before the first run there is no saw; after its death the saw is gone: a tap does nothing.
     if (Saw* s = saw.tryGet()) s->Swing();
 }
@@ -159,8 +208,7 @@ void Zintor::Swing() {
 void Zintor::CheckEndConditions() {
     Saw* s = saw.tryGet();
     if (s != nullptr && s->isActiveAndEnabled()) return;
-    GUI& gui = RequireGui();
-    gui.overlay->HideBackButton();
+    Announce(SawLostEvents());
     End(kDeathDelay);
 }
 

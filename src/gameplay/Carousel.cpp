@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "game/ScreenExt.h"
+#include "gameplay/ScreenExt.h"
 #include "platform/core/Random.h"
 #include "platform/core/Transform.h"
 

@@ -1,24 +1,20 @@
 #include "gameplay/Saw.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
 
 #include "audio/AudioManager.h"
 #include "effects/WaftText2D.h"
-#include "game/Game.h"
-#include "game/Zintor.h"
 #include "gameplay/CoinParent.h"
 #include "gameplay/SawMoveAndRotate.h"
 #include "gameplay/StickBlock.h"
-#include "gameplay/StickSpawner.h"
-#include "interface/GUI.h"
-#include "library/Extensions/BehaviourExt.h"
-#include "library/Extensions/RoutineExt.h"
 #include "library/Extensions/Vector2Ext.h"
 #include "library/Extensions/Vector3Ext.h"
 #include "platform/core/Color.h"
+#include "platform/core/EngineContext.h"
 #include "platform/core/ObjectTemplate.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
@@ -30,10 +26,6 @@
 #include "player/PlayerAccount.h"
 #include "player/PlayerController.h"
 #include "player/PlayerItems.h"
-
-using Assets::Scripts::User::Interface::Graphics::GUI;
-using PlenkLibrary::Extensions::BehaviourExt;
-using PlenkLibrary::Extensions::RoutineExt;
 
 namespace {
 // The inner circle, relative to the main one.
@@ -47,19 +39,31 @@ constexpr float kDeathFontSize = 8.f;
 // The catalogue entry that the near-miss record unlocks, and the popups that celebrate reaching it.
 constexpr std::size_t kNearMissSkinIndex = 5;
 constexpr int kCelebrationPopups = 10;
+// Back and forth this many times over the wobble, dying away.
+constexpr float kWobbleCycles = 3.f;
 
-GUI& RequireGui() {
-    GUI* gui = GUI::Instance();
-    if (gui == nullptr) throw platform::MissingObjectError("the saw needs the interface root (GUI), and there is none");
-    return *gui;
-}
 
-Zintor& RequireController() {
-    Zintor* controller = Zintor::Instance();
-    if (controller == nullptr) throw platform::MissingObjectError("the saw needs the game controller (Zintor), and there is none");
-    return *controller;
+struct SawAnnouncements {
+    std::vector<Saw::SawHandler> points;
+    std::vector<Saw::SawHandler> dying;
+    std::vector<Saw::SawHandler> death;
+};
+
+SawAnnouncements& Announcements() { return platform::EngineContext::Current().Get<SawAnnouncements>(); }
+
+// Calls each handler in list order, from a copy (a bound handler copies without allocating), so a
+// handler that adds to the list does not pull the one running away.
+void Announce(const std::vector<Saw::SawHandler>& handlers, Saw& saw) {
+    for (std::size_t i = 0; i < handlers.size(); ++i) {
+        const Saw::SawHandler handler = handlers[i];
+        handler(saw);
+    }
 }
 } // namespace
+
+std::vector<Saw::SawHandler>& Saw::PointEvents() { return Announcements().points; }
+std::vector<Saw::SawHandler>& Saw::DyingEvents() { return Announcements().dying; }
+std::vector<Saw::SawHandler>& Saw::DeathEvents() { return Announcements().death; }
 
 void Saw::DescribeType(platform::TypeBuilder<Saw>& t) {
     t.Base<platform::Behaviour>()
@@ -100,6 +104,7 @@ void Saw::OnCreate() {
     inner.SetRadius(main.radius() * kInnerCircleScale);
     borderCollider = &inner;
     spriteRenderer = SpriteObject->GetComponent<platform::SpriteRenderer>();
+    spriteRest = SpriteObject->transform().localPosition();
     // Coins stay with their blocks until the blocks go round again: a handful at once.
     if (RewardObject) scene().Reserve(*RewardObject, kRewardsAtOnce);
     // The remains of a death: one at a time, built ahead so that dying allocates nothing.
@@ -109,6 +114,8 @@ void Saw::OnCreate() {
 }
 
 void Saw::OnEnable() {
+    if (wobble.IsRunning()) StopRoutine(wobble);
+    if (platform::SceneObject* sprite = SpriteObject.tryGet()) sprite->transform().SetLocalPosition(spriteRest);
     lastSwingTime = 0.f;
     nearMissFlag = false;
     dead = false;
@@ -123,8 +130,12 @@ float Saw::GetMaximumRadius() const {
 
 void Saw::Swing() {
     SawMoveAndRotate* amr = sawAmr.tryGet();
-    // While the saw climbs towards the middle of the screen a tap does nothing at all.
-    if (amr == nullptr || amr->CurrentMovePerSecond().y > 0.f) return;
+    if (amr == nullptr) return;
+    // While the saw climbs towards the middle of the screen a tap does nothing, but says so.
+    if (amr->CurrentMovePerSecond().y > 0.f) {
+        AcknowledgeIgnoredTap();
+        return;
+    }
     AudioManager::Gameplay().Swing.Play();
     consecutiveCoins.clear();
     lastSwingTime = platform::Time::physicsTime();
@@ -138,6 +149,29 @@ void Saw::Swing() {
         nearMissFlag = false;
     }
     didNearMiss = false;
+}
+
+void Saw::AcknowledgeIgnoredTap() {
+    // Its sampler keeps a generator of its own, and the wobble draws nothing: a seeded run goes on
+    // exactly as it would without the tap.
+    if (AudioManager* audio = AudioManager::Instance(); audio != nullptr && !audio->ui.IgnoredTap.audioClips.empty())
+        audio->ui.IgnoredTap.Play();
+    if (!SpriteObject.alive()) return;
+    if (wobble.IsRunning()) StopRoutine(wobble);
+    wobble = StartRoutine(Wobble());
+}
+
+platform::Routine Saw::Wobble() {
+    platform::Transform& sprite = SpriteObject->transform();
+    constexpr float kTurn = 6.2831853f;
+    // Scaled time: a wobble waits through a pause with the rest of the saw.
+    for (float t = 0.f; t < kWobbleSeconds; t += platform::Time::deltaTime()) {
+        const float f = t / kWobbleSeconds;
+        const float shake = kWobbleAmplitude * (1.f - f) * std::sin(kTurn * kWobbleCycles * f);
+        sprite.SetLocalPosition(spriteRest + glm::vec3(shake, 0.f, 0.f));
+        co_await platform::NextFrame{};
+    }
+    sprite.SetLocalPosition(spriteRest);
 }
 
 void Saw::OnTriggerEnter(platform::Collider2D& other) {
@@ -159,8 +193,7 @@ void Saw::OnTriggerEnter(platform::Collider2D& other) {
     if (block->IsHit()) return;
     if (RewardObject == nullptr)
         throw std::logic_error("the saw '" + gameObject().Path() + "' has no coin reward (RewardObject) to clone");
-    PlenkLibrary::PlayerAccount& account = Game::Players()[0];
-    account.SetScore(account.Score() + 1);
+    Announce(PointEvents(), *this);
 
     platform::SceneObject& reward = scene().Clone(*RewardObject, block->transform().position() + kCoinOffset,
                                                   glm::quat(1.f, 0.f, 0.f, 0.f), &block->gameObject());
@@ -193,7 +226,7 @@ void Saw::OnTriggerExit(platform::Collider2D& other) {
     WaftText2D::JumpAndFall(face, platform::Color::Black(), centre, kNearMissFontSize);
     nearMissFlag = false;
 
-    PlenkLibrary::PlayerAccount& account = Game::Players()[0];
+    PlenkLibrary::PlayerAccount& account = PlenkLibrary::PlayerController()[0];
     if (consecutiveNearMisses > account.ConsecutiveNearMisses()) {
         account.SetConsecutiveNearMisses(consecutiveNearMisses);
         const auto& skins = PlenkLibrary::Player::PlayerItems::SawSkins();
@@ -209,15 +242,11 @@ void Saw::Kill() {
     if (dead) return;
     if (DeathTemplate == nullptr)
         throw std::logic_error("the saw '" + gameObject().Path() + "' has no death template (DeathTemplate) to clone");
-    GUI& gui = RequireGui();
-    Zintor& controller = RequireController();
-
-    gui.SetDisableInput(true);
+    Announce(DyingEvents(), *this);
     dead = true;
     consecutiveNearMisses = 0;
     nearMissFlag = false;
     consecutiveCoins.clear();
-    controller.spawner->SetPaused(true);
 
     platform::Transform& tr = transform();
     platform::SceneObject& remains = scene().Clone(*DeathTemplate, tr.position(), glm::quat(1.f, 0.f, 0.f, 0.f));
@@ -225,13 +254,7 @@ void Saw::Kill() {
     WaftText2D::Bounce("X", platform::Color::Red(), collider->bounds().center, kDeathFontSize);
 
     scene().Destroy(gameObject());
-    // The saw is gone from here on: the rest runs on Game's component. The controller ends the
-    // run at once (it finds the saw gone); the input comes back one frame later.
-    BehaviourExt::ChainRoutines(*Game::Instance(), RoutineExt::Do([] {
-                                    if (Zintor* z = Zintor::Instance()) z->CheckEndConditions();
-                                }),
-                                RoutineExt::Do([] {
-                                    if (GUI* g = GUI::Instance()) g->SetDisableInput(false);
-                                }));
+    // The saw is gone from here on; those who hear of its death find it gone.
+    Announce(DeathEvents(), *this);
     AudioManager::Gameplay().SteelImpact.Play();
 }

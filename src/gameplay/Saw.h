@@ -3,10 +3,14 @@
 // block scores a point and hands out a coin; a steel block that passes the outer circle without
 // touching the inner circle is a near miss; steel on the inner circle kills the saw.
 
+#include <vector>
+
 #include "gameplay/ICarousable.h"
+#include "library/Delegate.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Object.h"
 #include "platform/core/SmallVector.h"
+#include "platform/routine/Routine.h"
 
 namespace platform {
 class CircleCollider2D;
@@ -22,7 +26,19 @@ class SawMoveAndRotate;
 class Saw : public platform::Behaviour, public ICarousable {
     ZINTOR_REFLECT(Saw)
 public:
+    // Called with the saw that announces; the controller listens (this engine run's lists).
+    using SawHandler = PlenkLibrary::Delegate<Saw&>;
+
     Saw();
+
+    // A wooden block is cut: a point for the player. Raised before the coin is handed out.
+    static std::vector<SawHandler>& PointEvents();
+    // The saw starts to die: raised first thing in Kill, so input stops and the column halts
+    // before the remains appear.
+    static std::vector<SawHandler>& DyingEvents();
+    // The saw has died: raised once it is destroyed and its remains are out, before the steel
+    // impact sounds. The run ends from here.
+    static std::vector<SawHandler>& DeathEvents();
 
     // Cloned where the saw dies: a root with a SawDeath and pieces with a SawPart each.
     const platform::ObjectTemplate* DeathTemplate = nullptr;
@@ -55,10 +71,16 @@ public:
     float GetMaximumRadius() const override;
 
     // Reverses the direction (the first swing starts the motion). Ignored while the saw climbs
-    // towards the middle of the screen.
+    // towards the middle of the screen: then the tap is only acknowledged, with the interface's
+    // soft ignored-tap sound and a brief sideways wobble of the saw's picture.
     virtual void Swing();
-    // Destroys the saw, leaving its death template behind, and has the controller end the run.
-    // Only the first call counts.
+    // The wobble of an ignored tap: the picture shakes sideways over kWobbleSeconds of scaled time,
+    // at most kWobbleAmplitude world units from its place, and comes back to it.
+    static constexpr float kWobbleSeconds = 0.2f;
+    static constexpr float kWobbleAmplitude = 0.06f;
+    bool Wobbling() const { return wobble.IsRunning(); }
+    // Destroys the saw, leaving its death template behind, and announces its death (the
+    // controller ends the run). Only the first call counts.
     void Kill();
 
     void OnCreate() override;
@@ -71,6 +93,10 @@ protected:
     int lastSign = -1;
 
 private:
+    // An ignored tap's cue; draws nothing from the shared random sequences.
+    void AcknowledgeIgnoredTap();
+    platform::Routine Wobble();
+
     platform::Ref<platform::CircleCollider2D> collider;
     platform::Ref<platform::CircleCollider2D> borderCollider;
     platform::Ref<SawMoveAndRotate> sawAmr;
@@ -85,4 +111,7 @@ private:
     bool dead = false;
     float horizontalSpeedPerSecond = 1.f;
     float verticalSpeedPerSecond = 3.f;
+    // The picture's place on the saw, and its wobble while one runs.
+    glm::vec3 spriteRest{0.f};
+    platform::RoutineHandle wobble;
 };

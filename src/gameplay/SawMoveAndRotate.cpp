@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/ScreenExt.h"
+#include "gameplay/ScreenExt.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 

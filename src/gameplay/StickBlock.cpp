@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "gameplay/StickSpawner.h"
 #include "library/Extensions/RandomExt.h"
 #include "library/Extensions/Vector2Ext.h"
 #include "library/Extensions/Vector3Ext.h"
@@ -43,6 +42,15 @@ void StickBlock::DescribeType(platform::TypeBuilder<StickBlock>& t) {
         .Property("Material", &StickBlock::Material, &StickBlock::SetMaterial);
 }
 
+namespace {
+StickBlock::SpawnerCutHandler& InstalledSpawnerCutHandler() {
+    static StickBlock::SpawnerCutHandler handler = nullptr;
+    return handler;
+}
+} // namespace
+
+void StickBlock::SetSpawnerCutHandler(SpawnerCutHandler handler) { InstalledSpawnerCutHandler() = handler; }
+
 void StickBlock::SetMaterial(StickMaterial value) {
     material = value;
     switch (value) {
@@ -68,7 +76,8 @@ void StickBlock::OnHit(glm::vec2 deathParticleDirection) {
         throw std::logic_error("StickBlock on '" + gameObject().Path() + "' has no hit effect (deathParticles) to clone");
     collider->SetEnabled(false);
     isHit = true;
-    spawner->HitEffect();
+    platform::Behaviour& owner = *spawner;
+    if (SpawnerCutHandler handler = InstalledSpawnerCutHandler()) handler(owner);
     const float angle = deathParticleDirection.x < 0.f ? 0.f : 180.f;
     platform::Transform& tr = transform();
     coin = &scene().Clone(*deathParticles, tr.position() + kEffectOffset,

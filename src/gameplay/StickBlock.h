@@ -24,7 +24,6 @@ class Transform;
 namespace PlenkLibrary::Movement {
 class AutoMoveAndRotate;
 }
-class StickSpawner;
 
 class StickBlock final : public platform::Behaviour, public ICarousable {
     ZINTOR_REFLECT(StickBlock)
@@ -37,8 +36,12 @@ public:
     // Looks of each material; neither may be empty.
     std::vector<const platform::Sprite*> woodenSprites;
     std::vector<const platform::Sprite*> steelSprites;
-    // The spawner that placed the block (set on every spawn).
-    platform::Ref<StickSpawner> spawner;
+    // What a cut tells the block's spawner. The spawner owns the relation: the block knows it only
+    // as the behaviour that placed it, and the spawner's own file installs what a cut means to it.
+    using SpawnerCutHandler = void (*)(platform::Behaviour&);
+
+    // The spawner that placed the block (set on every spawn); it hears of the block's cut.
+    platform::Ref<platform::Behaviour> spawner;
     // The hit effect made by the last OnHit; empty otherwise.
     platform::Ref<platform::SceneObject> coin;
 
@@ -55,8 +58,12 @@ public:
     // The block's largest extent (not half of it): the spawner stacks blocks by it.
     float GetMaximumRadius() const override;
 
-    // A cut by the saw, with the saw's movement as the direction of the hit effect. A block that
-    // is already hit ignores it.
+    // Installs what a cut tells the spawner (once, at start-up).
+    static void SetSpawnerCutHandler(SpawnerCutHandler handler);
+
+    // A cut by the saw, with the saw's movement as the direction of the hit effect; the block's
+    // spawner hears of it (platform::MissingObjectError when the block has none). A block that is
+    // already hit ignores it.
     void OnHit(glm::vec2 deathParticleDirection);
     // Flashes the block five times with its collider off.
     platform::Routine OnHitEffect();

@@ -3,9 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "game/Game.h"
-#include "game/GameScreenArea2D.h"
-#include "game/ScreenExt.h"
+#include "gameplay/GameScreenArea2D.h"
+#include "gameplay/ScreenExt.h"
 #include "gameplay/StickBlock.h"
 #include "library/Delegate.h"
 #include "library/Extensions/EnumExt.h"
@@ -21,6 +20,12 @@
 using PlenkLibrary::Movement::Vector3andSpace;
 
 namespace {
+// The spawner owns its blocks: it tells them how a cut reaches the spawner that placed them.
+const bool spawnersHearCuts = (StickBlock::SetSpawnerCutHandler([](platform::Behaviour& owner) {
+                                   if (auto* s = dynamic_cast<StickSpawner*>(&owner)) s->HitEffect();
+                               }),
+                               true);
+
 constexpr int kPreloadedBlocks = 30;
 // Above this score, a second wooden block in a row is left to chance.
 constexpr int kPlainPatternMaxScore = 25;
@@ -92,12 +97,12 @@ void StickSpawner::TakeBackFallenCutBlocks() {
 }
 
 void StickSpawner::Begin() {
-    Game::ScreenArea2D()->OnEnter.push_back(GameRect2D::ContactHandler::Bind<&StickSpawner::SpawnTrigger>(this));
+    GameScreenArea2D::Current().OnEnter.push_back(GameRect2D::ContactHandler::Bind<&StickSpawner::SpawnTrigger>(this));
     Spawn();
 }
 
 void StickSpawner::End() {
-    GameScreenArea2D& area = *Game::ScreenArea2D();
+    GameScreenArea2D& area = GameScreenArea2D::Current();
     PlenkLibrary::RemoveFirst(area.OnEnter, GameRect2D::ContactHandler::Bind<&StickSpawner::SpawnTrigger>(this));
     PlenkLibrary::RemoveFirst(area.OnExit, GameRect2D::ContactHandler::Bind<&StickSpawner::FillStopTrigger>(this));
     Pool().DeactivateAll();
@@ -109,7 +114,7 @@ void StickSpawner::End() {
 }
 
 platform::Routine StickSpawner::FillScreen(float fillSpeed) {
-    Game::ScreenArea2D()->OnExit.push_back(GameRect2D::ContactHandler::Bind<&StickSpawner::FillStopTrigger>(this));
+    GameScreenArea2D::Current().OnExit.push_back(GameRect2D::ContactHandler::Bind<&StickSpawner::FillStopTrigger>(this));
     speedOverriden = true;
     speedOverride = fillSpeed;
     co_await platform::WaitWhile{[this] { return speedOverriden; }};
@@ -133,7 +138,7 @@ void StickSpawner::SpawnTrigger(platform::Collider2D& collider) {
 
 void StickSpawner::FillStopTrigger(platform::Collider2D& collider) {
     if (collider.gameObject().GetComponent<StickBlock>() == nullptr) return;
-    PlenkLibrary::RemoveFirst(Game::ScreenArea2D()->OnExit,
+    PlenkLibrary::RemoveFirst(GameScreenArea2D::Current().OnExit,
                               GameRect2D::ContactHandler::Bind<&StickSpawner::FillStopTrigger>(this));
     speedOverriden = false;
 }
@@ -171,7 +176,7 @@ void StickSpawner::Spawn() {
         chosen = StickMaterial::Wooden;
     } else if (woodBlockCount >= 2) {
         chosen = StickMaterial::Steel;
-    } else if (woodBlockCount == 1 && Game::Players()[0].Score() <= kPlainPatternMaxScore) {
+    } else if (woodBlockCount == 1 && PlenkLibrary::PlayerController()[0].Score() <= kPlainPatternMaxScore) {
         chosen = StickMaterial::Wooden;
     } else {
         chosen = PlenkLibrary::Extensions::EnumExt::Random<StickMaterial>();

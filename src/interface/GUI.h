@@ -1,9 +1,13 @@
 #pragma once
-// The interface root: the singleton other subsystems reach to update the score, the multiplier and
-// the cloud speed, to open the quit dialog and to block input.
+// The interface root: it shows what the game below announces (the account's score, best score and
+// multiplier; the controller's input block, cloud speed, lost saw and quit dialog) and answers the
+// controller's questions (which taps the screens keep, whether the quit dialog is open).
 #include <cstdint>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
+#include "game/Zintor.h"
 #include "interface/GraphicalUserInterface.h"
 #include "interface/UiRefs.h"
 #include "platform/core/Object.h"
@@ -19,7 +23,7 @@ class GUIBackground;
 class GUITutorial;
 class GUIQuit;
 
-class GUI : public GraphicalUserInterface {
+class GUI : public GraphicalUserInterface, public Zintor::Screens {
     ZINTOR_REFLECT(GUI)
 public:
     platform::Ref<GUIInfo> info;
@@ -41,9 +45,11 @@ public:
 
     // Plays the interface click (bound to buttons).
     void PlayClickSound();
-    // A press on the play field (bound to the pointer's button-down): swings the saw, unless the
-    // topmost element under the pointer lies in one of the tap shields, which swallow it.
+    // A press on the play field: hands it to the controller, which swings the saw unless the tap
+    // shields keep it.
     void PlayFieldTap();
+    // Whether the topmost element under the pointer position lies in one of the tap shields.
+    bool ShieldsTap(glm::vec2 pointerPosition) const override;
 
     bool DisableInput() const { return disableInput; }
     // Stores the value and shows or hides the input blocker with it.
@@ -57,12 +63,16 @@ public:
 
     void ShowQuitMenu();
     void ToggleQuitMenu();
-    bool QuitMenuIsVisible() const;
+    bool QuitMenuIsVisible() const override;
     bool SawSkinSelectHasBeenInteractedWith() const;
 
+    // The one interface root joins the announcements it shows and registers with the controller.
     void OnCreate() override;
+    void OnDestroy() override;
 
 private:
+    void HideBackButton();
+
     static platform::Ref<GUI>& instance(); // this engine run's
     bool disableInput = false;
 };

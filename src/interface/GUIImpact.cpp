@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "gameplay/DeathImpact.h"
+#include "library/Delegate.h"
 #include "library/Singleton.h"
 #include "platform/core/Color.h"
 #include "platform/core/SceneObject.h"
@@ -32,7 +34,14 @@ void GUIImpact::DescribeType(platform::TypeBuilder<GUIImpact>& t) {
 
 GUIImpact* GUIImpact::Instance() { return instance().tryGet(); }
 
-void GUIImpact::OnCreate() { PlenkLibrary::Singleton<GUIImpact>::AssignOnAwake(this, instance()); }
+void GUIImpact::OnCreate() {
+    if (PlenkLibrary::Singleton<GUIImpact>::AssignOnAwake(this, instance()))
+        DeathImpact::ImpactEvents().push_back(DeathImpact::Handler::Bind<&GUIImpact::Strike>(this));
+}
+
+void GUIImpact::OnDestroy() {
+    PlenkLibrary::RemoveFirst(DeathImpact::ImpactEvents(), DeathImpact::Handler::Bind<&GUIImpact::Strike>(this));
+}
 
 void GUIImpact::Strike() {
     if (!Striking()) cameraRest = platform::Camera::Main().position();

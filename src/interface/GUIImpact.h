@@ -19,7 +19,9 @@ public:
     void Strike();
     bool Striking() const { return elapsed >= 0.f; }
 
+    // The one impact effect strikes whenever the remains of a saw announce their impact.
     void OnCreate() override;
+    void OnDestroy() override;
     void OnUpdate() override;
     void OnDisable() override;
 

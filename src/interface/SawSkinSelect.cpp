@@ -62,21 +62,21 @@ void SawSkinSelect::OnStart() {
         }
     }
     ShowCurrentSprite();
-    announced.reserve(items.size());
     UpdateBadges();
     Assets::Scripts::User::Interface::Graphics::SubscribeToStages<&SawSkinSelect::OnGameStageChange>(this);
 }
 
 void SawSkinSelect::Announce(const SawSkinItem& skin) {
-    for (const SawSkinItem* a : announced)
-        if (a == &skin) return;
-    announced.push_back(&skin);
+    Account().MarkNewlyWithinReach(skin);
     UpdateBadges();
 }
 
+bool SawSkinSelect::HasNews() const { return Account().AnyNewlyWithinReach(); }
+
 void SawSkinSelect::UpdateBadges() {
+    const bool news = HasNews();
     for (const auto& badge : newsBadges)
-        if (platform::SceneObject* o = badge.tryGet()) o->SetActive(!announced.empty());
+        if (platform::SceneObject* o = badge.tryGet()) o->SetActive(news);
 }
 
 void SawSkinSelect::ShowCurrentSprite() {
@@ -94,6 +94,7 @@ void SawSkinSelect::OnGameStageChange(GameStage stage) {
         currentItem = &Account().SelectedSkin();
         ShowCurrentSprite();
         purchaseButton->gameObject().SetActive(false);
+        UpdateBadges(); // the saved news, once the account is loaded
         return;
     }
     DestroyParticles();
@@ -122,9 +123,8 @@ void SawSkinSelect::Browse(int step) {
     }
     LoadCurrentItem();
     // Seen: its news is told.
-    const auto seen = std::find(announced.begin(), announced.end(), currentItem);
-    if (seen != announced.end()) {
-        announced.erase(seen);
+    if (Account().IsNewlyWithinReach(*currentItem)) {
+        Account().ClearNewlyWithinReach(*currentItem);
         UpdateBadges();
     }
 }

@@ -4,7 +4,8 @@
 // requirement.
 //
 // A skin announced as newly within reach (the end panel does it when a run meets a locked skin's
-// requirement) lights the badges on the browsing arrows until the player browses to it.
+// requirement) lights the badges on the browsing arrows until the player browses to it; the
+// account keeps the news with the saved progress, so the badges come back after a restart.
 #include <vector>
 
 #include "game/GameStage.h"
@@ -34,7 +35,7 @@ public:
     // A skin the player can now unlock: the badges show until the player browses to it.
     void Announce(const PlenkLibrary::SawSkinItem& skin);
     // Some announced skin has not been browsed to yet.
-    bool HasNews() const { return !announced.empty(); }
+    bool HasNews() const;
 
     void OnGameStageChange(GameStage stage);
     void OnStart() override;
@@ -54,7 +55,6 @@ private:
     std::vector<const PlenkLibrary::SawSkinItem*> items;
     platform::Ref<platform::SceneObject> purchaseParticlesObject;
     bool hasBeenInteractedWith = false;
-    // The badges on the arrows (optional), and the announced skins not yet browsed to.
+    // The badges on the arrows (optional).
     std::vector<platform::Ref<platform::SceneObject>> newsBadges;
-    std::vector<const PlenkLibrary::SawSkinItem*> announced;
 };

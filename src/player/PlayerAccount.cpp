@@ -1,10 +1,11 @@
 #include "player/PlayerAccount.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "interface/GUI.h"
+#include "platform/core/EngineContext.h"
 #include "platform/core/Object.h"
 #include "platform/store/PreferenceStore.h"
 #include "player/PlayerItem.h"
@@ -16,7 +17,6 @@ namespace PlenkLibrary {
 namespace {
 
 using Player::PlayerItems;
-using GUI = Assets::Scripts::User::Interface::Graphics::GUI;
 
 constexpr const char* kTesterRibbonShown = "TesterRibbonShown";
 constexpr const char* kSoundMuted = "SoundMuted";
@@ -26,6 +26,11 @@ constexpr const char* kGamesPlayed = "GamesPlayed";
 constexpr const char* kConsecutiveNearMisses = "ConsecutiveNearMisses";
 constexpr const char* kSawSkins = "SawSkins";
 constexpr const char* kMisc = "Misc";
+constexpr const char* kNewSkinsWithinReach = "NewSkinsWithinReach";
+// Skin ids that have a bit in NewSkinsWithinReach (the sign bit is left alone).
+constexpr std::int32_t kMaxBitId = 30;
+
+bool HasBit(std::int32_t id) { return id >= 0 && id <= kMaxBitId; }
 
 platform::PreferenceStore& Store() { return platform::PreferenceStore::Current(); }
 
@@ -42,15 +47,41 @@ const SawSkinItem& FirstSkin() {
     return skins.front();
 }
 
-GUI& Interface() {
-    GUI* gui = GUI::Instance();
-    if (gui == nullptr) throw platform::MissingObjectError("the interface root (GUI) does not exist yet");
-    return *gui;
+struct AccountAnnouncements {
+    std::vector<PlayerAccount::ValueHandler> score;
+    std::vector<PlayerAccount::ValueHandler> bestScore;
+    std::vector<PlayerAccount::ValueHandler> multiplier;
+    std::vector<PlayerAccount::UnlockHandler> unlocks;
+};
+
+AccountAnnouncements& Announcements() { return platform::EngineContext::Current().Get<AccountAnnouncements>(); }
+
+// Calls each handler in list order, from a copy, so a handler that adds to the list does not pull
+// the running one away.
+template <class Handler, class... Args> void Announce(const std::vector<Handler>& handlers, const Args&... args) {
+    for (std::size_t i = 0; i < handlers.size(); ++i) {
+        const Handler handler = handlers[i];
+        handler(args...);
+    }
+}
+
+// A value the interface must show: nobody listening means there is no interface root yet.
+void Show(const std::vector<PlayerAccount::ValueHandler>& handlers, std::int32_t value) {
+    if (handlers.empty()) throw platform::MissingObjectError("the interface root (GUI) does not exist yet");
+    Announce(handlers, value);
 }
 
 } // namespace
 
-PlayerAccount::PlayerAccount() : multiplier(1) { AddAlwaysUnlocked(); }
+std::vector<PlayerAccount::ValueHandler>& PlayerAccount::ScoreEvents() { return Announcements().score; }
+std::vector<PlayerAccount::ValueHandler>& PlayerAccount::BestScoreEvents() { return Announcements().bestScore; }
+std::vector<PlayerAccount::ValueHandler>& PlayerAccount::MultiplierEvents() { return Announcements().multiplier; }
+std::vector<PlayerAccount::UnlockHandler>& PlayerAccount::UnlockEvents() { return Announcements().unlocks; }
+
+PlayerAccount::PlayerAccount() : multiplier(1) {
+    AddAlwaysUnlocked();
+    newlyWithinReach.reserve(PlayerItems::SawSkins().size());
+}
 
 void PlayerAccount::AddAlwaysUnlocked() {
     unlockedItems.insert(FirstSkin().id);
@@ -64,15 +95,15 @@ void PlayerAccount::SetScore(std::int32_t value) {
     score = value;
     if (value > bestScore) {
         bestScore = value;
-        Interface().SetBestScore(value);
+        Show(Announcements().bestScore, value);
     } else {
-        Interface().SetScore(value);
+        Show(Announcements().score, value);
     }
 }
 
 void PlayerAccount::SetMultiplier(std::int32_t value) {
     multiplier = value;
-    Interface().SetMultiplier(value);
+    Show(Announcements().multiplier, value);
 }
 
 const SawSkinItem& PlayerAccount::SelectedSkin() const {
@@ -108,6 +139,13 @@ void PlayerAccount::Load() {
         if (read(ItemKey(kMisc, item.id)) == 1) unlocked.insert(item.id);
     unlockedItems = std::move(unlocked);
     AddAlwaysUnlocked();
+
+    // Only skins of this catalogue: a bit of a skin since removed would light a badge for ever.
+    const auto news = static_cast<std::uint32_t>(read(kNewSkinsWithinReach));
+    newlyWithinReach.clear();
+    newlyWithinReach.reserve(PlayerItems::SawSkins().size());
+    for (const SawSkinItem& skin : PlayerItems::SawSkins())
+        if (HasBit(skin.id) && (news >> skin.id & 1u) != 0 && !IsNewlyWithinReach(skin)) newlyWithinReach.push_back(skin.id);
 }
 
 void PlayerAccount::Save() {
@@ -122,16 +160,43 @@ void PlayerAccount::Save() {
         store.SetInt(ItemKey(kSawSkins, skin.id), ItemIsUnlocked(skin) ? 1 : 0);
     for (const Player::PlayerItem& item : PlayerItems::Misc())
         store.SetInt(ItemKey(kMisc, item.id), ItemIsUnlocked(item) ? 1 : 0);
+    StoreNewlyWithinReach();
+}
+
+void PlayerAccount::StoreNewlyWithinReach() const {
+    std::uint32_t news = 0;
+    for (const std::int32_t id : newlyWithinReach)
+        if (HasBit(id)) news |= 1u << id;
+    Store().SetInt(kNewSkinsWithinReach, static_cast<std::int32_t>(news));
+}
+
+void PlayerAccount::MarkNewlyWithinReach(const SawSkinItem& skin) {
+    if (IsNewlyWithinReach(skin)) return;
+    newlyWithinReach.push_back(skin.id);
+    StoreNewlyWithinReach();
+}
+
+void PlayerAccount::ClearNewlyWithinReach(const SawSkinItem& skin) {
+    const auto it = std::find(newlyWithinReach.begin(), newlyWithinReach.end(), skin.id);
+    if (it == newlyWithinReach.end()) return;
+    newlyWithinReach.erase(it);
+    StoreNewlyWithinReach();
+}
+
+bool PlayerAccount::IsNewlyWithinReach(const SawSkinItem& skin) const {
+    return std::find(newlyWithinReach.begin(), newlyWithinReach.end(), skin.id) != newlyWithinReach.end();
 }
 
 void PlayerAccount::UnlockItem(const Player::PlayerItem& playerItem) {
     unlockedItems.insert(playerItem.id);
     Save();
+    Announce(Announcements().unlocks, playerItem, true);
 }
 
 void PlayerAccount::LockItem(const Player::PlayerItem& playerItem) {
     unlockedItems.erase(playerItem.id);
     Save();
+    Announce(Announcements().unlocks, playerItem, false);
 }
 
 bool PlayerAccount::ItemIsUnlocked(const Player::PlayerItem& playerItem) const {

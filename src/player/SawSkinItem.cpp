@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "game/Game.h"
 #include "platform/render/Sprite.h"
 #include "platform/core/ObjectTemplate.h"
 #include "player/PlayerAccount.h"
@@ -84,7 +83,7 @@ std::string SawSkinItem::GetPurchaseTip() const {
 }
 
 bool SawSkinItem::PlayerCanPurchase(int player) const {
-    const PlayerAccount& account = Game::Players()[player];
+    const PlayerAccount& account = PlayerController()[player];
     switch (currency) {
     case Currency::Score: return cost <= static_cast<double>(account.BestScore());
     case Currency::ConsecutiveNearMisses: return cost <= static_cast<double>(account.ConsecutiveNearMisses());
@@ -93,7 +92,7 @@ bool SawSkinItem::PlayerCanPurchase(int player) const {
 }
 
 bool SawSkinItem::PurchaseForPlayer(int player) const {
-    PlayerAccount& account = Game::Players()[player];
+    PlayerAccount& account = PlayerController()[player];
     if (account.ItemIsUnlocked(*this)) return true;
     if (!PlayerCanPurchase(player)) return false;
     switch (currency) {

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "audio/AudioManager.h"
+#include "effects/WaftText2D.h"
 #include "e2e/GameSession.h"
 #include "gameplay/SawMoveAndRotate.h"
 #include "interface/GUIEnd.h"
@@ -19,6 +21,9 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ParticleBurst.h"
+#include "platform/render/Tintable.h"
+#include "support/AllocationCounter.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -203,6 +208,154 @@ TEST_F(RunFeelTest, GoingToTheBackgroundPausesARunAndComingBackLeavesItBehindThe
     EXPECT_GT(platform::Time::timeD(), time);
 }
 
+// However the run was paused, and with the mouse or a finger, no tap on the panel, on its resume
+// button or during the count swings the saw, neither then nor once time runs again; the first
+// tap after the count does.
+TEST_F(RunFeelTest, TapsOnThePausePanelAndDuringTheCountNeverSwingTheSaw) {
+    Background* window = nullptr;
+    bool touch = false;
+    const auto tap = [&](glm::vec2 at) {
+        if (touch) {
+            g().input().TouchBegin(1, at);
+            g().Frames(1);
+            g().input().TouchEnd(1);
+            g().Frames(4);
+        } else {
+            g().TapAt(at);
+        }
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> pause;
+    };
+    const Way ways[] = {
+        {"the pause button", [&] { tap(GameSession::ScreenPoint(PauseButton())); }},
+        {"the window losing focus",
+         [&] {
+             g().input().LoseFocus();
+             window->away = true;
+             g().Frames(3);
+             tap(GameSession::FieldPoint()); // the click that brings it back
+             window->away = false;
+             g().Frames(2);
+         }},
+        {"the page hidden",
+         [&] {
+             window->away = true;
+             g().Frames(3);
+             window->away = false;
+             g().Frames(2);
+         }},
+    };
+    for (const bool withTouch : {false, true}) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + (withTouch ? ", by touch" : ", by mouse"));
+            Start();
+            window = &static_cast<Background&>(g().engine().AddSubsystem(std::make_unique<Background>()));
+            touch = withTouch;
+            Begin();
+            FirstCut();
+            Saw& saw = *GameSession::CurrentSaw();
+            auto& motion = *saw.GetComponent<SawMoveAndRotate>();
+            // Heading outwards, where a tap would swing the saw.
+            ASSERT_TRUE(g().Until([&] { return motion.CurrentMovePerSecond().y < 0.f; }, 300));
+            const float swung = saw.LastSwingTime();
+
+            way.pause();
+            ASSERT_TRUE(Pause().Paused());
+            ASSERT_TRUE(PanelUp());
+            tap(GameSession::FieldPoint());
+            platform::UIButton* resume = g().Button("Resume", "/UI/Pause");
+            ASSERT_NE(resume, nullptr);
+            tap(GameSession::ScreenPoint(*resume));
+            ASSERT_TRUE(Pause().CountingDown());
+            g().Frames(20);
+            tap(GameSession::FieldPoint());
+            ASSERT_TRUE(g().Until([&] { return !Pause().Paused(); }, 120));
+            g().Frames(10);
+            ASSERT_TRUE(motion.CurrentMovePerSecond().y < 0.f) << "a swing would still count";
+            EXPECT_EQ(saw.LastSwingTime(), swung) << "no tap of the pause swung the saw";
+
+            tap(GameSession::FieldPoint());
+            EXPECT_GT(saw.LastSwingTime(), swung) << "a tap once time runs swings";
+        }
+    }
+}
+
+// Everything a paused run shows stands still behind the panel: the saw, the column, the popups in
+// flight, the clouds, the particles and the puppets, in place, size, turn and colour.
+TEST_F(RunFeelTest, NothingInTheWorldMovesWhilePaused) {
+    Start({.seed = 1, .autoplay = true});
+    auto& window = static_cast<Background&>(g().engine().AddSubsystem(std::make_unique<Background>()));
+    // The bot plays until a near miss has just sent a face out of the saw, with wood chips flying.
+    const auto popupsInFlight = [] {
+        int n = 0;
+        for (const auto& p : WaftText2D::Instance()->wafts->allObjects)
+            if (const WaftTextEntity2D* e = p.tryGet(); e != nullptr && e->gameObject().activeInHierarchy()) ++n;
+        return n;
+    };
+    const auto particlesFlying = [&] {
+        int n = 0;
+        for (const auto& o : g().scene().objects())
+            if (o->IsAlive() && o->activeInHierarchy())
+                for (const auto* burst : o->GetComponents<platform::ParticleBurst>()) n += burst->aliveCount();
+        return n;
+    };
+    int before = 0;
+    ASSERT_TRUE(g().Until([&] {
+        const int now = popupsInFlight();
+        const bool fresh = now > before;
+        before = now;
+        return fresh && particlesFlying() > 0;
+    }, 36000));
+    window.away = true; // the quickest pause: it takes hold at once
+    g().Frames(1);
+    window.away = false;
+    g().Frames(1);
+    ASSERT_TRUE(Pause().Paused());
+    ASSERT_GT(popupsInFlight(), 0);
+
+    struct Look {
+        std::string what;
+        glm::vec3 position, scale;
+        glm::quat rotation;
+        std::vector<float> more; // colours, particles
+    };
+    const platform::SceneObject& panel = g().Object("/UI/Pause");
+    const auto look = [&] {
+        std::vector<Look> all;
+        for (const auto& o : g().scene().objects()) {
+            if (!o->IsAlive() || !o->activeInHierarchy() || o->transform().IsChildOf(panel.transform())) continue;
+            Look l{o->Path(), o->transform().position(), o->transform().lossyScale(), o->transform().rotation(), {}};
+            for (const platform::Component* c : o->components()) {
+                if (const auto* t = dynamic_cast<const platform::Tintable*>(c)) {
+                    const platform::Color k = t->color();
+                    l.more.insert(l.more.end(), {k.r, k.g, k.b, k.a});
+                }
+                if (const auto* burst = dynamic_cast<const platform::ParticleBurst*>(c)) {
+                    platform::ParticleBurst::ParticleView v;
+                    for (int i = 0; burst->Particle(i, v); ++i)
+                        l.more.insert(l.more.end(), {v.position.x, v.position.y, v.rotation, v.alpha, v.size});
+                }
+            }
+            all.push_back(std::move(l));
+        }
+        return all;
+    };
+    const std::vector<Look> first = look();
+    g().Frames(60);
+    const std::vector<Look> last = look();
+    ASSERT_EQ(first.size(), last.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        SCOPED_TRACE(first[i].what);
+        EXPECT_EQ(first[i].position, last[i].position);
+        EXPECT_EQ(first[i].scale, last[i].scale);
+        EXPECT_EQ(first[i].rotation, last[i].rotation);
+        EXPECT_EQ(first[i].more, last[i].more);
+    }
+    EXPECT_GT(popupsInFlight(), 0) << "the popups wait for the run too";
+}
+
 TEST_F(RunFeelTest, HomeFromThePausePanelEndsTheRunAndTimeFlowsOnTheMainMenu) {
     Begin();
     FirstCut();
@@ -274,6 +427,60 @@ TEST_F(RunFeelTest, ARunThatBringsASkinWithinReachSaysSoAndTheArrowsWearABadgeUn
     EXPECT_FALSE(g().Shown("/UI/MainMenu/SkinSelect/Previous/Badge"));
     EXPECT_FALSE(g().Shown("/UI/MainMenu/SkinSelect/Next/Badge"));
     EXPECT_TRUE(g().Shown("/UI/MainMenu/SkinSelect/Unlock")) << "it rests on a locked skin that can be unlocked";
+}
+
+// ---- taps that do nothing ----------------------------------------------------------------------
+
+// Taps the saw ignores (it climbs back towards the middle) are heard, and a seeded run with them
+// goes exactly as the same run without them: the same column, the same scores and records.
+TEST_F(RunFeelTest, IgnoredTapsAreHeardAndLeaveASeededRunAsItWas) {
+    struct Outcome {
+        int best = 0, games = 0, record = 0, score = 0;
+        std::vector<glm::vec3> blocks;
+        bool operator==(const Outcome&) const = default;
+    };
+    Outcome outcomes[2];
+    int ignored = 0, heard = 0;
+    long allocations = 0;
+    for (const bool tapping : {false, true}) {
+        TempDir data; // a fresh player each time
+        game.reset();
+        game = std::make_unique<GameSession>(data.path(), GameSession::Options{.seed = 1, .autoplay = true});
+        for (int frame = 0; frame < 3 * 3600; ++frame) {
+            Saw* saw = GameSession::CurrentSaw();
+            if (tapping && saw != nullptr && frame % 5 == 0) {
+                auto* motion = saw->GetComponent<SawMoveAndRotate>();
+                if (motion->enabled() && motion->CurrentMovePerSecond().y > 0.f) {
+                    // After the first few (the pools warming up) a tap allocates nothing.
+                    testing_support::g_allocations = 0;
+                    testing_support::g_counting = ignored >= 5;
+                    saw->Swing();
+                    testing_support::g_counting = false;
+                    allocations += testing_support::g_allocations;
+                    ++ignored;
+                    for (const auto& source : AudioManager::Instance()->Sources().allObjects)
+                        if (const platform::AudioSource* a = source.tryGet(); a && a->IsPlaying() && a->clip &&
+                                                                            a->clip->name() == "tap_ignored")
+                            ++heard;
+                }
+            }
+            g().Frames(1);
+        }
+        Outcome& o = outcomes[tapping ? 1 : 0];
+        o.best = GameSession::Account().BestScore();
+        o.games = GameSession::Account().GamesPlayed();
+        o.record = GameSession::Account().ConsecutiveNearMisses();
+        o.score = GameSession::Account().Score();
+        for (const auto& b : GameSession::Spawner().Pool().allObjects)
+            if (const StickBlock* block = b.tryGet(); block && block->gameObject().activeInHierarchy())
+                o.blocks.push_back(block->transform().position());
+        game.reset();
+    }
+    ASSERT_GT(ignored, 50) << "the saw climbed often enough to be tapped";
+    EXPECT_GE(heard, ignored) << "every ignored tap is heard";
+    EXPECT_EQ(allocations, 0) << "an ignored tap allocates nothing";
+    EXPECT_GT(outcomes[0].games, 0);
+    EXPECT_EQ(outcomes[1], outcomes[0]);
 }
 
 // ---- the weight of a death ----------------------------------------------------------------------

@@ -235,6 +235,58 @@ TEST_F(SavedDataRobustness, NonsenseOptionsAndUnwritableOutputsFail) {
         << Log(log);
 }
 
+// A seed is a whole number that 64 bits hold; anything else is refused before the run like the
+// other options (exit status 105, the option named), and the two ends of the range play.
+TEST_F(SavedDataRobustness, SeedsOutsideSixtyFourBitsAreRefused) {
+    struct Case {
+        const char* seed;
+        int code;
+    };
+    const Case cases[] = {
+        {"-1", 105},  {"18446744073709551616", 105}, {"1e23", 105}, {"abc", 105}, {"1.5", 105},
+        {"+7", 105},  {"99999999999999999999999", 105}, {"0x10", 105},
+        {"0", 0},     {"18446744073709551615", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        const int code = e2e::RunProgram({"--headless", "--frames", "2", "--data-dir", data.string(), "--audio", "none",
+                                          "--seed", c.seed},
+                                         log, 60s);
+        EXPECT_EQ(code, c.code) << Log(log);
+        if (c.code != 0) {
+            EXPECT_NE(Log(log).find("--seed"), std::string::npos) << Log(log);
+            EXPECT_NE(Log(log).find(c.seed), std::string::npos) << "the value is quoted: " << Log(log);
+        }
+    }
+}
+
+// With no sound device (OpenAL made to play through an ALSA that knows of none), the game says
+// so in one line of its own: what the sound libraries would print goes to its log, unseen at the
+// usual level, unless OpenAL's own log is asked for.
+TEST_F(SavedDataRobustness, WithNoSoundDeviceTheGameSaysSoInOneLine) {
+    const fs::path alsaConfig = dir / "empty-alsa.conf";
+    std::ofstream(alsaConfig).flush();
+    const std::vector<std::string> args{"--headless", "--frames", "30", "--data-dir", data.string(), "--audio", "openal"};
+    const std::vector<std::string> noDevice{"ALSOFT_DRIVERS=alsa", "ALSA_CONFIG_PATH=" + alsaConfig.string()};
+    {
+        e2e::ProgramProcess p(args, log, noDevice);
+        EXPECT_EQ(p.Wait(60s), 0) << Log(log);
+        const std::string out = Log(log);
+        EXPECT_EQ(Count(out, "\n"), 1u) << out;
+        EXPECT_EQ(Count(out, "cannot open the openal sound device"), 1u) << out;
+        EXPECT_EQ(Count(out, "no sound device can be opened"), 1u) << "says what is missing: " << out;
+        EXPECT_EQ(Count(out, "ALSA: "), 1u) << "with ALSA's reason: " << out;
+        for (const char* stray : {"ALSA lib", "AL lib", "Out of Memory"}) EXPECT_EQ(Count(out, stray), 0u) << stray;
+    }
+    {
+        std::vector<std::string> asked = noDevice;
+        asked.push_back("ALSOFT_LOGLEVEL=1");
+        e2e::ProgramProcess p(args, log, asked);
+        EXPECT_EQ(p.Wait(60s), 0) << Log(log);
+        EXPECT_GE(Count(Log(log), "AL lib"), 1u) << "OpenAL's own log when it is asked for: " << Log(log);
+    }
+}
+
 // With no display at all: a run with a frame limit goes on without a window and says so once; a
 // run that only its window could end stops at once.
 TEST_F(SavedDataRobustness, WithNoDisplayTheGameSaysSoAndFallsBack) {

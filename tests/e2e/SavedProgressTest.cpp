@@ -99,6 +99,34 @@ TEST_F(SavedProgressTest, WhatTheRealProgramSavedShowsAtTheNextStart) {
     EXPECT_EQ(GameSession::Account().ConsecutiveNearMisses(), record);
 }
 
+// The badge of a skin a run brought within reach is still on the arrows after a restart, and
+// goes for good once the player has browsed to the skin.
+TEST_F(SavedProgressTest, TheBadgeOfASkinWithinReachOutlastsARestartUntilTheSkinIsSeen) {
+    const auto badges = [](GameSession& g) {
+        return g.Shown("/UI/MainMenu/SkinSelect/Previous/Badge") + g.Shown("/UI/MainMenu/SkinSelect/Next/Badge");
+    };
+    {
+        auto g = Start(true);
+        BotPlaysUntil(*g, [&] { return badges(*g) > 0; });
+        EXPECT_EQ(badges(*g), 2);
+    } // closed before browsing to it
+    {
+        auto g = Start();
+        ASSERT_EQ(Game::Stage(), GameStage::MainMenu);
+        EXPECT_EQ(badges(*g), 2) << "the badge survives the restart";
+        int presses = 0;
+        while (badges(*g) > 0 && presses < 12) {
+            g->PressButton("Next", "/UI/MainMenu/SkinSelect");
+            ++presses;
+        }
+        EXPECT_EQ(badges(*g), 0) << "browsing to the skin takes the badge away";
+        EXPECT_LT(presses, 12);
+    }
+    auto g = Start();
+    EXPECT_EQ(badges(*g), 0) << "and it stays away";
+    EXPECT_EQ(g->store().GetInt("NewSkinsWithinReach", -1), 0);
+}
+
 TEST_F(SavedProgressTest, ASkinWhoseCostIsReachedCanBeUnlockedAndStaysSelected) {
     const platform::Sprite* jagged = nullptr;
     {

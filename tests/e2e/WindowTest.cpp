@@ -4,7 +4,8 @@
 // the saw, the column and the score. Places are taken from the scene itself, laid out headless.
 // The two pictures are kept next to the program as window-test-menu.png and window-test-run.png.
 // On a bare X server of its own (no window manager), F11 and --fullscreen make the window cover
-// the display, and F11 gives it back its size and place.
+// the display, and F11 gives it back its size and place; a window hidden and shown again without
+// the focus shows the game again instead of staying black.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -473,6 +474,57 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
     EXPECT_EQ(own.x, (kW - 450) / 2);
     EXPECT_EQ(own.y, (kH - 800) / 2);
     EXPECT_EQ(fullscreen->Stop(10s), 0) << e2e::ReadLog(dir / "log2.txt");
+}
+
+// With no window manager nobody gives a window the focus back: one that is hidden and shown again
+// while the pointer (and so the keyboard) is elsewhere stays in the background, its game paused.
+// Being on the screen, it is drawn again all the same; only while hidden does it rest.
+TEST(BareDisplayWindowTest, AWindowShownAgainWithoutTheFocusIsDrawnAgain) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1 && "
+                    "command -v import >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Xvfb, xdotool and ImageMagick's import are needed";
+    if (!e2e::SceneExists()) GTEST_SKIP() << "assets/scenes/main.yaml is not there yet";
+    BareXServer server(1280, 1024);
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    const std::string x = "DISPLAY=" + server.display() + " ";
+    TempDir dir;
+    std::unique_ptr<e2e::ProgramProcess> program;
+    std::string window;
+    // A game that finds no X server when the machine is loaded is started again, twice at most.
+    for (int attempt = 0; attempt < 3 && window.empty(); ++attempt) {
+        program = std::make_unique<e2e::ProgramProcess>(
+            std::vector<std::string>{"--data-dir", dir.path().string(), "--seed", "1", "--audio", "none"}, dir / "log.txt",
+            std::vector<std::string>{"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
+        for (int i = 0; i < 100 && window.empty(); ++i) {
+            window = Output(x + "timeout 5 xdotool search --onlyvisible --name '^Zintor$' 2>/dev/null | head -n 1");
+            while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
+            if (!window.empty()) break;
+            if (e2e::ReadLog(dir / "log.txt").find("no window can be opened") != std::string::npos) break; // again
+            std::this_thread::sleep_for(200ms);
+        }
+    }
+    ASSERT_FALSE(window.empty()) << "no window named Zintor appeared\n" << e2e::ReadLog(dir / "log.txt");
+    std::this_thread::sleep_for(1000ms);
+    const auto skyShare = [&](const std::string& file) {
+        EXPECT_EQ(std::system((x + "import -window " + window + " " + (dir / file).string()).c_str()), 0);
+        const Picture p(dir / file);
+        return static_cast<double>(p.Count(Box{{0.f, 0.f}, {1.f, 1.f}}, Sky)) / (p.width() * p.height());
+    };
+    ASSERT_GT(skyShare("shown.png"), 0.5) << "the main menu's sky";
+
+    // The window has the focus; it is hidden, the pointer goes off it, and it is shown again.
+    std::system((x + "xdotool windowfocus " + window + " mousemove 5 5").c_str());
+    std::this_thread::sleep_for(300ms);
+    std::system((x + "xdotool windowunmap " + window).c_str());
+    std::this_thread::sleep_for(800ms);
+    std::system((x + "xdotool windowmap " + window).c_str());
+    double sky = 0;
+    for (int i = 0; i < 20 && sky <= 0.5; ++i) { // a loaded machine may take a moment
+        std::this_thread::sleep_for(300ms);
+        sky = skyShare("shown-again.png");
+    }
+    EXPECT_GT(sky, 0.5) << "the game is drawn again, not a black window";
+    EXPECT_EQ(program->Stop(10s), 0) << e2e::ReadLog(dir / "log.txt");
 }
 
 } // namespace

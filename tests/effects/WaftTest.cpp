@@ -171,6 +171,46 @@ TEST_F(WaftTest, AJumpRisesForNineFramesAndThenTheFallWinsWhateverTheFrameRate)
     }
 }
 
+// A popup of a paused game (time scale 0) stands still, and then goes on as if the paused
+// frames had not been: the same path, scale and fade, frame for frame.
+TEST_F(WaftTest, APausedPopupWaitsAndThenGoesOnWhereItStopped)
+{
+    struct Still {
+        glm::vec3 position, scale;
+        float alpha;
+        bool operator==(const Still&) const = default;
+    };
+    std::vector<Still> paths[2];
+    for (const int pauseAt : {-1, 4}) {
+        Manager<WaftSprite2D>(SpriteTemplate({0.5f, 0.5f}), 1);
+        WaftSpriteEntity2D& waft = WaftSprite2D::Jump(nullptr, 1.f, glm::vec3(0.f));
+        waft.Fall(glm::vec3(0.5f, -1.f, 0.f));
+        waft.Bounce();
+        auto& path = paths[pauseAt < 0 ? 0 : 1];
+        const auto now = [&] {
+            return Still{waft.transform().position(), waft.transform().localScale(), waft.SpriteVisual()->color().a};
+        };
+        for (int k = 0; k < 40 && waft.gameObject().activeSelf(); ++k) {
+            if (k == pauseAt) {
+                const Still at = now();
+                platform::Time::SetTimeScale(0.f);
+                for (int i = 0; i < 30; ++i) {
+                    StepFrames(1);
+                    ASSERT_EQ(now(), at) << "paused frame " << i;
+                }
+                platform::Time::SetTimeScale(1.f);
+            }
+            StepFrames(1);
+            path.push_back(now());
+        }
+        EngineTest::TearDown();
+        EngineTest::SetUp();
+        platform::RegisterRenderTypes();
+    }
+    ASSERT_GT(paths[0].size(), 10u);
+    EXPECT_EQ(paths[1], paths[0]);
+}
+
 TEST_F(WaftTest, RequestsBeforeSetUpKeepTheLastDirectionAndAJumpAfterItReplacesTheOneInProgress)
 {
     Manager<WaftSprite2D>(SpriteTemplate({1.f, 1.f}), 1);

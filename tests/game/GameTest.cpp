@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "game/Game.h"
-#include "game/GameBoundaries2D.h"
-#include "game/GameScreenArea2D.h"
+#include "gameplay/GameBoundaries2D.h"
+#include "gameplay/GameScreenArea2D.h"
 #include "game/GameTypes.h"
 #include "game/MouseController.h"
 #include "library/Extensions/BehaviourExt.h"

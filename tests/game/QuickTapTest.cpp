@@ -22,6 +22,14 @@ namespace {
 
 using platform::Time;
 
+// Stands in for the window: while `away`, the application is in the background.
+class Background final : public platform::Subsystem {
+public:
+    const char* name() const override { return "background"; }
+    bool Paused() const override { return away; }
+    bool away = false;
+};
+
 // One back end and what a press or a release of the primary pointer is on it.
 struct Device {
     const char* name;
@@ -169,6 +177,74 @@ TEST_P(QuickTapTest, GesturesBetweenTwoStepsArriveOneStepAtATime) {
         g.play();
         StepPhysics(3);
         ExpectBoth(g.seen, g.finger0.empty() ? g.seen : g.finger0, g.finger1);
+    }
+}
+
+// While game time stands still no physics step runs. What is pressed meanwhile must not reach
+// the trackers once time runs again (a paused game's resume tap would swing the saw); a release
+// of a press they saw still does, and later taps are seen as usual.
+TEST_P(QuickTapTest, TapsMadeWhileGameTimeStandsStillAreDropped) {
+    auto& window = static_cast<Background&>(engine().AddSubsystem(std::make_unique<Background>()));
+    struct Way {
+        const char* name;
+        std::function<void(bool)> stand;
+    };
+    const Way ways[] = {
+        {"time scale 0", [](bool still) { Time::SetTimeScale(still ? 0.f : 1.f); }},
+        {"in the background", [&window](bool still) { window.away = still; }},
+    };
+    struct Gesture {
+        const char* name;
+        std::function<void()> before, whileStill, after;
+        std::string seen;
+    };
+    const Gesture gestures[] = {
+        {"a tap", [] {}, [this] { Press(); StepFrames(1); Release(); StepFrames(2); }, [] {}, ""},
+        {"two taps", [] {},
+         [this] {
+             for (int i = 0; i < 2; ++i) {
+                 Press();
+                 StepFrames(1);
+                 Release();
+                 StepFrames(1);
+             }
+         },
+         [] {}, ""},
+        {"a press held on until time runs again", [] {}, [this] { Press(); StepFrames(3); },
+         [this] { StepPhysics(4); Release(); StepFrames(2); }, ""},
+        {"a press seen before, let go meanwhile", [this] { Press(); StepPhysics(2); }, [this] { Release(); StepFrames(2); },
+         [] {}, "DU"},
+        {"a press seen before, let go and pressed again meanwhile", [this] { Press(); StepPhysics(2); },
+         [this] { Release(); StepFrames(1); Press(); StepFrames(2); }, [this] { StepPhysics(3); Release(); StepFrames(2); },
+         "DU"},
+    };
+    StepFrames(3);
+    for (const Way& way : ways) {
+        for (const Gesture& g : gestures) {
+            SCOPED_TRACE(std::string(way.name) + ": " + g.name);
+            mouseLog.clear();
+            fingerLog.clear();
+            otherFingerLog.clear();
+            g.before();
+            const auto steps = Time::physicsStepCount();
+            way.stand(true);
+            StepFrames(1);
+            g.whileStill();
+            StepFrames(2);
+            ASSERT_EQ(Time::physicsStepCount(), steps) << "no step while time stands still";
+            way.stand(false);
+            StepPhysics(3);
+            g.after();
+            StepPhysics(3);
+            ExpectBoth(g.seen, g.seen, "");
+            // Taps once time runs are seen as ever.
+            Press();
+            StepFrames(1);
+            Release();
+            StepPhysics(3);
+            ExpectBoth(g.seen + "DU", g.seen + "DU", "");
+            EXPECT_FALSE(mouse->Lmb.IsDown());
+        }
     }
 }
 

@@ -8,8 +8,8 @@
 #include <new>
 
 #include "game/Game.h"
-#include "game/GameBoundaries2D.h"
-#include "game/GameScreenArea2D.h"
+#include "gameplay/GameBoundaries2D.h"
+#include "gameplay/GameScreenArea2D.h"
 #include "gameplay/Carousel.h"
 #include "gameplay/SawMoveAndRotate.h"
 #include "library/Movement/AutoMoveAndRotate.h"

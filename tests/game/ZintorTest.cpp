@@ -375,3 +375,41 @@ TEST_F(ZintorTest, QuittingInTheMiddleOfARunKeepsTheBestReachedWithoutCountingTh
 }
 
 } // namespace
+
+namespace {
+
+// Stands in for the screens: keeps taps left of x = 100 pixels and notes where it was asked.
+struct ShieldLeftEdge : Zintor::Screens {
+    bool ShieldsTap(glm::vec2 pointerPosition) const override {
+        asked.push_back(pointerPosition);
+        return pointerPosition.x < 100.f;
+    }
+    bool QuitMenuIsVisible() const override { return false; }
+    mutable std::vector<glm::vec2> asked;
+};
+
+TEST_F(ZintorTest, ATapThatTheScreensShieldDoesNotReachTheSaw) {
+    Zintor& z = Started();
+    ShieldLeftEdge screens;
+    Zintor::SetScreens(&screens);
+    struct Case {
+        glm::vec2 at;
+        bool swings;
+    };
+    for (const Case c : {Case{{50.f, 500.f}, false}, Case{{99.f, 10.f}, false}, Case{{100.f, 10.f}, true},
+                         Case{{400.f, 900.f}, true}}) {
+        SCOPED_TRACE(c.at.x);
+        z.Begin(); // a fresh saw, standing still
+        input->MoveTo(c.at);
+        StepFrames(1);
+        screens.asked.clear();
+        z.Swing();
+        ASSERT_EQ(screens.asked.size(), 1u) << "the controller asks the screens once per tap";
+        EXPECT_EQ(screens.asked[0], c.at) << "at the pointer's position";
+        EXPECT_EQ(z.saw->GetComponent<SawMoveAndRotate>()->enabled(), c.swings);
+    }
+    Zintor::RemoveScreens(screens);
+    EXPECT_NO_THROW(z.Swing()) << "without screens nothing is shielded";
+}
+
+} // namespace

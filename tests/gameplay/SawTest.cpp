@@ -7,6 +7,8 @@
 
 #include "library/Puppeteer/ScaleGlow.h"
 #include "support/GameWorld.h"
+#include "library/Extensions/RandomExt.h"
+#include "platform/core/Random.h"
 #include "platform/core/Time.h"
 
 namespace {
@@ -114,6 +116,69 @@ TEST_F(SawTest, ASwingWhileClimbingIsIgnoredEntirely) {
     EXPECT_EQ(saw->ConsecutiveNearMisses(), 1) << "no streak reset, though no near miss came since the last swing";
     EXPECT_EQ(saw->LastSwingTime(), lastSwing);
     EXPECT_EQ(Playing(art().swing.get()), swings) << "no sound";
+}
+
+// The ignored tap is acknowledged: the interface's soft cue plays and the picture wobbles sideways
+// for a moment and comes back, while the rule stays as it was and neither shared random sequence
+// is drawn from (a seeded run goes on as without the tap). A counted swing has no such cue.
+TEST_F(SawTest, AnIgnoredTapIsAcknowledgedWithASoundAndAWobbleAndNothingElse) {
+    controller->Swing(); // +x
+    controller->Swing(); // -x
+    StepFrames(2);
+    PlaceSaw(2.f); // climbing towards the middle
+    ASSERT_GT(Motion().CurrentMovePerSecond().y, 0.f);
+    platform::Transform& picture = saw->SpriteObject->transform();
+    const glm::vec3 rest = picture.localPosition();
+    const float lastSwing = saw->LastSwingTime();
+    const glm::vec2 move = Motion().movePerSecond;
+    const int swings = Playing(art().swing.get());
+    ASSERT_EQ(Playing(art().ignoredTap.get()), 0);
+
+    // Both generators, seeded, then drawn from right after the tap.
+    platform::Random::InitState(77);
+    PlenkLibrary::Extensions::RandomExt::Seed(77);
+    controller->Swing();
+    const std::uint32_t platformDraw = platform::Random::NextUInt();
+    const float libraryDraw = PlenkLibrary::Extensions::RandomExt::Next();
+    platform::Random::InitState(77);
+    PlenkLibrary::Extensions::RandomExt::Seed(77);
+    EXPECT_EQ(platformDraw, platform::Random::NextUInt()) << "the platform's sequence is untouched";
+    EXPECT_EQ(libraryDraw, PlenkLibrary::Extensions::RandomExt::Next()) << "the library's sequence is untouched";
+
+    EXPECT_EQ(Playing(art().ignoredTap.get()), 1);
+    AudioManager& audio = *AudioManager::Instance();
+    for (const auto& s : audio.Sources().allObjects) {
+        if (s.alive() && s->clip == art().ignoredTap.get() && s->IsPlaying()) {
+            EXPECT_EQ(s->outputAudioMixerGroup, audio.EffectsMixerGroup()) << "with the interface's sounds";
+        }
+    }
+    EXPECT_EQ(Playing(art().swing.get()), swings);
+    EXPECT_EQ(Motion().movePerSecond, move) << "no reversal";
+    EXPECT_EQ(saw->LastSwingTime(), lastSwing);
+    ASSERT_TRUE(saw->Wobbling());
+
+    // Sideways only, within its amplitude, and back at its place once over.
+    float widest = 0.f;
+    int frames = 0;
+    while (saw->Wobbling() && frames < 60) {
+        StepFrames(1);
+        ++frames;
+        const glm::vec3 d = picture.localPosition() - rest;
+        EXPECT_EQ(d.y, 0.f);
+        EXPECT_EQ(d.z, 0.f);
+        widest = std::max(widest, std::fabs(d.x));
+    }
+    EXPECT_GT(widest, Saw::kWobbleAmplitude * 0.3f) << "it shows";
+    EXPECT_LE(widest, Saw::kWobbleAmplitude);
+    EXPECT_NEAR(frames / 60.f, Saw::kWobbleSeconds, 2.f / 60.f);
+    EXPECT_EQ(picture.localPosition(), rest);
+
+    // A counted swing does not wobble.
+    PlaceSaw(-2.f); // heading outwards to the left
+    ASSERT_LT(Motion().CurrentMovePerSecond().y, 0.f);
+    controller->Swing();
+    EXPECT_FALSE(saw->Wobbling());
+    EXPECT_EQ(Playing(art().ignoredTap.get()), 1) << "no second cue";
 }
 
 TEST_F(SawTest, ANearMissRaisesTheStreakWhichSurvivesOneSwing) {

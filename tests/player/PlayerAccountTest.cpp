@@ -40,6 +40,52 @@ TEST_F(PlayerAccountTest, AStoreWithoutProgressLoadsAFreshAccount) {
     EXPECT_EQ(Unlocked(), (std::unordered_set<std::int32_t>{5, 100, 101, 7}));
 }
 
+// The skins newly within reach are one integer entry, a bit per skin id, written as soon as one
+// is marked or cleared; a save without it has none, and bits of skins the catalogue does not
+// have are not taken.
+TEST_F(PlayerAccountTest, SkinsNewlyWithinReachAreKeptAsOneEntry) {
+    MakeStandardCatalogue(); // skins 5, 0, 7, 8
+    const SawSkinItem& zero = *PlayerItems::GetSawSkinItemById(0);
+    const SawSkinItem& eight = *PlayerItems::GetSawSkinItemById(8);
+    Account().Load();
+    EXPECT_FALSE(Account().AnyNewlyWithinReach()) << "a save without the entry has no news";
+    Account().MarkNewlyWithinReach(eight);
+    Account().MarkNewlyWithinReach(zero);
+    Account().MarkNewlyWithinReach(eight);
+    EXPECT_EQ(store().GetInt("NewSkinsWithinReach", -9), (1 << 0) | (1 << 8)) << "written at once";
+    Account().ClearNewlyWithinReach(zero);
+    EXPECT_EQ(store().GetInt("NewSkinsWithinReach", -9), 1 << 8);
+
+    struct Case {
+        const char* name;
+        std::int32_t stored;
+        std::vector<std::int32_t> news;
+    };
+    const Case cases[] = {
+        {"none", 0, {}},
+        {"one", 1 << 8, {8}},
+        {"two", (1 << 0) | (1 << 7), {0, 7}},
+        {"a skin that is not in the catalogue", (1 << 3) | (1 << 5), {5}},
+        {"every bit", -1, {5, 0, 7, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().SetInt("NewSkinsWithinReach", c.stored);
+        PlayerController::Players().clear();
+        PlayerAccount& a = Account();
+        a.Load();
+        std::vector<std::int32_t> news;
+        for (const SawSkinItem& skin : PlayerItems::SawSkins())
+            if (a.IsNewlyWithinReach(skin)) news.push_back(skin.id);
+        EXPECT_EQ(news, c.news);
+        EXPECT_EQ(a.AnyNewlyWithinReach(), !c.news.empty());
+        a.Save();
+        std::int32_t bits = 0;
+        for (const std::int32_t id : c.news) bits |= 1 << id;
+        EXPECT_EQ(store().GetInt("NewSkinsWithinReach", -9), bits) << "saved with the rest";
+    }
+}
+
 TEST_F(PlayerAccountTest, WithoutASkinZeroAFreshAccountSelectsTheFirstSkin) {
     MakeCatalogue({Skin(4, Currency::Score, 0), Skin(9, Currency::Score, 10)});
     Account().Load();
@@ -254,6 +300,43 @@ TEST_F(PlayerAccountTest, ASkinChosenFromAnEarlierCatalogueCountsAsNone) {
     MakeCatalogue({Skin(3, Currency::Score, 0)});
     const SawSkinItem& selected = Account().SelectedSkin();
     EXPECT_EQ(&selected, &PlayerItems::SawSkins()[0]);
+}
+
+
+// What the account announces, in the order the listeners hear it.
+struct AccountLog {
+    platform::PreferenceStore& store;
+    std::vector<std::string> heard;
+    void Score(std::int32_t v) { heard.push_back("score " + std::to_string(v)); }
+    void Best(std::int32_t v) { heard.push_back("best " + std::to_string(v)); }
+    void Multiplier(std::int32_t v) { heard.push_back("multiplier " + std::to_string(v)); }
+    void Unlock(const PlenkLibrary::Player::PlayerItem& item, bool unlocked) {
+        // The change is saved before it is announced.
+        const std::string key = "SawSkins" + std::to_string(item.id);
+        heard.push_back((unlocked ? "unlock " : "lock ") + std::to_string(item.id) + " saved " +
+                        std::to_string(store.GetInt(key, -1)));
+    }
+};
+
+TEST_F(PlayerAccountTest, TheAccountAnnouncesEachChangeToItsOwnListeners) {
+    MakeStandardCatalogue();
+    AccountLog log{store(), {}};
+    PlayerAccount::ScoreEvents().push_back(PlayerAccount::ValueHandler::Bind<&AccountLog::Score>(&log));
+    PlayerAccount::BestScoreEvents().push_back(PlayerAccount::ValueHandler::Bind<&AccountLog::Best>(&log));
+    PlayerAccount::MultiplierEvents().push_back(PlayerAccount::ValueHandler::Bind<&AccountLog::Multiplier>(&log));
+    PlayerAccount::UnlockEvents().push_back(PlayerAccount::UnlockHandler::Bind<&AccountLog::Unlock>(&log));
+    PlayerAccount& a = Account();
+    const SawSkinItem& skin = PlenkLibrary::Player::PlayerItems::SawSkins().at(1); // id 0, locked
+
+    a.SetScore(3);      // above the best: only the best hears
+    a.SetScore(3);      // equal: only the score
+    a.SetScore(1);      // below: only the score
+    a.SetMultiplier(2);
+    a.UnlockItem(skin);
+    a.LockItem(skin);
+    EXPECT_EQ(log.heard, (std::vector<std::string>{"best 3", "score 3", "score 1", "multiplier 2", "unlock 0 saved 1",
+                                                   "lock 0 saved 0"}));
+    EXPECT_EQ(a.BestScore(), 3);
 }
 
 } // namespace

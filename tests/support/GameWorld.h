@@ -30,8 +30,8 @@
 #include "effects/WaftText2D.h"
 #include "effects/WaftTextEntity2D.h"
 #include "game/Game.h"
-#include "game/GameBoundaries2D.h"
-#include "game/GameScreenArea2D.h"
+#include "gameplay/GameBoundaries2D.h"
+#include "gameplay/GameScreenArea2D.h"
 #include "game/Zintor.h"
 #include "gameplay/CoinParent.h"
 #include "gameplay/Saw.h"
@@ -129,7 +129,7 @@ struct Art {
     std::shared_ptr<platform::Sprite> wood1, wood2, steel1, steel2, sawSprite;
     std::vector<std::shared_ptr<platform::Sprite>> skins;
     // Long silent clips, so a sound counted in a test is still playing when it is looked for.
-    std::shared_ptr<platform::AudioClip> swing, woodImpact, nearMiss, steelImpact, click, purchase;
+    std::shared_ptr<platform::AudioClip> swing, woodImpact, nearMiss, steelImpact, click, purchase, ignoredTap;
 
     static const Art& Get() {
         static const Art art;
@@ -147,6 +147,7 @@ struct Art {
         db.Put("clip", "steel", steelImpact);
         db.Put("clip", "click", click);
         db.Put("clip", "purchase", purchase);
+        db.Put("clip", "ignored", ignoredTap);
     }
 
 private:
@@ -171,6 +172,7 @@ private:
         steelImpact = clip("steel", 10);
         click = clip("click", 60);
         purchase = clip("purchase", 60);
+        ignoredTap = clip("ignored", 10);
     }
 };
 

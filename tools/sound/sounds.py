@@ -136,6 +136,23 @@ def click():
     return finish(out, fade_in=0.0005, fade_out=0.01)
 
 
+# -- an ignored tap: a short, soft, dull knock --------------------------------------
+
+# Well under the swing it stands in for: it only tells the player that the tap was heard.
+IGNORED_TAP_PEAK_DBFS = -14.0
+
+
+def tap_ignored():
+    duration = 0.07
+    out = silence(duration)
+    knock = sine(lambda t: 260 - 90 * min(1.0, t / 0.04), duration)
+    mix_into(out, apply(knock, exp_decay(0.014, attack=0.001)))
+    over = sine(lambda t: 520 - 180 * min(1.0, t / 0.04), duration)
+    mix_into(out, apply(over, exp_decay(0.006, attack=0.001)), gain=0.25)
+    out = filtered(out, 'lowpass', 1800)
+    return finish(out, fade_in=0.001, fade_out=0.015, peak_dbfs=IGNORED_TAP_PEAK_DBFS)
+
+
 def marimba(freq, seconds, rng):
     return partials(freq, [1.0, 3.93, 9.97], [1.0, 0.35, 0.1], [0.28, 0.06, 0.02], seconds,
                     phases=[rng.uniform(0, 6.28) for _ in range(3)])
@@ -270,6 +287,7 @@ def catalogue():
         ('near_miss_1', lambda: chime(41, ['E6', 'B6'], 0.07, 0.45)),
         ('near_miss_2', lambda: chime(42, ['G6', 'C7', 'E7'], 0.055, 0.5)),
         ('click', click),
+        ('tap_ignored', tap_ignored),
         ('unlock', unlock),
         ('death', death),
         ('new_best', new_best),

@@ -1,8 +1,10 @@
 #pragma once
 // Searches an object's members by their type, and copies an object's properties into a new object
 // of another class. The parent is any reflected object, searched as its runtime class: a platform
-// Object, a plain reflected class (a polymorphic one as its most derived described class, also when
-// it is reached through a base-class reference or pointer member), or a platform::Instance.
+// Object, a plain reflected class (a polymorphic one as its own class, also when it is reached
+// through a base-class reference or pointer member, and whether or not anything has described that
+// class before; a class without virtual functions cannot tell, and is searched as declared), or a
+// platform::Instance.
 //
 // Results come as MemberInfoExt's MemberValues<T> (pointers for class types, see MemberInfoExt.h),
 // in the order found, depth first. Each search lists the members afresh: meant for set-up, not for

@@ -57,7 +57,18 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
             return std::string();
         })
         ->check(CLI::Range(0.0001, 1.0 / 3.0));
-    auto* seed = app.add_option("--seed", o.seed, "Seed every random source");
+    std::string seed;
+    app.add_option("--seed", seed, "Seed every random source (0 to 18446744073709551615)")
+        ->type_name("N")
+        ->check([](const std::string& s) {
+            // Digits and nothing else (from_chars takes no sign, space or prefix for an unsigned
+            // number), no more than 64 bits hold.
+            std::uint64_t v = 0;
+            const auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), v);
+            if (s.empty() || err != std::errc() || end != s.data() + s.size())
+                return "expected a whole number from 0 to 18446744073709551615, not '" + s + "'";
+            return std::string();
+        });
     app.add_option("--data-dir", o.dataDir, "Folder of the saved progress");
     app.add_option("--scene", o.scene, "Scene file to play (default: the game's main scene)");
     app.add_option("--screenshot", o.screenshot, "Write the last frame as a PNG file")->check(CheckOutputFile, "FILE");
@@ -86,7 +97,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
-    o.seedGiven = seed->count() > 0;
+    o.seedGiven = !seed.empty();
+    if (o.seedGiven) std::from_chars(seed.data(), seed.data() + seed.size(), o.seed);
     if (!frames.empty()) std::from_chars(frames.data(), frames.data() + frames.size(), o.frames);
     if (!size.empty()) std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height);
     if (!o.audioOut.empty()) o.audio = "loopback";

@@ -101,7 +101,6 @@ int RunMain(int argc, char** argv, const GameHooks& hooks) {
     Options options;
     if (auto code = ParseOptions(argc, argv, options)) return *code;
     try {
-        Application::SetHeadless(options.headless);
         const std::uint64_t seed = SeedFor(options);
         Random::InitState(seed);
         if (hooks.seed) hooks.seed(seed);

@@ -1,6 +1,10 @@
 #pragma once
 // The program: options, the engine with its subsystems, the scene, the loop. The game plugs in
 // through GameHooks, so the engine layer never includes game code.
+//
+// What a back end provides: the program picks each facility's back end from the options (window or
+// offscreen or headless, SDL or scripted input, openal or loopback or none); a build for another
+// platform adds its back ends to those facilities, not here.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -15,6 +15,11 @@
 // Only one audio subsystem exists at a time. Each frame it runs in the Render phase: it updates
 // the playing sources (gain, pitch, loop, finished ones go back to the pool), then the loopback
 // renders. Shutdown stops every sound and finishes the recording.
+//
+// What a back end provides: a device (OpenALDevice for openal and loopback) that opens or
+// reports failure, makes a voice per AudioSource with gain, pitch, loop, play, stop and is-playing,
+// and, for loopback, renders a given number of samples on the frame thread; `none` provides only
+// the clock of a playing source.
 #include <cstdint>
 #include <memory>
 #include <optional>

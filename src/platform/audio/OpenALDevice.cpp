@@ -1,8 +1,16 @@
-#include "platform/audio/OpenALDevice.h"
+#include "platform/audio/detail/OpenALDevice.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <span>
+
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#endif
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/MasterBus.h"
@@ -18,9 +26,56 @@ std::string AlcErrorText(ALCdevice* d) {
     return s ? s : "unknown error";
 }
 
+// The libraries under OpenAL print what goes wrong to the terminal themselves, a dozen lines when
+// a machine has no sound card. Their messages go to our log instead (at debug level), and the one
+// warning the audio facility writes says why there is no sound.
+#ifndef __EMSCRIPTEN__
+// Where the first ALSA message of a device opening on this thread is kept (none: not opening).
+thread_local std::string* alsaFirstMessage = nullptr;
+
+void AlsaMessage(const char* file, int line, const char* function, int /*err*/, const char* fmt, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    Log::Debug("ALSA: {} ({}:{}, {})", text, file ? file : "?", line, function ? function : "?");
+    if (alsaFirstMessage != nullptr && alsaFirstMessage->empty()) *alsaFirstMessage = text;
+}
+
+// Once, before OpenAL reads its settings (at its first call). OpenAL Soft of this Debian (1.19) has
+// no log callback: its own log is switched off unless ALSOFT_LOGLEVEL asks for it. ALSA is loaded
+// by OpenAL when it opens a device; it is the same library loaded here first, its handler ours.
+void RouteLibraryMessages() {
+    static const bool routed = [] {
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) { // kept open: the handler stays ours
+            if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&AlsaMessage);
+        }
+        return true;
+    }();
+    static_cast<void>(routed);
+}
+
+// The device opening's own explanation, for the one warning line.
+struct AlsaExplains {
+    std::string first;
+    AlsaExplains() { alsaFirstMessage = &first; }
+    ~AlsaExplains() { alsaFirstMessage = nullptr; }
+    std::string Why() const { return first.empty() ? std::string() : "; ALSA: " + first; }
+};
+#else
+void RouteLibraryMessages() {}
+struct AlsaExplains {
+    std::string Why() const { return {}; }
+};
+#endif
+
 } // namespace
 
 std::unique_ptr<OpenALDevice> OpenALDevice::Open(Kind kind, const std::string& name, int sampleRate, std::string& error) {
+    RouteLibraryMessages();
     auto dev = std::unique_ptr<OpenALDevice>(new OpenALDevice());
     dev->kind_ = kind;
     const ALCchar* wanted = name.empty() ? nullptr : name.c_str();
@@ -52,9 +107,12 @@ std::unique_ptr<OpenALDevice> OpenALDevice::Open(Kind kind, const std::string& n
         attrs = {ALC_FREQUENCY, sampleRate, ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                  ALC_HRTF_SOFT, ALC_FALSE, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
     } else {
+        const AlsaExplains alsa;
         dev->device_ = alcOpenDevice(wanted);
         if (!dev->device_) {
-            error = AlcErrorText(nullptr);
+            // OpenAL Soft reports a device it cannot open as out of memory: say what it is.
+            alcGetError(nullptr);
+            error = "no sound device can be opened" + alsa.Why();
             return nullptr;
         }
         // OpenAL Soft's own limiter keeps the device's output under full scale. (An OpenAL

@@ -1,4 +1,4 @@
-#include "platform/audio/WavRecorder.h"
+#include "platform/audio/detail/WavRecorder.h"
 
 #include <sndfile.h>
 

@@ -14,8 +14,6 @@ public:
     // goes on, and ends with `exitCode` (the first failure reported wins over any later quit).
     static void ReportFailure(int exitCode = 1);
     static void ResetQuit();
-    static bool isHeadless();
-    static void SetHeadless(bool headless);
 };
 
 } // namespace platform

@@ -47,7 +47,6 @@ public:
     }
 
     void AddListener(Listener l) { listeners_.push_back(std::move(l)); }
-    void RemoveAllListeners() { listeners_.clear(); }
 
     void Invoke(Args... args) const {
         if (!bindings_.empty()) {

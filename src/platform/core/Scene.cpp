@@ -145,11 +145,6 @@ void Scene::DestroyTree(SceneObject& o) {
 void Scene::Destroy(SceneObject& object) { DestroyTree(object); }
 void Scene::Destroy(Component& component) { DestroyComponentNow(component, false); }
 
-void Scene::DestroyObject(Object& o) {
-    if (auto* so = dynamic_cast<SceneObject*>(&o)) so->scene().Destroy(*so);
-    else if (auto* c = dynamic_cast<Component*>(&o)) c->scene().Destroy(*c);
-}
-
 SceneObject* Scene::Find(std::string_view path) const {
     const ScenePath p = ScenePath::Parse(path);
     if (p.steps.empty()) return nullptr;

@@ -1,6 +1,9 @@
 #pragma once
 // The scene owns every scene object and component, runs their hooks phase by phase, and hosts
 // the per-scene services of the engine (physics world, draw lists, audio sources...).
+//
+// What a back end provides: none; the kernel (objects, reflection, routines) is plain C++ and runs
+// the same in every build.
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <memory>
@@ -59,7 +62,6 @@ public:
     // Gone at once; memory is released at the end of the frame.
     void Destroy(SceneObject& object);
     void Destroy(Component& component);
-    static void DestroyObject(Object& o); // either kind
 
     // "/A/B/C" or "A/B/C" from the roots; nullptr when nothing is there.
     SceneObject* Find(std::string_view path) const;

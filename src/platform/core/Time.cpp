@@ -31,6 +31,7 @@ void Time::SetTimeScale(float scale) { S().timeScale = scale < 0.f ? 0.0 : scale
 std::uint64_t Time::frameCount() { return S().frameCount; }
 std::uint64_t Time::physicsStepCount() { return S().physicsSteps; }
 bool Time::inPhysicsStep() { return S().inPhysicsStep; }
+bool Time::standsStill() { return S().inBackground || S().timeScale <= 0.0; }
 double Time::timeD() { return S().inPhysicsStep ? S().physicsTime : S().time; }
 double Time::unscaledTimeD() { return S().unscaledTime; }
 double Time::realtimeD() { return S().realtime; }

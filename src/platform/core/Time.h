@@ -24,6 +24,9 @@ public:
     static std::uint64_t frameCount();
     static std::uint64_t physicsStepCount();
     static bool inPhysicsStep();
+    // The frame being begun lets no game time pass: the application is in the background (the loop
+    // takes its events without advancing the clocks) or the time scale is 0.
+    static bool standsStill();
 
     // Precise values for the engine's own bookkeeping.
     static double timeD();
@@ -37,6 +40,7 @@ public:
         double physicsStep = 0.02, timeScale = 1;
         std::uint64_t frameCount = 0, physicsSteps = 0;
         bool inPhysicsStep = false;
+        bool inBackground = false; // the loop's current frame is one of the background's
     };
     static State& MutableState();
     static void ResetState(double physicsStep = 0.02);

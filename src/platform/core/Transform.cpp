@@ -125,19 +125,6 @@ bool Transform::IsChildOf(const Transform& other) const {
     return false;
 }
 
-std::size_t Transform::GetSiblingIndex() const {
-    if (!parent_) return 0;
-    auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
-    return static_cast<std::size_t>(it - parent_->children_.begin());
-}
-
-void Transform::SetAsLastSibling() {
-    if (!parent_) return;
-    auto& sib = parent_->children_;
-    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
-    sib.push_back(this);
-}
-
 glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
 void Transform::SetLocalEulerAngles(const glm::vec3& deg) {
     SetLocalRotationExact(Euler(deg));
@@ -189,7 +176,6 @@ void Transform::SetRotation(const glm::quat& q) {
 }
 
 glm::vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }
-void Transform::SetEulerAngles(const glm::vec3& deg) { SetRotation(Euler(deg)); }
 
 glm::vec3 Transform::lossyScale() const {
     if (!parent_) {

@@ -29,7 +29,6 @@ public:
     Transform* parent() const { return parent_; }
     const std::vector<Transform*>& children() const { return children_; }
     std::size_t childCount() const { return children_.size(); }
-    Transform* GetChild(std::size_t i) const { return children_.at(i); }
     // Room for `count` children, so that taking up to that many allocates nothing.
     void ReserveChildren(std::size_t count) { children_.reserve(count); }
     Transform* Find(std::string_view childName) const; // a direct child by name, or a/b/c path
@@ -37,8 +36,6 @@ public:
     // position, rotation and scale stay as they are.
     void SetParent(Transform* parent, bool keepWorld = true);
     bool IsChildOf(const Transform& other) const;
-    std::size_t GetSiblingIndex() const;
-    void SetAsLastSibling();
 
     // Local
     const glm::vec3& localPosition() const { return localPosition_; }
@@ -62,7 +59,6 @@ public:
     glm::quat rotation() const;
     void SetRotation(const glm::quat& q);
     glm::vec3 eulerAngles() const;
-    void SetEulerAngles(const glm::vec3& deg);
     glm::vec3 lossyScale() const;
     const glm::mat4& localToWorldMatrix() const;
     // Changes whenever the world matrix is worked out again (after this transform or one above it

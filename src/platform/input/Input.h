@@ -2,6 +2,10 @@
 // The pointer, touches and keys as the game reads them. Positions are screen pixels with the origin
 // at the bottom-left. A back end (SDL in the window, scripted in tests and for the autoplay bot)
 // fills the state once per frame, at the start of the frame.
+//
+// What a back end provides: a Subsystem whose PumpEvents hands the frame's presses, moves,
+// releases, touches, keys and focus losses to InputFeed, once at the start of each frame (SdlInput
+// from the window's events, ScriptedInput from what a test or the bot queued).
 #include <cstdint>
 #include <span>
 #include <string>

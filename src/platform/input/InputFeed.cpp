@@ -68,7 +68,7 @@ void InputFeed::Reset() {
     pointer_ = {0.f, 0.f};
     touches_.clear();
     for (int b = 0; b < 3; ++b) {
-        sampledHeld_[b] = lastPublishedHeld_[b] = false;
+        sampledHeld_[b] = lastPublishedHeld_[b] = dropped_[b] = false;
         pendingToggles_[b] = 0;
         sampledStamp_[b] = -1;
     }
@@ -287,15 +287,25 @@ void InputFeed::Publish() {
 void InputFeed::PublishSampled(Input::State& s) {
     const auto steps = static_cast<std::int64_t>(Time::physicsStepCount());
     const auto seen = [steps](std::int64_t stamp) { return steps > stamp; };
+    // While game time stands still no step runs, and none must later take what was pressed
+    // meanwhile for a press of its own time (a paused run's resume tap would swing the saw): a
+    // press no step has seen by then is dropped, the button reading up for the steps until it is
+    // let go. A release of a press the steps did see still reaches them.
+    const bool still = Time::standsStill();
 
     // Buttons: the frames' changes, one per physics step that has seen the one before. A full press
-    // and release still waiting behind another pair are dropped, so a stretch without steps (time
-    // scale 0) does not queue up taps.
+    // and release still waiting behind another pair are dropped, so that a frame rate above the
+    // step rate does not queue up taps.
     for (int b = 0; b < 3; ++b) {
-        if (s.buttons[b] != lastPublishedHeld_[b]) {
-            lastPublishedHeld_[b] = s.buttons[b];
+        if (!s.buttons[b]) dropped_[b] = false;
+        else if (still && !sampledHeld_[b]) dropped_[b] = true;
+        const bool held = s.buttons[b] && !dropped_[b];
+        if (still) {
+            pendingToggles_[b] = held != sampledHeld_[b] ? 1 : 0;
+        } else if (held != lastPublishedHeld_[b]) {
             if (++pendingToggles_[b] > 2) pendingToggles_[b] -= 2;
         }
+        lastPublishedHeld_[b] = held;
         if (pendingToggles_[b] > 0 && seen(sampledStamp_[b])) {
             sampledHeld_[b] = !sampledHeld_[b];
             --pendingToggles_[b];
@@ -305,7 +315,8 @@ void InputFeed::PublishSampled(Input::State& s) {
     }
 
     // Touches: a touch reports Began until a step has seen it and its end until a step has seen
-    // that; only then does it leave the list.
+    // that; only then does it leave the list. A touch that begins while time stands still, or that
+    // no step has seen begin by then, is left out of the steps' list for the rest of its life.
     sampled_.erase(std::remove_if(sampled_.begin(), sampled_.end(),
                                   [&](const SampledTouch& t) { return !Live(t.touch) && seen(t.stamp); }),
                    sampled_.end());
@@ -317,10 +328,18 @@ void InputFeed::PublishSampled(Input::State& s) {
             t.touch.phase = TouchPhase::Began;
             t.serial = r.serial;
             t.stamp = steps;
+            t.dropped = still;
             sampled_.push_back(t);
             it = sampled_.end() - 1;
         }
         SampledTouch& t = *it;
+        if (still && t.touch.phase == TouchPhase::Began && !seen(t.stamp)) t.dropped = true;
+        if (t.dropped) {
+            // Gone with its record; until then nobody sees it.
+            t.touch = r.touch;
+            t.stamp = -1;
+            continue;
+        }
         if (!Live(t.touch) || t.endPending) continue;
         if (!Live(r.touch)) {
             t.endPending = true;
@@ -332,15 +351,18 @@ void InputFeed::PublishSampled(Input::State& s) {
             if (t.touch.phase == TouchPhase::Began) t.stamp = steps;
         }
     }
+    std::size_t shown = 0;
     for (SampledTouch& t : sampled_) {
         if (t.endPending && seen(t.stamp)) {
             t.touch = t.end;
             t.stamp = steps;
             t.endPending = false;
         }
+        shown += t.dropped ? 0 : 1;
     }
-    s.sampledTouches.resize(sampled_.size());
-    for (std::size_t i = 0; i < sampled_.size(); ++i) s.sampledTouches[i] = sampled_[i].touch;
+    s.sampledTouches.resize(shown);
+    for (std::size_t i = 0, j = 0; i < sampled_.size(); ++i)
+        if (!sampled_[i].dropped) s.sampledTouches[j++] = sampled_[i].touch;
 }
 
 } // namespace platform

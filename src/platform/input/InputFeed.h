@@ -14,7 +14,9 @@
 //   their order.
 // - Physics steps sample the pointer (Input::SampledMouseButton, Input::SampledTouches): there, a
 //   change of a button or touch is held back until a physics step has seen the one before it, so
-//   frames without a physics step lose no press or release.
+//   frames without a physics step lose no press or release. A press made while game time stands
+//   still (time scale 0, the application in the background) is dropped instead: the steps see
+//   the button up, and no touch, until it is let go.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -90,6 +92,7 @@ private:
         std::uint64_t serial = 0;
         std::int64_t stamp = -1; // physics step count when its phase last changed
         bool endPending = false; // it has ended in the frames; its end waits for a step
+        bool dropped = false;    // begun while game time stood still: the steps never see it
         Touch end;
     };
     void PublishSampled(Input::State& s);
@@ -114,7 +117,8 @@ private:
     std::vector<TouchRecord> touches_;
     std::uint64_t nextSerial_ = 1;
     bool sampledHeld_[3] = {false, false, false};
-    bool lastPublishedHeld_[3] = {false, false, false};
+    bool lastPublishedHeld_[3] = {false, false, false}; // as the steps are to see it
+    bool dropped_[3] = {false, false, false};           // held since a press made while time stood still
     int pendingToggles_[3] = {0, 0, 0};
     std::int64_t sampledStamp_[3] = {-1, -1, -1};
     std::vector<SampledTouch> sampled_;

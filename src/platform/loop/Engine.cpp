@@ -50,11 +50,6 @@ Subsystem& Engine::AddSubsystem(std::unique_ptr<Subsystem> s) {
     return *subsystems_.back();
 }
 
-void Engine::SetClock(std::unique_ptr<Clock> clock) {
-    clock_ = std::move(clock);
-    lastNow_ = clock_->Now();
-}
-
 void Engine::AdvanceClocks() {
     Time::State& t = Time::MutableState();
     const double now = clock_->Now();
@@ -77,14 +72,21 @@ void Engine::Frame() {
     // A window in the background: sleep on its events, and let no game time pass meanwhile.
     bool paused = false;
     for (auto& sub : subsystems_) paused |= sub->Paused();
+    t.inBackground = paused;
     if (paused) {
-        if (!wasPaused_) {
+        const bool leaving = !wasPaused_;
+        if (leaving) {
             // Behaviours hear of it once, and what they put up for it is drawn before the sleep.
             wasPaused_ = true;
             s.RunApplicationPause(true);
             for (auto& sub : subsystems_) sub->Render(s);
         }
         for (auto& sub : subsystems_) sub->PumpEvents(s);
+        // A window that can still be seen goes on showing the paused game (after every wake).
+        bool seen = false;
+        for (auto& sub : subsystems_) seen |= sub->SeenWhilePaused();
+        if (seen && !leaving)
+            for (auto& sub : subsystems_) sub->Render(s);
         for (auto& sub : subsystems_) sub->WaitWhilePaused();
         return;
     }

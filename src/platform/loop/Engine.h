@@ -1,5 +1,9 @@
 #pragma once
 // The frame loop: one Frame() runs the phases in their fixed order over the active scene.
+//
+// What a back end provides: the loop's driver. The desktop calls Frame() until a quit request;
+// the page hands Frame() to the browser's animation frames (WebMainLoop). The clock is the
+// engine's: monotonic in a window, virtual with a fixed step in headless runs and tests.
 #include <memory>
 #include <vector>
 
@@ -39,7 +43,6 @@ public:
     }
 
     Clock& clock() { return *clock_; }
-    void SetClock(std::unique_ptr<Clock> clock);
 
     void Frame();
     // Runs frames until Application::Quit, or until `maxFrames` frames (when >= 0) have run.

@@ -21,6 +21,10 @@ public:
     // hidden). Each change is told to the behaviours (Behaviour::OnApplicationPause), and when it
     // begins the subsystems render once more, so what the game put up for it is on screen.
     virtual bool Paused() const { return false; }
+    // While paused, the game can still be seen (a window that has only lost focus): the loop keeps
+    // drawing it each time it wakes, since the window system may have lost the picture (a window
+    // shown again after it was hidden). Only a game nobody can see (minimised, hidden) rests.
+    virtual bool SeenWhilePaused() const { return false; }
     // Blocks until something may have changed Paused() (sleeps on window events).
     virtual void WaitWhilePaused() {}
 };

@@ -1,4 +1,4 @@
-#include "platform/physics/BroadPhase.h"
+#include "platform/physics/detail/BroadPhase.h"
 
 #include <algorithm>
 #include <cmath>

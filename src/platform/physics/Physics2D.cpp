@@ -16,7 +16,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/SceneObject.h"
-#include "platform/physics/BroadPhase.h"
+#include "platform/physics/detail/BroadPhase.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/RigidBody2D.h"
 

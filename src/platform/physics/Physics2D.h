@@ -21,6 +21,9 @@
 // the pairs of proxies whose enlarged boxes overlap from step to step and looks again only around
 // proxies whose enlarged box moved; a look around one costs the same however many colliders the
 // world holds, so the cost of a step grows in step with the number of colliders.
+//
+// What a back end provides: none is swapped. Box2D integrates the dynamic bodies and tests shape
+// overlaps; the broadphase and the contact rules are the engine's own.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

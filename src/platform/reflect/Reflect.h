@@ -2,6 +2,8 @@
 // TypeOf<T>(): the TypeInfo of any type, described on first use. Classes describe themselves with a
 // static member `static void DescribeType(platform::TypeBuilder<T>&)` (see ZINTOR_REFLECT), enums
 // with a free function `void DescribeType(platform::TypeBuilder<E>&)` found next to the enum.
+//
+// What a back end provides: none; the registry is plain C++ and the same in every build.
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -91,6 +93,17 @@ template <class T> const TypeInfo& TypeOf() {
     return info;
 }
 
+namespace detail {
+// Registers T with the registry, as the program starts, to be described when an object of it is
+// first met through a base (TypeRegistry::FindOrDescribe). Instantiated by T's description naming
+// a base, which every polymorphic plain class held through one has.
+template <class T> struct DescribedOnDemand {
+    static const bool registered;
+};
+template <class T>
+const bool DescribedOnDemand<T>::registered = (TypeRegistry::Get().DescribeOnDemand(typeid(T), &TypeOf<T>), true);
+} // namespace detail
+
 // Builds a class's or enum's TypeInfo: bases, flags and members in declaration order.
 template <class T> class TypeBuilder {
 public:
@@ -116,6 +129,8 @@ public:
     }
     template <class B> TypeBuilder& Base() {
         static_assert(std::is_base_of_v<B, T>);
+        if constexpr (std::is_polymorphic_v<T> && !std::is_base_of_v<Object, T>)
+            static_cast<void>(&detail::DescribedOnDemand<T>::registered);
         info_.bases.push_back({&TypeOf<B>(), [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); }});
         if (TypeOf<B>().isComponent) info_.isComponent = true;
         return *this;
@@ -388,7 +403,8 @@ template <class T> void Describe(TypeInfo& t) {
                 t.runtimeOf = [](void* p) -> Instance {
                     T* object = static_cast<T*>(p);
                     const TypeInfo& declared = TypeOf<T>();
-                    const TypeInfo* actual = TypeRegistry::Get().Find(typeid(*object));
+                    // Described now if nothing has described it yet (see TypeRegistry).
+                    const TypeInfo* actual = TypeRegistry::Get().FindOrDescribe(typeid(*object));
                     if (actual == nullptr || actual == &declared || !declared.IsAssignableFrom(*actual))
                         return {p, &declared};
                     return {dynamic_cast<void*>(object), actual};

@@ -120,6 +120,16 @@ const TypeInfo* TypeRegistry::Find(const std::type_info& cppType) const {
     return it == byCppType_.end() ? nullptr : it->second;
 }
 
+const TypeInfo* TypeRegistry::FindOrDescribe(const std::type_info& cppType) {
+    if (const TypeInfo* known = Find(cppType)) return known;
+    const auto it = onDemand_.find(std::type_index(cppType));
+    return it == onDemand_.end() ? nullptr : &it->second();
+}
+
+void TypeRegistry::DescribeOnDemand(const std::type_info& cppType, Describer describe) {
+    onDemand_.emplace(std::type_index(cppType), describe);
+}
+
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
     // Full names win over short ones; among short names the first described wins.
     for (TypeInfo* t : types_)

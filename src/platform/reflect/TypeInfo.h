@@ -179,17 +179,28 @@ public:
 };
 
 // The registry: every type that has been described, by short and by full name.
+//
+// It also knows how to describe, when first asked, each polymorphic plain class whose description
+// names a base: those register themselves as the program starts. So an object of such a class,
+// met through a pointer or reference to its base, is known by its own class even when nothing has
+// described that class yet, as a component always is through its GetType.
 class TypeRegistry {
 public:
+    using Describer = const TypeInfo& (*)();
+
     static TypeRegistry& Get();
     void Add(TypeInfo& type);
     const TypeInfo* Find(std::string_view name) const;
     const TypeInfo* Find(const std::type_info& cppType) const;
+    // As Find, describing the class now when it is one of those described on demand.
+    const TypeInfo* FindOrDescribe(const std::type_info& cppType);
+    void DescribeOnDemand(const std::type_info& cppType, Describer describe);
     std::span<TypeInfo* const> All() const { return types_; }
 
 private:
     std::vector<TypeInfo*> types_;
     std::unordered_map<std::type_index, TypeInfo*> byCppType_;
+    std::unordered_map<std::type_index, Describer> onDemand_;
 };
 
 } // namespace platform

@@ -12,8 +12,6 @@ float Camera::aspect() const { return static_cast<float>(Screen::Width()) / stat
 
 glm::vec2 Camera::halfExtents() const { return {orthographicSize_ * aspect(), orthographicSize_}; }
 
-float Camera::WorldPerPixel() const { return 2.f * orthographicSize_ / static_cast<float>(Screen::Height()); }
-
 glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& s) const {
     const glm::vec2 half = halfExtents();
     const float x = position_.x - half.x + s.x / static_cast<float>(Screen::Width()) * 2.f * half.x;

@@ -20,8 +20,6 @@ public:
     // Screen pixels (bottom-left origin; z is the distance from the camera) -> world.
     glm::vec3 ScreenToWorldPoint(const glm::vec3& screen) const;
     glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;
-    // World units per screen pixel.
-    float WorldPerPixel() const;
 
 private:
     float orthographicSize_ = 5.f;

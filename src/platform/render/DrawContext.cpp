@@ -94,8 +94,6 @@ void DrawContext::Snap(const float a[6], int vertexCount) {
     }
 }
 
-glm::vec2 DrawContext::ToPixels(const glm::vec3& w) const { return {ax_ * w.x + bx_, ay_ * w.y + by_}; }
-
 void DrawContext::Affine(const glm::mat4& m, float out[6]) const {
     // pixel = A * (x, y, 1) with the local->world matrix folded in (z is ignored: orthographic).
     out[0] = ax_ * m[0][0];

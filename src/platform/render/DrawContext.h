@@ -104,8 +104,6 @@ public:
     // True once the frame was filled with the clear colour (false while pending or when covered).
     bool filledClear() const { return filledClear_; }
 
-    // A world point -> target pixels (top-left origin).
-    glm::vec2 ToPixels(const glm::vec3& world) const;
 
     // The rectangle [min, max] of a local frame (x right, y up), textured with `uv` (u0, v0, u1, v1
     // in texture space, v down; u0/v0 belong to min.x/max.y) or flat when `texture` is null.

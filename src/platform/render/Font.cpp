@@ -103,9 +103,4 @@ const Font* Font::Default() {
     return D().font;
 }
 
-void Font::SetDefault(const Font* font) {
-    D().font = font;
-    D().searched = true;
-}
-
 } // namespace platform

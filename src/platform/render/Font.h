@@ -46,10 +46,9 @@ public:
     // The width in pixels of one line of UTF-8 text.
     int LineWidth(std::string_view line, int pointSize) const;
 
-    // The font used when a text names none: set by the game, else the first font file in
-    // assets/fonts (alphabetically). nullptr when there is none.
+    // The font used when a text names none: the first font file in assets/fonts
+    // (alphabetically). nullptr when there is none.
     static const Font* Default();
-    static void SetDefault(const Font* font);
 
 private:
     std::string name_;

@@ -14,6 +14,10 @@
 // into, the renderer says so once in the log and goes on offscreen (with a screenshot file) or
 // headless — or, for a run that only a window could end, refuses to start (RendererError). A
 // screenshot that cannot be written makes the program's exit status 1.
+//
+// What a back end provides: the renderer has none to swap; it draws with SDL's renderer into the
+// window's SDL window or into a software surface. A new target (another window kind) is reached
+// through Window::sdlWindow, not by a second renderer.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>

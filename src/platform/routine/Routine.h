@@ -5,6 +5,8 @@
 //   Routine Blink(SpriteRenderer& r) {
 //       for (;;) { r.SetEnabled(!r.enabled()); co_await WaitForSeconds{0.5f}; }
 //   }
+//
+// What a back end provides: none; routines are plain C++ coroutines resumed by the frame loop.
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/scene/SceneCheck.h"
+#include "platform/scene/detail/SceneCheck.h"
 
 #include <string>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "platform/core/ScenePath.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
-#include "platform/scene/SceneText.h"
+#include "platform/scene/detail/SceneText.h"
 
 namespace platform::scene_detail {
 namespace {

@@ -11,10 +11,10 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/scene/AssetDatabase.h"
-#include "platform/scene/SceneCheck.h"
-#include "platform/scene/SceneParse.h"
-#include "platform/scene/SceneText.h"
-#include "platform/scene/SceneYaml.h"
+#include "platform/scene/detail/SceneCheck.h"
+#include "platform/scene/detail/SceneParse.h"
+#include "platform/scene/detail/SceneText.h"
+#include "platform/scene/detail/SceneYaml.h"
 
 namespace platform {
 using namespace scene_detail;

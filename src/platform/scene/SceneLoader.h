@@ -67,6 +67,9 @@
 // Templates load once, on first mention, and are shared through the AssetDatabase kind
 // "template"; templates may mention each other in any pattern, cycles included. A load that fails
 // leaves no template of its own behind in the database.
+//
+// What a back end provides: none; the files are read through the asset database (AssetDatabase),
+// which resolves paths inside assets/ for the desktop and for the page's preloaded files alike.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/scene/SceneParse.h"
+#include "platform/scene/detail/SceneParse.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,7 +11,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/scene/AssetDatabase.h"
-#include "platform/scene/SceneText.h"
+#include "platform/scene/detail/SceneText.h"
 
 namespace platform::scene_detail {
 namespace {

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "platform/scene/AssetDatabase.h"
-#include "platform/scene/SceneYaml.h"
+#include "platform/scene/detail/SceneYaml.h"
 
 namespace platform {
 

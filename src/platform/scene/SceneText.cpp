@@ -1,4 +1,4 @@
-#include "platform/scene/SceneText.h"
+#include "platform/scene/detail/SceneText.h"
 
 #include <algorithm>
 #include <cctype>

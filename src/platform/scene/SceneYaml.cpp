@@ -1,4 +1,4 @@
-#include "platform/scene/SceneYaml.h"
+#include "platform/scene/detail/SceneYaml.h"
 
 #include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/eventhandler.h>
@@ -9,7 +9,7 @@
 
 #include "platform/core/Describe.h"
 #include "platform/scene/AssetDatabase.h"
-#include "platform/scene/SceneText.h"
+#include "platform/scene/detail/SceneText.h"
 
 namespace platform::scene_detail {
 

@@ -2,7 +2,7 @@
 
 #include "platform/core/EngineContext.h"
 #include "platform/core/Log.h"
-#include "platform/store/StoreLock.h"
+#include "platform/store/detail/StoreLock.h"
 
 #include <sqlite3.h>
 

@@ -40,6 +40,10 @@
 //
 // Steady state: setting an existing key to an int or float allocates nothing.
 // Single-threaded, like the rest of the engine.
+//
+// What a back end provides: the entries live in SQLite everywhere; a build supplies the data
+// folder's writer lock (TakeStoreLock: StoreLock.cpp's file lock, WebStoreLock.cpp's browser lock)
+// and, where the file system is not lasting (the page), a sync after each commit (IdbfsSync).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "platform/store/StoreLock.h"
+#include "platform/store/detail/StoreLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

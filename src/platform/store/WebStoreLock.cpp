@@ -7,7 +7,7 @@
 // next tab opened becomes the writer and finds everything this one saved.
 #include <emscripten.h>
 
-#include "platform/store/StoreLock.h"
+#include "platform/store/detail/StoreLock.h"
 
 // 0: this tab holds the lock, 1: another tab does, 2: the browser has no locks to ask.
 EM_JS(int, zintor_store_lock_state, (), {

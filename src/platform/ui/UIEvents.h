@@ -4,6 +4,9 @@
 // from the frontmost; the nearest UISelectable on that target's object or above it takes the press
 // when it is interactable. Releasing over the same selectable clicks it. A raycast target that
 // belongs to no selectable (a blocker laid over a button) swallows the press.
+//
+// What a back end provides: none; the interface reads Input and draws through the renderer, so it
+// follows whatever back ends those have.
 #include <glm/vec2.hpp>
 
 #include "platform/loop/Subsystem.h"

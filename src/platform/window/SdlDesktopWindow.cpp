@@ -1,4 +1,4 @@
-#include "platform/window/SdlDesktopWindow.h"
+#include "platform/window/detail/SdlDesktopWindow.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -1,5 +1,5 @@
 #ifdef __EMSCRIPTEN__
-#include "platform/window/WebWindow.h"
+#include "platform/window/detail/WebWindow.h"
 
 #include <SDL.h>
 #include <emscripten.h>

@@ -4,10 +4,15 @@
 // start-up, logical size. F11 toggles fullscreen (the display's size; F11 again gives the size
 // back). While the window is minimised, hidden or has lost focus it is in the background: Paused()
 // is true, so the frame loop neither advances time nor runs phases, and WaitWhilePaused() sleeps
-// on events; focus listeners hear each change between background and foreground.
+// on events; focus listeners hear each change between background and foreground. A window that
+// has only lost focus is still seen: the loop draws it again each time it wakes.
 //
 // The window follows its events through the event pump; add the pump to the engine first.
 // Back ends: SdlDesktopWindow (a desktop window through SDL). Window::Create picks the build's.
+//
+// What a back end provides: Window::Create for its build (SdlDesktopWindow on the desktop,
+// WebWindow for the page), an SDL window to draw into (sdlWindow), isOpen, SetFullscreen, and the
+// background state (Paused, WaitWhilePaused, the focus listeners) fed from the event pump.
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +47,8 @@ public:
     ~Window() override = default;
     const char* name() const override { return "window"; }
     bool Paused() const override { return isOpen() && !inForeground(); }
+    // Only focus lost: the window is still on the screen and keeps its picture drawn.
+    bool SeenWhilePaused() const override { return isOpen() && !minimized_ && !hidden_; }
 
     // Whether a window is showing, and why not.
     virtual bool isOpen() const = 0;

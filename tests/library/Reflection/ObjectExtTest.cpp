@@ -213,6 +213,53 @@ void GroupHolder::DescribeType(TypeBuilder<GroupHolder>& t)
     t.Field("first", &GroupHolder::first).Field("second", &GroupHolder::second);
 }
 
+// Panels a holder reaches through the base class, of kinds that nothing has described before the
+// search meets them: one derived straight from the base, and one two steps down whose middle class
+// has been described and whose own has not. Each is met by one search only.
+struct Panel {
+    ZINTOR_REFLECT_PLAIN(Panel)
+public:
+    virtual ~Panel() = default;
+    Sampler open;
+};
+void Panel::DescribeType(TypeBuilder<Panel>& t) { t.Flags(TypeFlag::Serializable).Field("open", &Panel::open); }
+struct HintPanel : Panel {
+    ZINTOR_REFLECT_PLAIN(HintPanel)
+public:
+    Sampler hint;
+};
+void HintPanel::DescribeType(TypeBuilder<HintPanel>& t) { t.Base<Panel>().Field("hint", &HintPanel::hint); }
+struct MenuPanel : Panel {
+    ZINTOR_REFLECT_PLAIN(MenuPanel)
+public:
+    Sampler menu;
+};
+void MenuPanel::DescribeType(TypeBuilder<MenuPanel>& t) { t.Base<Panel>().Field("menu", &MenuPanel::menu); }
+struct BigMenuPanel : MenuPanel {
+    ZINTOR_REFLECT_PLAIN(BigMenuPanel)
+public:
+    Sampler big;
+};
+void BigMenuPanel::DescribeType(TypeBuilder<BigMenuPanel>& t) { t.Base<MenuPanel>().Field("big", &BigMenuPanel::big); }
+struct QuitPanel : Panel {
+    ZINTOR_REFLECT_PLAIN(QuitPanel)
+public:
+    Sampler quit;
+};
+void QuitPanel::DescribeType(TypeBuilder<QuitPanel>& t) { t.Base<Panel>().Field("quit", &QuitPanel::quit); }
+struct PanelSlot {
+    ZINTOR_REFLECT_PLAIN(PanelSlot)
+public:
+    Panel* panel = nullptr;
+};
+void PanelSlot::DescribeType(TypeBuilder<PanelSlot>& t) { t.Field("panel", &PanelSlot::panel); }
+struct PanelScreen {
+    ZINTOR_REFLECT_PLAIN(PanelScreen)
+public:
+    PanelSlot slot;
+};
+void PanelScreen::DescribeType(TypeBuilder<PanelScreen>& t) { t.Field("slot", &PanelScreen::slot); }
+
 } // namespace reflection_test
 
 namespace {
@@ -474,4 +521,35 @@ TEST(ObjectExtPlainTest, PlainObjectsAreSearchedAsTheirRuntimeClass)
     Group& asBase = echo;
     ObjectExt::GetTypeValues<Sampler>(asBase)[0]->volume = 0.25f;
     EXPECT_EQ(echo.tail.volume, 0.25f);
+}
+
+// A plain object whose class nobody has described yet is still searched as that class, as a
+// component always is: its own members count, at any depth of derivation and of the search.
+TEST(ObjectExtPlainTest, ObjectsOfClassesNotYetDescribedAreSearchedAsTheirOwnClass)
+{
+    ASSERT_EQ(TypeRegistry::Get().Find(typeid(HintPanel)), nullptr) << "the test needs classes nobody has described";
+    ASSERT_EQ(TypeRegistry::Get().Find(typeid(BigMenuPanel)), nullptr);
+    ASSERT_EQ(TypeRegistry::Get().Find(typeid(QuitPanel)), nullptr);
+    TypeOf<MenuPanel>(); // the middle class is known, the last one not
+
+    HintPanel hint;
+    BigMenuPanel big;
+    QuitPanel quit;
+    PanelSlot holdsHint, holdsBig;
+    holdsHint.panel = &hint;
+    holdsBig.panel = &big;
+    PanelScreen screen; // two member objects down
+    screen.slot.panel = &quit;
+    EXPECT_EQ(ObjectExt::GetTypeValuesBranched<Sampler>(holdsHint, {}), (std::vector<Sampler*>{&hint.open, &hint.hint}))
+        << "a derived panel held through the base";
+    EXPECT_EQ(ObjectExt::GetTypeValuesBranched<Sampler>(holdsBig, 1, {}),
+              (std::vector<Sampler*>{&big.open, &big.menu, &big.big}))
+        << "two steps of derivation";
+    EXPECT_EQ(ObjectExt::GetTypeValuesBranched<Sampler>(screen, {}), (std::vector<Sampler*>{&quit.open, &quit.quit}))
+        << "two member objects down";
+    EXPECT_EQ(ObjectExt::GetTypeValuesBranched<Sampler>(screen, 1, {}), std::vector<Sampler*>{}) << "one level is not enough";
+    // As the object searched itself, through a base-class reference.
+    const Panel& asBase = hint;
+    EXPECT_EQ(ObjectExt::GetTypeValues<Sampler>(asBase), (std::vector<Sampler*>{&hint.open, &hint.hint}));
+    EXPECT_EQ(ObjectExt::GetTypeValuesByInheritance<Sampler>(asBase, kOwnPublic), std::vector<Sampler*>{&hint.hint});
 }

@@ -21,7 +21,9 @@ public:
     const char* name() const override { return "background"; }
     bool Paused() const override { return away; }
     void Render(Scene&) override { log->push_back(std::string("render") + (away ? " away" : "")); }
+    bool SeenWhilePaused() const override { return away && seen; }
     bool away = false;
+    bool seen = false; // away, but still on the screen (focus lost)
     std::vector<std::string>* log = nullptr;
 };
 
@@ -73,6 +75,43 @@ TEST_F(ApplicationPauseTest, BehavioursHearEachChangeOnceAndTheLoopDrawsOnceAsIt
     EXPECT_EQ(log, (std::vector<std::string>{"pause", "render away", "resume", "update", "render"}));
 }
 
+// Away but still on the screen (a window that only lost focus, perhaps hidden and shown again):
+// the loop goes on drawing the paused game at every wake, with no game time and no phases; one
+// nobody can see is drawn once as it leaves, then rests.
+TEST_F(ApplicationPauseTest, AGameStillSeenWhilePausedIsDrawnAtEveryWake) {
+    struct Case {
+        const char* name;
+        bool seen;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"out of sight", false, {"pause", "render away"}},
+        {"still seen", true, {"pause", "render away", "render away", "render away", "render away"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        auto& bg = static_cast<Background&>(engine().AddSubsystem(std::make_unique<Background>()));
+        bg.log = &log;
+        bg.seen = c.seen;
+        auto& listener = scene().CreateObject("L").AddComponent<PauseListener>();
+        listener.log = &log;
+        StepFrames(1);
+        log.clear();
+        bg.away = true;
+        const double time = Time::timeD();
+        const auto frames = Time::frameCount();
+        StepFrames(4);
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(Time::timeD(), time);
+        EXPECT_EQ(Time::frameCount(), frames);
+        bg.away = false;
+        StepFrames(1);
+        EngineTest::TearDown();
+        EngineTest::SetUp();
+    }
+}
+
 // A clock the test moves by hand, as real time moves: on its own between frames, and on while the
 // loop sleeps in the background.
 class HandClock final : public Clock {
@@ -94,27 +133,32 @@ public:
 // The first frame back moves game time by a frame at most, not by the time spent away (which the
 // cap on a long frame would still make a third of a second): nothing on the menu skips ahead.
 TEST_F(ApplicationPauseTest, TheFirstFrameBackDoesNotCountTheTimeAway) {
-    auto clock = std::make_unique<HandClock>();
-    HandClock& hand = *clock;
-    engine().SetClock(std::move(clock));
-    auto& bg = static_cast<SleepingBackground&>(engine().AddSubsystem(std::make_unique<SleepingBackground>()));
-    bg.clock = &hand;
-    const auto frame = [&] {
-        hand.now += 1.0 / 60.0;
-        StepFrames(1);
-    };
-    for (int i = 0; i < 3; ++i) frame();
-    EXPECT_NEAR(Time::unscaledDeltaTime(), 1.0 / 60.0, 1e-6);
+    // An engine of the test's own, on the hand clock, in the fixture's place.
+    EngineTest::TearDown();
+    {
+        auto clock = std::make_unique<HandClock>();
+        HandClock& hand = *clock;
+        Engine engine(std::move(clock));
+        auto& bg = static_cast<SleepingBackground&>(engine.AddSubsystem(std::make_unique<SleepingBackground>()));
+        bg.clock = &hand;
+        const auto frame = [&] {
+            hand.now += 1.0 / 60.0;
+            engine.Frame();
+        };
+        for (int i = 0; i < 3; ++i) frame();
+        EXPECT_NEAR(Time::unscaledDeltaTime(), 1.0 / 60.0, 1e-6);
 
-    bg.away = true;
-    for (int i = 0; i < 5; ++i) frame(); // ten seconds and more asleep
-    const double time = Time::timeD(), unscaled = Time::unscaledTimeD();
-    bg.away = false;
-    frame();
-    EXPECT_LE(Time::timeD() - time, 1.0 / 60.0 + 1e-9) << "the first frame back jumped by the time away";
-    EXPECT_LE(Time::unscaledTimeD() - unscaled, 1.0 / 60.0 + 1e-9);
-    frame();
-    EXPECT_NEAR(Time::unscaledDeltaTime(), 1.0 / 60.0, 1e-6) << "and then time runs as before";
+        bg.away = true;
+        for (int i = 0; i < 5; ++i) frame(); // ten seconds and more asleep
+        const double time = Time::timeD(), unscaled = Time::unscaledTimeD();
+        bg.away = false;
+        frame();
+        EXPECT_LE(Time::timeD() - time, 1.0 / 60.0 + 1e-9) << "the first frame back jumped by the time away";
+        EXPECT_LE(Time::unscaledTimeD() - unscaled, 1.0 / 60.0 + 1e-9);
+        frame();
+        EXPECT_NEAR(Time::unscaledDeltaTime(), 1.0 / 60.0, 1e-6) << "and then time runs as before";
+    }
+    EngineTest::SetUp();
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/AllocationCounter.h"
-#include "platform/physics/BroadPhase.h"
+#include "platform/physics/detail/BroadPhase.h"
 
 using platform::BroadPhase;
 

@@ -1,7 +1,7 @@
 // Saved data the game cannot write: it plays on in memory and says so once; saved data another
 // copy of the game is writing: this copy plays without saving and leaves the other's alone.
 #include "platform/store/PreferenceStore.h"
-#include "platform/store/StoreLock.h"
+#include "platform/store/detail/StoreLock.h"
 
 #include <gtest/gtest.h>
 

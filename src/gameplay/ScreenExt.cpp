@@ -1,4 +1,4 @@
-#include "game/ScreenExt.h"
+#include "gameplay/ScreenExt.h"
 
 #include "platform/render/Camera.h"
 #include "platform/window/Screen.h"

@@ -1,10 +1,10 @@
-#include "game/GameBoundaries2D.h"
+#include "gameplay/GameBoundaries2D.h"
 
 #include <cmath>
 #include <stdexcept>
 #include <string>
 
-#include "game/ScreenExt.h"
+#include "gameplay/ScreenExt.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/BoxCollider2D.h"
 

@@ -4,7 +4,7 @@
 // boxes overlap in boundaryWidth x boundaryWidth squares at the corners.
 #include <vector>
 
-#include "game/GameRect2D.h"
+#include "gameplay/GameRect2D.h"
 #include "platform/core/Object.h"
 #include "platform/physics/BoxCollider2D.h"
 

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "game/GameBoundaries2D.h"
-#include "game/GameScreenArea2D.h"
+#include "gameplay/GameBoundaries2D.h"
+#include "gameplay/GameScreenArea2D.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Physics2DSubsystem.h"

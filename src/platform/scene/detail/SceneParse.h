@@ -10,7 +10,7 @@
 
 #include "platform/core/ObjectTemplate.h"
 #include "platform/scene/SceneLoader.h"
-#include "platform/scene/SceneYaml.h"
+#include "platform/scene/detail/SceneYaml.h"
 
 namespace platform::scene_detail {
 

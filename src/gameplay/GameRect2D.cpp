@@ -1,4 +1,4 @@
-#include "game/GameRect2D.h"
+#include "gameplay/GameRect2D.h"
 
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider2D.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/GameTypes.h"
-#include "game/ScreenExt.h"
+#include "gameplay/ScreenExt.h"
 #include "library/Extensions/Vector2Ext.h"
 #include "platform/render/Camera.h"
 #include "platform/window/Screen.h"
