@@ -18,26 +18,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-
-LINE = re.compile(r'^\s+([a-z0-9_]+):\s*\{file:\s*([^,]+),\s*pixelsPerUnit:\s*([0-9.]+),\s*'
-                  r'pivot:\s*\[([-0-9.]+),\s*([-0-9.]+)\],\s*border:\s*\[(\d+),\s*(\d+),\s*(\d+),\s*(\d+)\]\}\s*$')
-
-
-def read_sheet(path):
-    sprites = []
-    with open(path) as f:
-        for n, line in enumerate(f, 1):
-            s = line.strip()
-            if not s or s.startswith('#') or s == 'sprites:':
-                continue
-            m = LINE.match(line)
-            if not m:
-                raise SystemExit('%s:%d: not a sprite line: %s' % (path, n, s))
-            name, file, ppu, px, py, l, b, r, t = m.groups()
-            sprites.append(dict(name=name, file=file.strip(), ppu=float(ppu), pivot=(float(px), float(py)),
-                                border=(int(l), int(b), int(r), int(t))))
-    return sprites
-
+sys.path.insert(0, HERE)
 
 def label_font(size):
     from PIL import ImageFont
@@ -58,7 +39,7 @@ def sheet(sprites, folder):
     font = label_font(14)
     small = label_font(12)
     for i, s in enumerate(sprites):
-        im = Image.open(os.path.join(folder, s['file'])).convert('RGBA')
+        im = load_sprite(folder, s)
         x0 = (i % cols) * cell_w
         y0 = (i // cols) * cell_h
         d.rectangle((x0 + 4, y0 + 4, x0 + cell_w - 5, y0 + img_h), fill=(124, 195, 243, 255))
@@ -131,7 +112,7 @@ def scene(sprites, folder):
     offsets = piece_offsets(os.path.join(folder, 'sprites.yaml'))
 
     def load(name, scale=0.5):
-        im = Image.open(os.path.join(folder, by[name]['file'])).convert('RGBA')
+        im = load_sprite(folder, by[name])
         if scale != 1:
             im = im.resize((max(1, int(im.width * scale)), max(1, int(im.height * scale))), Image.LANCZOS)
         return im
@@ -242,6 +223,8 @@ def main():
         if os.path.exists('/usr/bin/python3') and sys.executable != '/usr/bin/python3':
             os.execv('/usr/bin/python3', ['/usr/bin/python3'] + sys.argv)
         raise SystemExit('contact_sheet: Pillow is missing; install python3-pil')
+    global load_sprite
+    from art.registry import load_sprite, read_sheet
     sprites = read_sheet(os.path.join(args.sprites, 'sprites.yaml'))
     sheet(sprites, args.sprites).save(args.out)
     root, ext = os.path.splitext(args.out)

@@ -6,10 +6,14 @@ import sys
 
 from PIL import Image
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from art.registry import load_sprite, read_sheet  # noqa: E402
+
 
 def icon(assets, size, saw_share):
     sky = Image.open(os.path.join(assets, "sprites", "sky.png")).convert("RGBA").resize((size, size), Image.LANCZOS)
-    saw = Image.open(os.path.join(assets, "sprites", "saw_normal.png")).convert("RGBA")
+    folder = os.path.join(assets, "sprites")
+    saw = load_sprite(folder, next(e for e in read_sheet(os.path.join(folder, "sprites.yaml")) if e["name"] == "saw_normal"))
     side = int(size * saw_share)
     saw = saw.resize((side, side), Image.LANCZOS)
     sky.alpha_composite(saw, ((size - side) // 2, (size - side) // 2))

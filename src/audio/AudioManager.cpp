@@ -28,7 +28,7 @@ void AudioManager::DescribeType(platform::TypeBuilder<AudioManager>& t)
         .PrivateField("masterMixerGroup", &AudioManager::masterMixerGroup, true)
         .PrivateField("ambienceMixerGroup", &AudioManager::ambienceMixerGroup, true)
         .PrivateField("effectsMixerGroup", &AudioManager::effectsMixerGroup, true)
-        .Field("templateObject", &AudioManager::templateObject).Required()
+        .Field("templateObject", &AudioManager::templateObject).Required().TemplateWith("AudioSource")
         .Method("SaveSettings", &AudioManager::SaveSettings)
         .Method("LoadSettings", &AudioManager::LoadSettings);
 }

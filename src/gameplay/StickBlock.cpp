@@ -30,7 +30,7 @@ constexpr std::size_t kHitEffectsAtOnce = 8;
 void StickBlock::DescribeType(platform::TypeBuilder<StickBlock>& t) {
     t.Base<platform::Behaviour>()
         .Field("material", &StickBlock::material)
-        .Field("deathParticles", &StickBlock::deathParticles).Required()
+        .Field("deathParticles", &StickBlock::deathParticles).Required().TemplateWith("ParticleBurst")
         .Property("IsHit", &StickBlock::IsHit)
         .Field("woodenSprites", &StickBlock::woodenSprites)
         .Field("steelSprites", &StickBlock::steelSprites)

@@ -42,7 +42,7 @@ void StickSpawner::DescribeType(platform::TypeBuilder<StickSpawner>& t) {
         .Field("speed", &StickSpawner::speed)
         .PrivateField("speedOverride", &StickSpawner::speedOverride)
         .PrivateField("speedOverriden", &StickSpawner::speedOverriden)
-        .Field("templateObject", &StickSpawner::templateObject).Required()
+        .Field("templateObject", &StickSpawner::templateObject).Required().TemplateWith("StickBlock")
         .Property("Paused", &StickSpawner::Paused, &StickSpawner::SetPaused)
         .Method("Begin", &StickSpawner::Begin)
         .Method("End", &StickSpawner::End)

@@ -54,6 +54,8 @@ public:
     }
 
     pid_t pid() const { return pid_; }
+    // The caller reaped the program itself (waitpid, wait4): nothing is left to wait for or stop.
+    void Forget() { exited_ = true; }
 
     // Waits for the program to end by itself; its exit code, or -1 on a signal or a timeout
     // (the program is then killed).

@@ -245,6 +245,18 @@ const tests = {
     noProblems(problems);
   },
 
+  // An address option the program refuses shows its reason on the page, as the desktop prints it.
+  async RefusedOptionShowsItsReason({ browser, url }) {
+    for (const [query, option] of [['seed=abc', '--seed'], ['frames=-1', '--frames'], ['dt=nan', '--dt']]) {
+      const { page } = await openPage(browser, `${url}index.html?${query}`);
+      await waitFor(page, () => /could not start/.test(document.getElementById('status').textContent), null, 60000,
+        `the page to refuse ?${query}`);
+      const said = await page.evaluate(() => document.getElementById('status').textContent);
+      assert(said.includes(option), `?${query}: the page says "${said}", which names no ${option}`);
+      await page.close();
+    }
+  },
+
   // Touches on the play button start a run; taps swing the saw.
   async TouchPlaysARun({ browser, url }) {
     const { page, problems } = await openPage(browser, `${url}index.html?seed=3`);

@@ -15,8 +15,8 @@ def generate_all(out_dir):
     background.generate(reg)
     interface.generate(reg, saws.saw_normal())
     reg.write_yaml()
-    known = set(e[1] for e in reg.entries) | {'sprites.yaml'}
+    known = set(e['file'] for e in reg.entries) | {'sprites.yaml'}
     for f in sorted(os.listdir(out_dir)):
         if f not in known:
             print('generate_all: note: %s in %s is not made by the generators' % (f, out_dir))
-    return [e[0] for e in reg.entries]
+    return [e['name'] for e in reg.entries]

@@ -76,6 +76,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     app.add_option("--audio", o.audio, "Audio back end")->check(CLI::IsMember({"openal", "loopback", "none"}));
     app.add_option("--audio-out", o.audioOut, "Record the run's sound into a WAV file (uses the loopback back end)")
         ->check(CheckOutputFile, "FILE");
+    app.add_option("--record-draws", o.recordDraws,
+                   "Write every frame's draws (pictures, corners, colours, blend modes) into FILE; a headless run draws offscreen for it")
+        ->check(CheckOutputFile, "FILE");
     std::string size;
     app.add_option("--size", size,
                    "Window or offscreen size in pixels, WxH, " + std::to_string(Options::kMinSide) + " to " +

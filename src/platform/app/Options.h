@@ -22,6 +22,7 @@ struct Options {
     bool autoplay = false;
     std::string audio = "openal"; // openal | loopback | none
     std::string audioOut;       // WAV recording (loopback)
+    std::string recordDraws;    // every frame's draw list
     int width = 0, height = 0;  // --size WxH
     bool fullscreen = false;
 };

@@ -61,6 +61,7 @@ void AddSubsystems(Engine& engine, const Options& o, const GameHooks& hooks) {
 
     RendererOptions ro = RendererOptions::FromCommandLine(o.headless, o.screenshot, o.width, o.height);
     ro.windowRequired = o.frames < 0;
+    ro.recordDraws = o.recordDraws;
     Window* window = nullptr;
     if (ro.mode == RenderMode::Window) {
         try {

@@ -104,6 +104,10 @@ AudioClip::Decoded AudioClip::Decode(const std::filesystem::path& file) {
     constexpr sf_count_t kMaxSamples = sf_count_t{1} << 27;
     if (info.frames > kMaxSamples / info.channels)
         throw AudioClipError(fmt::format("the sound file '{}' is too long ({} frames)", shown, info.frames));
+    // Refused from its header, before anything is decoded: a sound longer than the game could want.
+    if (info.samplerate > 0 && info.frames > static_cast<sf_count_t>(kMaxSeconds) * info.samplerate)
+        throw AudioClipError(fmt::format("the sound file '{}' lasts {:.1f} s; a clip lasts at most {} s", shown,
+                                         static_cast<double>(info.frames) / info.samplerate, kMaxSeconds));
 
     const std::size_t count = static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels);
     Decoded d;

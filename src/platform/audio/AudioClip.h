@@ -37,6 +37,8 @@ public:
     static constexpr int kMaxChannels = 2;
     static constexpr int kMinFrequency = 1000;
     static constexpr int kMaxFrequency = 384000;
+    // The longest clip a sound file may hold (the game's music loops are far shorter).
+    static constexpr int kMaxSeconds = 60;
 
     // Decodes a sound file. `name` defaults to the file's stem.
     static std::shared_ptr<AudioClip> Load(const std::filesystem::path& file, std::string name = {});

@@ -37,12 +37,16 @@ std::shared_ptr<AudioClip> LoadClip(AssetDatabase& db, const std::string& name) 
     try {
         if (rel.has_extension()) {
             const auto file = ClipFile(db, name, rel.string());
-            if (!std::filesystem::is_regular_file(file)) throw AssetError("no clip named '" + name + "' (there is no " + file.string() + ")");
+            std::error_code ec;
+            if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
+                throw AssetError("no clip named '" + name + "' (there is no " + file.string() + ")");
             return Kept(AudioClip::Load(file, name));
         }
         for (const char* ext : kClipExtensions) {
             const auto file = ClipFile(db, name, rel.string() + ext);
-            if (std::filesystem::is_regular_file(file)) return Kept(AudioClip::Load(file, name));
+            // Anything there under the name is the clip: a pipe or a folder is refused, named, by Load.
+            std::error_code ec;
+            if (std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return Kept(AudioClip::Load(file, name));
         }
     } catch (const AudioClipError& e) {
         throw AssetError(e.what());

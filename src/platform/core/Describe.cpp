@@ -55,8 +55,16 @@ std::string WhyNotReadable(const std::filesystem::path& file) {
     }
     if (ec) return "the file cannot be reached (" + ec.message() + ")";
     if (st.type() == fs::file_type::directory) return "it is a directory, not a file";
-    if (st.type() != fs::file_type::regular) return "it is not a plain file";
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    switch (st.type()) {
+    case fs::file_type::regular: break;
+    case fs::file_type::fifo: return "it is a FIFO (a named pipe), not a plain file";
+    case fs::file_type::character:
+    case fs::file_type::block: return "it is a device, not a plain file";
+    case fs::file_type::socket: return "it is a socket, not a plain file";
+    default: return "it is not a plain file";
+    }
+    // Without blocking: a file that turned into a pipe since the look above must not hold the game.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int err = errno;
         return std::string("the file cannot be read (") + (err == EACCES ? "permission denied" : std::strerror(err)) + ")";

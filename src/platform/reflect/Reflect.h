@@ -196,6 +196,13 @@ public:
         info_.members.back().required = true;
         return *this;
     }
+    // The template the field described last names must have a component of the registered type
+    // `componentType` on its root object: a template of another kind is a load error at the
+    // reference. By name, so that a game can ask for an engine type it does not include.
+    TypeBuilder& TemplateWith(std::string componentType) {
+        info_.members.back().templateComponent = std::move(componentType);
+        return *this;
+    }
     // The property described last is set from scene files by name (listed as serialized).
     TypeBuilder& Serialized() {
         info_.members.back().serialized = true;

@@ -81,6 +81,9 @@ public:
     bool serialized = false; // scene files may set it by name
     // Scene files must give it a target (a reference or asset the object cannot work without).
     bool required = false;
+    // A template this field names must have a component of the type of this name (or one derived
+    // from it) on its root object: the kind of template it takes. Empty: any template.
+    std::string templateComponent;
     // The numbers it takes (a count that sizes an allocation); unbounded by default.
     double minimum = -std::numeric_limits<double>::infinity();
     double maximum = std::numeric_limits<double>::infinity();

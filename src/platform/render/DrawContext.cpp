@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/render/Camera.h"
+#include "platform/render/DrawRecorder.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 
@@ -46,6 +47,17 @@ constexpr std::array<int, 54> MakeSliceIndices() {
 }
 constexpr std::array<int, 54> kSliceIndices = MakeSliceIndices();
 constexpr int kQuadIndices[6] = {0, 1, 3, 0, 3, 2};
+// A convex outline of up to 16 points as a fan of triangles around its first point.
+constexpr std::array<int, 42> MakeFanIndices() {
+    std::array<int, 42> idx{};
+    for (int t = 0; t < 14; ++t) {
+        idx[3 * t] = 0;
+        idx[3 * t + 1] = t + 1;
+        idx[3 * t + 2] = t + 2;
+    }
+    return idx;
+}
+constexpr std::array<int, 42> kFanIndices = MakeFanIndices();
 } // namespace
 
 std::uint64_t RenderDevices::Add(SDL_Renderer* renderer) {
@@ -134,13 +146,25 @@ void DrawContext::ResolveClear(int vertexCount, BlendMode blend) {
     if (letterboxed_) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
+        if (recorder_) recorder_->Clear(0, 0, 0, 255, true);
     }
     if (covered) return;
     filledClear_ = true;
+    const std::uint8_t r = ToByte(clear_.r), g = ToByte(clear_.g), b = ToByte(clear_.b), a = ToByte(clear_.a);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, ToByte(clear_.r), ToByte(clear_.g), ToByte(clear_.b), ToByte(clear_.a));
+    SDL_SetRenderDrawColor(renderer_, r, g, b, a);
     const SDL_Rect screen{0, 0, width_, height_};
     SDL_RenderFillRect(renderer_, &screen);
+    if (recorder_) recorder_->Clear(r, g, b, a, false);
+}
+
+SDL_Texture* DrawContext::MakeTexture(SDL_Surface* pixels) {
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, pixels);
+    if (!tex) return nullptr;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    if (recorder_) recorder_->Uploaded(tex, pixels);
+    return tex;
 }
 
 namespace {
@@ -156,8 +180,23 @@ SDL_BlendMode SdlBlend(BlendMode blend) {
 
 void DrawContext::Submit(SDL_Texture* texture, int vertexCount, const int* indices, int indexCount, BlendMode blend) {
     static_assert(sizeof(DrawVertex) == sizeof(SDL_Vertex));
-    if (collect_) return;
+    if (collect_ || coverPass_) return;
+    // A draw wholly off the target shows nothing: it is not sent.
+    float x0 = vertices_[0].x, x1 = x0, y0 = vertices_[0].y, y1 = y0;
+    for (int i = 1; i < vertexCount; ++i) {
+        x0 = std::min(x0, vertices_[i].x);
+        x1 = std::max(x1, vertices_[i].x);
+        y0 = std::min(y0, vertices_[i].y);
+        y1 = std::max(y1, vertices_[i].y);
+    }
+    if (x1 <= 0.f || y1 <= 0.f || x0 >= static_cast<float>(width_) || y0 >= static_cast<float>(height_)) return;
+    const bool first = clearPending_;
     ResolveClear(vertexCount, blend);
+    if (first && holeCount_ > 0 && !filledClear_ && blend == BlendMode::Opaque && vertexCount == 4 && texture) {
+        // The first draw covers the target opaquely (ResolveClear found it so): around the holes only.
+        SubmitAround(texture, blend);
+        return;
+    }
     // SDL refuses a textured draw whose texture coordinates leave 0..1 and draws none of it: such a
     // draw is left out here, or it would take the whole batch with it.
     if (texture)
@@ -194,8 +233,72 @@ void DrawContext::Flush() {
     else SDL_SetRenderDrawBlendMode(renderer_, mode);
     SDL_RenderGeometry(renderer_, batchTexture_, reinterpret_cast<const SDL_Vertex*>(batch_->vertices_.get()),
                        batchVertices_, batch_->indices_.get(), batchIndices_);
+    if (recorder_)
+        recorder_->Geometry(batchTexture_, mode, batch_->vertices_.get(), batchVertices_, batch_->indices_.get(), batchIndices_);
     ++drawCalls_;
     batchVertices_ = batchIndices_ = 0;
+}
+
+bool DrawContext::BeginCoverPass() {
+    holeCount_ = 0;
+    if (snap_ || collect_) return false;
+    coverPass_ = true;
+    return true;
+}
+
+void DrawContext::SubmitAround(SDL_Texture* texture, BlendMode blend) {
+    // The whole quad, rows top to bottom: what a point of the target takes from it.
+    const DrawVertex whole[4] = {vertices_[0], vertices_[1], vertices_[2], vertices_[3]};
+    const float x0 = whole[0].x, x1 = whole[1].x, y0 = whole[0].y, y1 = whole[2].y;
+    auto at = [&](float x, float y) {
+        DrawVertex v = whole[0];
+        v.x = x;
+        v.y = y;
+        v.u = whole[0].u + (whole[1].u - whole[0].u) * (x - x0) / (x1 - x0);
+        v.v = whole[0].v + (whole[2].v - whole[0].v) * (y - y0) / (y1 - y0);
+        return v;
+    };
+    // Bands between the holes' top and bottom edges; in each, the runs no hole spans.
+    std::array<float, 2 * kMaxHoles + 2> ys{};
+    int n = 0;
+    ys[n++] = y0;
+    ys[n++] = y1;
+    // A sprite hides nothing of itself: its own holes are left out.
+    int kept = 0;
+    for (int i = 0; i < holeCount_; ++i)
+        if (holeOwners_[i] != drawing_) {
+            holes_[kept] = holes_[i];
+            holeOwners_[kept++] = holeOwners_[i];
+        }
+    holeCount_ = kept;
+    for (int i = 0; i < holeCount_; ++i) {
+        ys[n++] = holes_[i].y;
+        ys[n++] = holes_[i].w;
+    }
+    std::sort(ys.begin(), ys.begin() + n);
+    n = static_cast<int>(std::unique(ys.begin(), ys.begin() + n) - ys.begin());
+    for (int b = 0; b + 1 < n; ++b) {
+        const float ya = ys[b], yb = ys[b + 1];
+        if (ya < y0 || yb > y1 || yb <= ya) continue;
+        // The holes across the whole band, left to right.
+        std::array<glm::vec2, kMaxHoles> spans{};
+        int m = 0;
+        for (int i = 0; i < holeCount_; ++i)
+            if (holes_[i].y <= ya && holes_[i].w >= yb) spans[m++] = {holes_[i].x, holes_[i].z};
+        std::sort(spans.begin(), spans.begin() + m, [](glm::vec2 p, glm::vec2 q) { return p.x < q.x; });
+        float x = x0;
+        for (int i = 0; i <= m; ++i) {
+            const float xe = i < m ? spans[i].x : x1;
+            if (xe > x) {
+                vertices_[0] = at(x, ya);
+                vertices_[1] = at(xe, ya);
+                vertices_[2] = at(x, yb);
+                vertices_[3] = at(xe, yb);
+                Submit(texture, 4, kQuadIndices, 6, blend);
+            }
+            if (i < m) x = std::max(x, spans[i].y);
+        }
+    }
 }
 
 void DrawContext::FillGrid(const float a[6], int n, const float* xs, const float* ys, const float* us, const float* vs,
@@ -258,18 +361,73 @@ void DrawContext::DrawSprite(const Sprite& sprite, const glm::mat4& localToWorld
     SDL_Texture* tex = sprite.texture().Acquire(*this);
     if (!tex) return;
     const bool slice = sliced && sprite.hasBorder();
+    drawing_ = &sprite;
+    if (coverPass_) {
+        float a[6];
+        Affine(localToWorld, a);
+        if (!slice && sprite.hasCore() && color.a >= 1.f && a[1] == 0.f && a[3] == 0.f && holeCount_ < kMaxHoles) {
+            const glm::vec4 c = sprite.core();
+            const float lx0 = min.x + (max.x - min.x) * c.x, lx1 = min.x + (max.x - min.x) * c.z;
+            const float ly0 = min.y + (max.y - min.y) * c.y, ly1 = min.y + (max.y - min.y) * c.w;
+            // Whole pixels inside the core: every pixel whose centre is in the hole is drawn over.
+            const float px0 = std::max(0.f, std::ceil(std::min(a[0] * lx0, a[0] * lx1) + a[2]));
+            const float px1 = std::min(static_cast<float>(width_), std::floor(std::max(a[0] * lx0, a[0] * lx1) + a[2]));
+            const float py0 = std::max(0.f, std::ceil(std::min(a[4] * ly0, a[4] * ly1) + a[5]));
+            const float py1 = std::min(static_cast<float>(height_), std::floor(std::max(a[4] * ly0, a[4] * ly1) + a[5]));
+            // Only holes worth their triangles.
+            if (px1 - px0 >= 16.f && py1 - py0 >= 16.f) {
+                holeOwners_[holeCount_] = &sprite;
+                holes_[holeCount_++] = {px0, py0, px1, py1};
+            }
+        }
+        return;
+    }
     // A fully opaque picture at full alpha covers what is under it: no blending needed.
     const BlendMode blend = sprite.texture().opaque() && color.a >= 1.f ? BlendMode::Opaque : BlendMode::Alpha;
-    if (slice) DrawSliced(tex, localToWorld, min, max, sprite.uv(), border, sprite.uvBorder(), color, blend);
-    else DrawQuad(tex, localToWorld, min, max, sprite.uv(), color, blend);
+    // Only what the outline holds is drawn, with the texture coordinates the whole would have
+    // there: the same samples, less to fill. (The software renderer resamples each unrotated quad
+    // by itself, from its own corners: a part would be sampled at another phase than the whole,
+    // so there the whole is drawn.)
+    const bool outlined = !slice && !snap_ && !sprite.outline().empty();
+    if (outlined) {
+        DrawOutline(tex, localToWorld, min, max, sprite.uv(), sprite.outline(), color, blend);
+    } else if (slice) {
+        DrawSliced(tex, localToWorld, min, max, sprite.uv(), border, sprite.uvBorder(), color, blend);
+    } else {
+        DrawQuad(tex, localToWorld, min, max, sprite.uv(), color, blend);
+    }
     if (flash > 0.f) {
         SDL_Texture* white = sprite.texture().AcquireSilhouette(*this);
         if (!white) return;
         const Color add(1.f, 1.f, 1.f, std::min(1.f, flash) * color.a);
-        if (slice)
+        if (outlined) DrawOutline(white, localToWorld, min, max, sprite.uv(), sprite.outline(), add, BlendMode::Additive);
+        else if (slice)
             DrawSliced(white, localToWorld, min, max, sprite.uv(), border, sprite.uvBorder(), add, BlendMode::Additive);
         else DrawQuad(white, localToWorld, min, max, sprite.uv(), add, BlendMode::Additive);
     }
+}
+
+void DrawContext::DrawOutline(SDL_Texture* texture, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max,
+                              glm::vec4 uv, std::span<const glm::vec2> outline, Color color, BlendMode blend) {
+    if (color.a <= 0.f) return;
+    float a[6];
+    Affine(localToWorld, a);
+    const std::uint8_t r = ToByte(color.r), g = ToByte(color.g), b = ToByte(color.b), al = ToByte(color.a);
+    const int n = static_cast<int>(std::min(outline.size(), vertices_.size()));
+    for (int i = 0; i < n; ++i) {
+        const glm::vec2 f = outline[static_cast<std::size_t>(i)];
+        const float x = min.x + (max.x - min.x) * f.x, y = min.y + (max.y - min.y) * f.y;
+        DrawVertex& v = vertices_[static_cast<std::size_t>(i)];
+        v.x = a[0] * x + a[1] * y + a[2];
+        v.y = a[3] * x + a[4] * y + a[5];
+        v.r = r;
+        v.g = g;
+        v.b = b;
+        v.a = al;
+        v.u = uv.x + (uv.z - uv.x) * f.x;
+        v.v = uv.w + (uv.y - uv.w) * f.y; // v runs down, f.y up
+    }
+    Submit(texture, n, kFanIndices.data(), 3 * (n - 2), blend);
 }
 
 } // namespace platform

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -23,6 +24,7 @@
 #include "platform/core/Color.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace platform {
@@ -30,6 +32,7 @@ namespace platform {
 class Sprite;
 class Camera;
 class Texture;
+class DrawRecorder;
 
 // Opaque: no blending, for fully opaque pictures drawn at full alpha (the same picture, less work).
 enum class BlendMode : std::uint8_t { Alpha, Additive, Opaque };
@@ -98,11 +101,25 @@ public:
     }
     // SDL_RenderGeometry calls made so far.
     int drawCalls() const { return drawCalls_; }
+    // Every clear, draw call and new picture of this context is also written to `recorder`.
+    void RecordInto(DrawRecorder* recorder) { recorder_ = recorder; }
+    // An SDL texture of these pixels for this context's renderer, blended by alpha and filtered
+    // linearly (nullptr when SDL cannot make it); the recorder, if any, is told of it.
+    SDL_Texture* MakeTexture(SDL_Surface* pixels);
     // A pass that draws nothing and only lists the pictures the frame's sprites would use (so that
     // they can be decoded together before the first frame draws them).
     void CollectTexturesInto(std::vector<const Texture*>* out) { collect_ = out; }
     // True once the frame was filled with the clear colour (false while pending or when covered).
     bool filledClear() const { return filledClear_; }
+    // A pass that draws nothing and notes where opaque sprites will hide what is under them: the
+    // cores of sprites drawn unturned at full alpha. In the pass after it, an opaque picture that
+    // covers the whole target as the frame's first draw (the sky) is drawn around those places
+    // only, since everything there is drawn over opaquely. (Not in the software renderer, which
+    // resamples each quad from its own corners.) Returns whether the renderer draws that way.
+    bool BeginCoverPass();
+    void EndCoverPass() { coverPass_ = false; }
+    // The places noted by the last cover pass (pixels: x0, y0, x1, y1).
+    int hiddenCount() const { return holeCount_; }
 
 
     // The rectangle [min, max] of a local frame (x right, y up), textured with `uv` (u0, v0, u1, v1
@@ -114,8 +131,13 @@ public:
     // shrink in proportion.
     void DrawSliced(SDL_Texture* texture, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max, glm::vec4 uv,
                     glm::vec4 border, glm::vec4 uvBorder, Color color, BlendMode blend = BlendMode::Alpha);
-    // A sprite over [min, max]: whole (stretched) or nine-sliced with `border` in local units. A
-    // `flash` above 0 adds a white pass of that strength over the sprite's shape.
+    // The convex polygon `outline` (fractions of [min, max], origin at min) of the rectangle that
+    // DrawQuad would draw, textured as that rectangle would be there.
+    void DrawOutline(SDL_Texture* texture, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max, glm::vec4 uv,
+                     std::span<const glm::vec2> outline, Color color, BlendMode blend = BlendMode::Alpha);
+    // A sprite over [min, max]: whole (stretched), only what its outline holds, or nine-sliced with
+    // `border` in local units. A `flash` above 0 adds a white pass of that strength over the
+    // sprite's shape.
     void DrawSprite(const Sprite& sprite, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max, bool sliced,
                     glm::vec4 border, Color color, float flash = 0.f);
 
@@ -139,7 +161,16 @@ private:
     bool clearPending_ = false;
     bool letterboxed_ = false;
     bool filledClear_ = false;
+    // Draws `texture` over the whole target (the quad in `vertices_`) around the noted holes.
+    void SubmitAround(SDL_Texture* texture, BlendMode blend);
     std::vector<const Texture*>* collect_ = nullptr;
+    static constexpr int kMaxHoles = 16;
+    bool coverPass_ = false;
+    std::array<glm::vec4, kMaxHoles> holes_{};
+    std::array<const Sprite*, kMaxHoles> holeOwners_{};
+    int holeCount_ = 0;
+    const Sprite* drawing_ = nullptr; // the sprite whose draw is being sent
+    DrawRecorder* recorder_ = nullptr;
     Color clear_{};
     std::array<DrawVertex, 16> vertices_{}; // the draw being built
     // The draws waiting to be sent: all of one texture (none for flat colour) and blend mode.

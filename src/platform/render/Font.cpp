@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/core/Describe.h"
 #include "platform/core/EngineContext.h"
 #include "platform/scene/AssetDatabase.h"
 
@@ -27,7 +28,8 @@ void EnsureTextEngine() {
 void Font::DescribeType(TypeBuilder<Font>& t) { t.Module(TypeModule::Platform).Flags(TypeFlag::Asset); }
 
 std::shared_ptr<Font> Font::Load(const std::filesystem::path& file) {
-    if (!std::ifstream(file, std::ios::binary)) throw FontError("the font '" + file.string() + "' cannot be read");
+    if (const std::string why = WhyNotReadable(file); !why.empty())
+        throw FontError("the font '" + file.string() + "' cannot be read: " + why);
     auto font = std::make_shared<Font>(file.filename().string(), file);
     // Opening one size proves it is a font.
     if (!font->At(32)) throw FontError("the file '" + file.string() + "' is not a font: " + TTF_GetError());

@@ -54,6 +54,8 @@ RendererOptions RendererOptions::FromCommandLine(bool headless, const std::strin
 Renderer::Renderer(RendererOptions options, Window* window)
     : options_(std::move(options)), window_(window), batch_(options_.batchDraws) {
     mode_ = options_.mode;
+    const bool recording = !options_.recordDraws.empty();
+    if (mode_ == RenderMode::Headless && recording) mode_ = RenderMode::Offscreen;
     if (mode_ == RenderMode::Window && window_ && window_->isOpen()) {
         width_ = window_->width();
         height_ = window_->height();
@@ -75,7 +77,7 @@ Renderer::Renderer(RendererOptions options, Window* window)
             throw RendererError("no window can be opened (" + (why.empty() ? std::string("no display") : why) +
                                 "); to run without one, use --headless or give --frames");
         }
-        mode_ = options_.screenshot.empty() ? RenderMode::Headless : RenderMode::Offscreen;
+        mode_ = options_.screenshot.empty() && !recording ? RenderMode::Headless : RenderMode::Offscreen;
         Log::Logger().warn("No window can be opened ({}); going on {}.", why.empty() ? "no display" : why,
                            mode_ == RenderMode::Offscreen ? "offscreen, for the screenshot" : "without drawing");
     }
@@ -83,6 +85,13 @@ Renderer::Renderer(RendererOptions options, Window* window)
         Log::Logger().error("The offscreen frame cannot be made ({}); going on without drawing.", SDL_GetError());
         CloseDevice();
         mode_ = RenderMode::Headless;
+    }
+    if (recording && renderer_) {
+        recorder_ = std::make_unique<DrawRecorder>(options_.recordDraws, width_, height_);
+        if (!recorder_->ok()) {
+            CloseDevice();
+            throw RendererError("the draw recording '" + options_.recordDraws + "' cannot be written");
+        }
     }
     Log::Debug("Renderer: {} at {}x{}", ModeName(mode_), width_, height_);
 }
@@ -146,7 +155,7 @@ void Renderer::CloseDevice() {
 }
 
 int Renderer::DrawScene(Scene& scene, SDL_Renderer* renderer, std::uint64_t device, int width, int height,
-                        Color clear, DrawBatch* batch) {
+                        Color clear, DrawBatch* batch, DrawRecorder* recorder) {
     // Bars around the picture when the output is not exactly the picture's size.
     int outW = width, outH = height;
     float sx = 1.f, sy = 1.f;
@@ -154,7 +163,12 @@ int Renderer::DrawScene(Scene& scene, SDL_Renderer* renderer, std::uint64_t devi
     SDL_RenderGetScale(renderer, &sx, &sy);
     const bool letterboxed = std::lround(width * sx) != outW || std::lround(height * sy) != outH;
     DrawContext ctx(renderer, device, width, height, Camera::Main(), batch);
+    ctx.RecordInto(recorder);
     ctx.ClearBeforeFirstDraw(clear, letterboxed);
+    if (ctx.BeginCoverPass()) {
+        scene.Service<RenderService>().Draw(ctx);
+        ctx.EndCoverPass();
+    }
     scene.Service<RenderService>().Draw(ctx);
     ctx.Finish();
     return ctx.drawCalls();
@@ -168,11 +182,15 @@ void Renderer::Render(Scene& scene) {
         std::vector<const Texture*> textures;
         DrawContext collect(renderer_, device_, width_, height_, Camera::Main());
         collect.CollectTexturesInto(&textures);
+        collect.RecordInto(recorder_.get()); // texts are drawn into pictures as they are met
         scene.Service<RenderService>().Draw(collect);
         DrawContext ctx(renderer_, device_, width_, height_, Camera::Main());
+        ctx.RecordInto(recorder_.get());
         Texture::DecodeTogether(textures, [&](const Texture& t) { (void)t.Acquire(ctx); });
     }
-    drawCalls_ = DrawScene(scene, renderer_, device_, width_, height_, options_.clearColor, &batch_);
+    if (recorder_) recorder_->BeginFrame();
+    drawCalls_ = DrawScene(scene, renderer_, device_, width_, height_, options_.clearColor, &batch_, recorder_.get());
+    if (recorder_) recorder_->Present();
     if (mode_ == RenderMode::Window) {
         SDL_RenderPresent(renderer_);
         if (pacedPeriod_ > 0.0) WaitForNextFrame();
@@ -186,6 +204,10 @@ void Renderer::Render(Scene& scene) {
 }
 
 void Renderer::Shutdown(Scene& scene) {
+    if (recorder_ && !recorder_->Close()) {
+        Log::Logger().error("The draw recording '{}' could not be written in full", options_.recordDraws);
+        Application::ReportFailure(1);
+    }
     if (!options_.screenshot.empty() && !screenshotDone_) {
         screenshotDone_ = true;
         if (!SaveScreenshot(scene, options_.screenshot)) Application::ReportFailure(1);

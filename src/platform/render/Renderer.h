@@ -10,7 +10,8 @@
 // - Headless: draws nothing (bounds and text metrics still work, they never need a device).
 //
 // A screenshot file asks for the last frame as PNG at shutdown, in any mode: the window and
-// headless modes draw that frame once more offscreen for it. When there is no open window to draw
+// headless modes draw that frame once more offscreen for it. A draw recording (DrawRecorder) gets
+// every frame's draws; a headless run that records draws each frame offscreen. When there is no open window to draw
 // into, the renderer says so once in the log and goes on offscreen (with a screenshot file) or
 // headless — or, for a run that only a window could end, refuses to start (RendererError). A
 // screenshot that cannot be written makes the program's exit status 1.
@@ -28,6 +29,7 @@
 #include "platform/loop/Subsystem.h"
 #include "platform/core/Color.h"
 #include "platform/render/DrawContext.h"
+#include "platform/render/DrawRecorder.h"
 #include "platform/window/Window.h"
 
 struct SDL_Renderer;
@@ -50,6 +52,7 @@ struct RendererOptions {
     int width = 0, height = 0; // 0: the window's size (450x800), 720x1280 offscreen and headless
     bool vsync = true;
     std::string screenshot; // PNG of the last frame, written at shutdown ("" for none)
+    std::string recordDraws; // every frame's draws, written as they are sent ("" for none)
     // A run that only a window could end (no frame limit): with no display it is refused
     // (RendererError) instead of going on unseen.
     bool windowRequired = false;
@@ -104,16 +107,17 @@ public:
     // Draws the scene's lists into any SDL renderer of the given size, the draws waiting in `batch`
     // (one made for the frame when none is given). Returns the SDL_RenderGeometry calls it made.
     static int DrawScene(Scene& scene, SDL_Renderer* renderer, std::uint64_t device, int width, int height,
-                         Color clear, DrawBatch* batch = nullptr);
+                         Color clear, DrawBatch* batch = nullptr, DrawRecorder* recorder = nullptr);
 
 private:
     bool OpenWindow();
     void WaitForNextFrame();
     static constexpr int kDefaultRefreshRate = 60;
-    // Pictures of a megabyte or more (only the title) that have not been drawn for three seconds
-    // of frames are given back by the renderer.
+    // Pictures of two megabytes or more (only the title: the sticks' shared picture, out of sight
+    // in the menus, is just over one) that have not been drawn for three seconds of frames are
+    // given back by the renderer.
     static constexpr std::uint64_t kIdlePictureFrames = 180;
-    static constexpr std::size_t kIdlePictureBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kIdlePictureBytes = std::size_t{2} << 20;
     bool OpenOffscreen();
     void CloseDevice();
 
@@ -127,6 +131,7 @@ private:
     bool screenshotDone_ = false;
     bool prefetched_ = false; // the first frame's pictures were decoded together
     DrawBatch batch_;         // the draws waiting to go to SDL, kept from frame to frame
+    std::unique_ptr<DrawRecorder> recorder_;
     int drawCalls_ = 0;
     double pacedPeriod_ = 0.0;                        // seconds per frame when pacing, else 0
     std::chrono::steady_clock::time_point nextFrame_; // when the next paced frame may be shown

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <vector>
 #include <stdexcept>
 
 #include "platform/core/EngineContext.h"
@@ -25,6 +26,8 @@ struct SheetEntry {
     glm::vec4 border{0.f};
     bool hasRect = false;
     glm::vec4 rect{0.f};
+    std::vector<glm::vec2> outline;
+    SpriteRect core;
 };
 using Sheet = std::map<std::string, SheetEntry, std::less<>>;
 
@@ -88,6 +91,46 @@ Sprite::Sprite(std::string name, std::shared_ptr<const Texture> texture, SpriteR
         throw std::invalid_argument(who + " has borders wider than itself");
 }
 
+void Sprite::SetOutline(std::span<const glm::vec2> points) {
+    const std::string who = "the sprite '" + name_ + "'";
+    if (points.empty()) {
+        outlineCount_ = 0;
+        return;
+    }
+    if (points.size() < 3 || points.size() > static_cast<std::size_t>(kMaxOutline))
+        throw std::invalid_argument(who + " needs an outline of 3 to " + std::to_string(kMaxOutline) + " points");
+    float turn = 0.f;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const glm::vec2 a = points[i], b = points[(i + 1) % points.size()], c = points[(i + 2) % points.size()];
+        if (!Finite(a.x) || !Finite(a.y) || a.x < -0.001f || a.y < -0.001f || a.x > rect_.width + 0.001f ||
+            a.y > rect_.height + 0.001f)
+            throw std::invalid_argument(who + " has an outline point outside itself");
+        const float cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        if (cross * turn < 0.f) throw std::invalid_argument(who + " has an outline that is not convex");
+        if (cross != 0.f) turn = cross;
+    }
+    if (turn == 0.f) throw std::invalid_argument(who + " has an outline with no area");
+    for (std::size_t i = 0; i < points.size(); ++i)
+        outline_[i] = {points[i].x / rect_.width, 1.f - points[i].y / rect_.height};
+    outlineCount_ = static_cast<int>(points.size());
+}
+
+void Sprite::SetCore(SpriteRect c) {
+    if (c.width == 0.f && c.height == 0.f && c.x == 0.f && c.y == 0.f) {
+        core_ = {};
+        return;
+    }
+    if (!Finite(c.x) || !Finite(c.y) || !Finite(c.width) || !Finite(c.height) || c.x < 0 || c.y < 0 || c.width <= 0 ||
+        c.height <= 0 || c.x + c.width > rect_.width + 0.001f || c.y + c.height > rect_.height + 0.001f)
+        throw std::invalid_argument("the sprite '" + name_ + "' has a core outside itself");
+    core_ = c;
+}
+
+glm::vec4 Sprite::core() const {
+    return {core_.x / rect_.width, 1.f - (core_.y + core_.height) / rect_.height, (core_.x + core_.width) / rect_.width,
+            1.f - core_.y / rect_.height};
+}
+
 std::shared_ptr<Sprite> Sprite::FromTexture(std::string name, std::shared_ptr<const Texture> texture, glm::vec2 pivot,
                                             float pixelsPerUnit, glm::vec4 border) {
     if (!texture) throw std::invalid_argument("the sprite '" + name + "' has no texture");
@@ -141,6 +184,22 @@ SheetEntry ReadEntry(const std::string& sheet, const std::string& name, const YA
             e.rect = {v[0], v[1], v[2], v[3]};
             e.hasRect = true;
         }
+        if (const YAML::Node c = entry["core"]) {
+            auto v = Floats<4>(c, "core", where);
+            e.core = {v[0], v[1], v[2], v[3]};
+        }
+        if (const YAML::Node o = entry["outline"]) {
+            if (!o.IsSequence() || o.size() % 2 != 0 || o.size() < 6 || o.size() > 2 * Sprite::kMaxOutline)
+                throw AssetError(where + ": 'outline' must be a list of 3 to " + std::to_string(Sprite::kMaxOutline) +
+                                 " points (x, y, x, y, ...)");
+            for (std::size_t i = 0; i < o.size(); i += 2) {
+                try {
+                    e.outline.emplace_back(o[i].as<float>(), o[i + 1].as<float>());
+                } catch (const YAML::Exception&) {
+                    throw AssetError(where + ": 'outline' must be a list of numbers");
+                }
+            }
+        }
     } catch (const AssetError& err) {
         e.late = err.what();
     }
@@ -191,7 +250,10 @@ std::shared_ptr<Sprite> LoadSpriteFromSheet(const std::string& name, const std::
     const SpriteRect rect = entry.hasRect ? SpriteRect{entry.rect.x, entry.rect.y, entry.rect.z, entry.rect.w}
                                           : SpriteRect{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
     try {
-        return std::make_shared<Sprite>(name, std::move(texture), rect, entry.pivot, entry.pixelsPerUnit, entry.border);
+        auto sprite = std::make_shared<Sprite>(name, std::move(texture), rect, entry.pivot, entry.pixelsPerUnit, entry.border);
+        sprite->SetOutline(entry.outline);
+        sprite->SetCore(entry.core);
+        return sprite;
     } catch (const std::invalid_argument& e) {
         throw AssetError(entry.where + ": " + e.what());
     }

@@ -130,15 +130,12 @@ bool TextBlock::Raster(DrawContext& ctx, TextAlignment alignment) const {
     SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(f, text_.c_str(), SDL_Color{255, 255, 255, 255}, 0);
     ++rasterCount_;
     if (!surface) return false;
-    texture_ = SDL_CreateTextureFromSurface(ctx.sdl(), surface);
+    texture_ = ctx.MakeTexture(surface);
     pictureWidth_ = surface->w;
     pictureHeight_ = surface->h;
     SDL_FreeSurface(surface);
     device_ = texture_ ? ctx.device() : 0;
-    if (!texture_) return false;
-    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
-    return true;
+    return texture_ != nullptr;
 }
 
 void TextBlock::Draw(DrawContext& ctx, const glm::mat4& localToWorld, glm::vec2 min, TextAlignment alignment,

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/Describe.h"
 #include "platform/core/Log.h"
 #include "platform/render/DrawContext.h"
 
@@ -80,13 +81,27 @@ void ReleaseDeviceTexture(std::uint64_t device, SDL_Texture* texture) {
 }
 
 std::shared_ptr<Texture> Texture::Load(const std::filesystem::path& file) {
+    if (const std::string why = WhyNotReadable(file); !why.empty())
+        throw TextureError("the image '" + file.string() + "' cannot be read: " + why);
     int w = 0, h = 0;
     bool readable = false;
-    if (PngSize(file, w, h, readable)) return std::make_shared<Texture>(file, w, h, file.filename().string());
+    if (PngSize(file, w, h, readable)) {
+        // Refused from its header, before a byte of it is decoded.
+        if (w > kMaxSide || h > kMaxSide || static_cast<std::int64_t>(w) * h > kMaxPixels)
+            throw TextureError("the image '" + file.string() + "' is " + std::to_string(w) + "x" + std::to_string(h) +
+                               " pixels; a picture is at most " + std::to_string(kMaxSide) + " pixels a side");
+        return std::make_shared<Texture>(file, w, h, file.filename().string());
+    }
     if (!readable) throw TextureError("the image '" + file.string() + "' cannot be read: it cannot be opened");
     // Not a PNG: its size comes from decoding it once.
     SDL_Surface* s = IMG_Load(file.string().c_str());
     if (!s) throw TextureError("the image '" + file.string() + "' cannot be read: " + IMG_GetError());
+    if (s->w > kMaxSide || s->h > kMaxSide) {
+        const std::string size = std::to_string(s->w) + "x" + std::to_string(s->h);
+        SDL_FreeSurface(s);
+        throw TextureError("the image '" + file.string() + "' is " + size + " pixels; a picture is at most " +
+                           std::to_string(kMaxSide) + " pixels a side");
+    }
     w = s->w;
     h = s->h;
     SDL_FreeSurface(s);
@@ -300,13 +315,11 @@ SDL_Texture* Texture::AcquireIn(DrawContext& ctx, PerDevice (&slots)[2], bool si
         }
         src = argb;
     }
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(ctx.sdl(), src);
+    SDL_Texture* tex = ctx.MakeTexture(src);
     if (argb) SDL_FreeSurface(argb);
     // The renderer holds the pixels now; a file's are read again if another one needs them.
     ReleasePixels();
     if (!tex) return nullptr;
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
     slot->device = ctx.device();
     slot->texture = tex;
     if (!file_.empty() && !listed_) {

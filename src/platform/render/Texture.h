@@ -33,8 +33,12 @@ public:
 class Texture {
     ZINTOR_REFLECT_PLAIN(Texture)
 public:
+    // The largest picture: 4096 pixels a side (64 MB decoded), and no more pixels than that.
+    static constexpr int kMaxSide = 4096;
+    static constexpr std::int64_t kMaxPixels = std::int64_t{kMaxSide} * kMaxSide;
     // An image file (PNG and whatever SDL2_image reads); a PNG's pixels wait until they are drawn.
-    // Raises TextureError naming the file when it cannot be read.
+    // Raises TextureError naming the file when it cannot be read, is not a plain file (a pipe, a
+    // device, a directory), or is larger than kMaxSide (a PNG is refused from its header).
     static std::shared_ptr<Texture> Load(const std::filesystem::path& file);
     // Takes ownership of the surface (converted to ARGB8888 when it is not already).
     static std::shared_ptr<Texture> FromSurface(SDL_Surface* surface, std::string name);

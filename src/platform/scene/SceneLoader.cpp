@@ -44,6 +44,7 @@ template <class Fn> auto RunLoad(Fn&& fn) {
     try {
         auto result = fn(txn);
         Drain(txn);
+        CheckTemplateKinds(txn);
         return result;
     } catch (...) {
         for (const std::string& name : txn.created) AssetDatabase::Get().Forget(kTemplateKind, name);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "platform/core/Describe.h"
 #include "platform/core/Event.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -289,6 +290,11 @@ public:
             Fail(at, "the field " + Quote(m.name) + " of " + owner.name + " is required: " + owner.name +
                          " cannot work without " + RequiredWhat(*m.declaredType));
         ValueDesc d = ParseValue(*m.declaredType, v, at, depth);
+        if (!m.templateComponent.empty() && v.IsMap() && v.size() == 1 && v.begin()->first.Scalar() == kTemplateKind) {
+            const YAML::Node name = v.begin()->second;
+            if (const ObjectTemplate* t = AssetDatabase::Get().Get<ObjectTemplate>(kTemplateKind, name.Scalar()))
+                txn_.kindChecks.push_back({t, &owner, &m, At(name)});
+        }
         if (d.kind == ValueDesc::Kind::Constant)
             if (const std::string why = m.Refuses(d.constant); !why.empty()) Fail(at, "the field " + Quote(m.name) + " of " + owner.name + ": " + why);
         return d;
@@ -740,8 +746,10 @@ public:
         const std::string file = "templates/" + name + ".yaml";
         const std::filesystem::path full = ResolveAsset(file, at);
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(full, ec))
+        if (!std::filesystem::exists(full, ec))
             Fail(at, "no template named " + Quote(name) + " (" + full.string() + " does not exist)");
+        if (const std::string why = WhyNotReadable(full); !why.empty())
+            Fail(at, "the template " + Quote(name) + " cannot be read (" + full.string() + "): " + why);
         auto shell = std::make_shared<ObjectTemplate>();
         shell->name = name;
         db.Put<ObjectTemplate>(kTemplateKind, name, shell);
@@ -757,6 +765,27 @@ private:
 };
 
 } // namespace
+
+void CheckTemplateKinds(const Transaction& txn) {
+    for (const TemplateKindCheck& c : txn.kindChecks) {
+        const TypeInfo* wantedType = TypeRegistry::Get().Find(c.member->templateComponent);
+        if (!wantedType)
+            Fail(c.at, "the field " + Quote(c.member->name) + " of " + c.owner->name + " takes templates with a " +
+                           c.member->templateComponent + ", a type that is not registered");
+        const TypeInfo& wanted = *wantedType;
+        std::string has;
+        bool found = false;
+        for (const ComponentDesc& comp : c.given->root.components) {
+            if (!comp.type) continue;
+            found = found || wanted.IsAssignableFrom(*comp.type);
+            has += (has.empty() ? "" : ", ") + comp.type->name;
+        }
+        if (!found)
+            Fail(c.at, "the field " + Quote(c.member->name) + " of " + c.owner->name + " takes a template whose object has a " +
+                           wanted.name + "; the template " + Quote(c.given->name) + " has " +
+                           (has.empty() ? std::string("no components") : has));
+    }
+}
 
 ObjectDesc ParseTemplateDocument(const YamlFile& f, const std::string& name, Transaction& txn) {
     FileParser p(txn, f.display);

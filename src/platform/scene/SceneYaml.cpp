@@ -139,6 +139,111 @@ YamlFile ReadYaml(std::string_view relative, bool userFile) {
     return ReadYamlAt(full);
 }
 
+namespace {
+
+// How deep the text nests, counted from its characters alone, before any YAML reader builds
+// anything: flow collections ([ and {, outside quotes and comments) and block levels (deeper
+// indentation, and each "- " that opens an item on the line). It never counts more levels than the
+// document has; a file past kMaxNestingScan is refused at the character that goes too deep.
+inline constexpr int kMaxNestingScan = 2 * kMaxDepth;
+
+void CheckNesting(std::string_view text, const std::string& display) {
+    int line = 1;
+    std::size_t lineStart = 0;
+    int flow = 0;
+    std::vector<std::size_t> indents; // the block levels open at the start of this line
+    indents.reserve(64);
+    std::size_t literalIndent = std::string_view::npos; // inside a block scalar more indented than this
+    auto tooDeep = [&](std::size_t at) {
+        Fail({display, line, static_cast<int>(at - lineStart) + 1},
+             "bad YAML: nested too deeply (more than " + std::to_string(kMaxNestingScan) + " levels)");
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // The start of a line.
+        std::size_t indent = 0;
+        while (i + indent < text.size() && text[i + indent] == ' ') ++indent;
+        std::size_t p = i + indent;
+        const bool blank = p >= text.size() || text[p] == '\n' || text[p] == '\r' || text[p] == '#';
+        if (literalIndent != std::string_view::npos && (blank || indent > literalIndent)) {
+            p = text.find('\n', i);
+            if (p == std::string_view::npos) break;
+            i = p + 1;
+            ++line;
+            lineStart = i;
+            continue;
+        }
+        literalIndent = std::string_view::npos;
+        int blockLevels = 0;
+        if (flow == 0 && !blank) {
+            while (!indents.empty() && indents.back() > indent) indents.pop_back();
+            if (indents.empty() || indents.back() < indent) indents.push_back(indent);
+            // "- - - x": each dash opens one more level on the line.
+            while (p + 1 < text.size() && text[p] == '-' && (text[p + 1] == ' ' || text[p + 1] == '\t')) {
+                ++blockLevels;
+                p += 2;
+                while (p < text.size() && text[p] == ' ') ++p;
+            }
+            if (static_cast<int>(indents.size()) + blockLevels > kMaxNestingScan) tooDeep(p);
+        }
+        // The rest of the line (and, inside quotes or flow collections, the lines after it).
+        char last = ' '; // the last character that was not a space, outside quotes
+        for (; p < text.size() && text[p] != '\n'; ++p) {
+            const char c = text[p];
+            if (c == '#' && (p == i || text[p - 1] == ' ' || text[p - 1] == '\t')) {
+                while (p < text.size() && text[p] != '\n') ++p;
+                break;
+            }
+            if ((c == '\'' || c == '"') && (last == ' ' || last == ':' || last == '-' || last == ',' ||
+                                           last == '[' || last == '{' || last == '?')) {
+                // A quoted scalar, which may run over several lines.
+                for (++p; p < text.size(); ++p) {
+                    if (text[p] == '\n') {
+                        ++line;
+                        lineStart = p + 1;
+                    } else if (c == '"' && text[p] == '\\') {
+                        if (p + 1 < text.size() && text[p + 1] == '\n') {
+                            ++line;
+                            lineStart = p + 2;
+                        }
+                        ++p;
+                    } else if (text[p] == c) {
+                        if (c == '\'' && p + 1 < text.size() && text[p + 1] == '\'') ++p;
+                        else break;
+                    }
+                }
+                last = c;
+                continue;
+            }
+            const bool opens = (c == '[' || c == '{') &&
+                               (flow > 0 || last == ' ' || last == ':' || last == '-' || last == '?' || last == ',');
+            if (opens) {
+                ++flow;
+                if (static_cast<int>(indents.size()) + blockLevels + flow > kMaxNestingScan) tooDeep(p);
+            } else if ((c == ']' || c == '}') && flow > 0) {
+                --flow;
+            }
+            if (c != ' ' && c != '\t' && c != '\r') last = c;
+        }
+        // A block scalar ("|", ">-", "|2", ...) ends its line: what follows, more indented, is text.
+        if (flow == 0) {
+            std::size_t e = p;
+            while (e > i && (text[e - 1] == ' ' || text[e - 1] == '\r' || text[e - 1] == '\t')) --e;
+            std::size_t b = e;
+            while (b > i && (text[b - 1] == '-' || text[b - 1] == '+' || (text[b - 1] >= '0' && text[b - 1] <= '9'))) --b;
+            if (b > i && (text[b - 1] == '|' || text[b - 1] == '>') &&
+                (b - 1 == i || text[b - 2] == ' ' || text[b - 2] == ':' || text[b - 2] == '-'))
+                literalIndent = indent;
+        }
+        if (p >= text.size()) break;
+        i = p + 1;
+        ++line;
+        lineStart = i;
+    }
+}
+
+} // namespace
+
 YamlFile ReadYamlAt(const std::filesystem::path& full) {
     YamlFile f;
     f.display = full.string();
@@ -159,6 +264,8 @@ YamlFile ReadYamlAt(const std::filesystem::path& full) {
     if (text.size() > kMaxYamlBytes)
         Fail({f.display, 0, 0}, "the file is larger than " + std::to_string(kMaxYamlBytes) +
                                     " bytes, the most a scene or template file may be");
+    // Nesting is bounded before the YAML reader sees the text, whichever reader that is.
+    CheckNesting(text, f.display);
     const auto badYaml = [&](const YAML::Exception& e) {
         const SourceLocation at = e.mark.is_null() ? SourceLocation{f.display, 0, 0} : MarkAt(f.display, e.mark);
         if (dynamic_cast<const YAML::DeepRecursion*>(&e))

@@ -8,17 +8,22 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <optional>
+#include <set>
 #include <system_error>
 
 namespace platform {
@@ -33,11 +38,16 @@ PreferenceStore*& Installed() { return EngineContext::Current().Get<CurrentStore
 constexpr const char* kCreateTable =
     "CREATE TABLE entries(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','float','string')), "
     "value NOT NULL)";
+// The checksum over the entries, one row, beside them.
+constexpr const char* kCreateChecksum = "CREATE TABLE checksum(entries TEXT NOT NULL)";
+constexpr const char* kSetChecksum = "INSERT OR REPLACE INTO checksum(rowid, entries) VALUES (1, ?1)";
 constexpr const char* kUpsert =
     "INSERT INTO entries(key, kind, value) VALUES (?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
 constexpr const char* kDelete = "DELETE FROM entries WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM entries";
+// The longest path SQLite's file system layer opens, in bytes (its unix layer's MAX_PATHNAME).
+constexpr std::size_t kMaxSqlitePath = 512;
 // A frame's commit waits at most this long for another process holding the file.
 constexpr int kBusyTimeoutMs = 100;
 // Damaged files replaced in one run before the store gives up on the disk and stops saving.
@@ -126,38 +136,89 @@ private:
     std::filesystem::path db_;
 };
 
-// Moves the database and its side files to <db>.corrupt-<stamp>[-n], keeping SQLite's naming of the
-// side files so the set can still be opened together. A log file that SQLite discarded while trying
-// to open the database is taken from the snapshot. Returns the new path of the database.
+// Reads a whole file; false when it cannot.
+bool ReadBytes(const std::filesystem::path& file, std::string& out) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    out.clear();
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+// Writes a whole file and syncs it; false when it cannot (the file may be left partly written).
+bool WriteBytes(const std::filesystem::path& file, std::string_view bytes) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+// Makes what was written to a file (or the entries of a folder) durable.
+bool SyncPath(const std::filesystem::path& p, bool folder) {
+    const int fd = ::open(p.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL; // some file systems cannot sync a folder
+    ::close(fd);
+    return ok;
+}
+
+// A second name for a file: a hard link, or a synced copy where the file system has no links.
+void SecondName(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code ec;
+    std::filesystem::create_hard_link(from, to, ec);
+    if (!ec) return;
+    std::string bytes;
+    if (!ReadBytes(from, bytes) || !WriteBytes(to, bytes)) {
+        std::filesystem::remove(to, ec);
+        throw PreferenceStoreError("cannot keep a copy of the damaged saved data " + from.string() + " as " +
+                                   to.string() + ": " + std::strerror(errno));
+    }
+}
+
+// Gives the database and its side files a second name, <db>.corrupt-<stamp>[-n], keeping SQLite's
+// naming of the side files so the set can still be opened together. A log file that SQLite
+// discarded while trying to open the database is taken from the snapshot. The files stay under
+// their own names until a fresh file replaces them. Returns the new path of the database.
 std::filesystem::path SetAside(const std::filesystem::path& db, const SideFileSnapshot& snapshot) {
     namespace fs = std::filesystem;
     const std::string base = db.string() + ".corrupt-" + UtcStamp();
     fs::path aside = base;
     for (int n = 2; fs::exists(fs::symlink_status(aside)); ++n) aside = base + "-" + std::to_string(n);
 
-    auto move = [](const fs::path& from, const fs::path& to) {
-        std::error_code ec;
-        fs::rename(from, to, ec);
-        if (ec) {
-            // A stale log left beside a fresh database could be replayed into it: it must go.
-            throw PreferenceStoreError("cannot move the unreadable saved data " + from.string() + " aside: " +
-                                       ec.message());
-        }
-    };
-    if (fs::exists(fs::symlink_status(db))) move(db, aside);
-    for (const char* side : {"-wal", "-journal", "-shm"}) {
+    if (fs::exists(fs::symlink_status(db))) SecondName(db, aside);
+    for (const char* side : kLogFiles) {
         const fs::path file = WithSuffix(db, side);
         const fs::path kept = snapshot.Kept(side);
-        const bool hasKept = side != std::string_view("-shm") && fs::exists(fs::symlink_status(kept));
-        if (hasKept) {
-            move(kept, WithSuffix(aside, side));
-            std::error_code ec;
-            fs::remove(file, ec); // the same file under its usual name, or one SQLite made since
-            if (ec) throw PreferenceStoreError("cannot remove " + file.string() + ": " + ec.message());
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(kept))) {
+            fs::rename(kept, WithSuffix(aside, side), ec);
+            if (ec) SecondName(kept, WithSuffix(aside, side));
         } else if (fs::exists(fs::symlink_status(file))) {
-            move(file, WithSuffix(aside, side));
+            SecondName(file, WithSuffix(aside, side));
         }
     }
+    SyncPath(db.parent_path(), true);
     return aside;
 }
 
@@ -176,6 +237,7 @@ const char* KindName(int kind) {
 PreferenceStore::PreferenceStore(std::filesystem::path dataDir) {
     if (dataDir.empty()) throw PreferenceStoreError("the data folder must not be empty");
     path_ = dataDir / kFileName;
+    backupPath_ = dataDir / kBackupFileName;
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec) {
@@ -262,16 +324,18 @@ bool IsText(sqlite3_stmt* s, int c, bool lenient) {
 }
 } // namespace
 
-bool PreferenceStore::ParseRow(sqlite3_stmt* s, int c, std::string& key, Entry& e, bool lenient) {
-    if (!IsText(s, c, lenient) || !IsText(s, c + 1, lenient)) return false;
-    const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-    const auto keyBytes = static_cast<std::size_t>(sqlite3_column_bytes(s, c));
-    if (!keyText || keyBytes == 0 || keyBytes > kMaxKeyBytes) return false;
-    const auto* kindText = reinterpret_cast<const char*>(sqlite3_column_text(s, c + 1));
-    const std::string_view kind(kindText ? kindText : "");
-    const int type = sqlite3_column_type(s, c + 2);
+bool PreferenceStore::ParseValue(sqlite3_stmt* s, int c, Entry& e, bool lenient) {
+    const int type = sqlite3_column_type(s, c + 1);
+    const auto* kindText = IsText(s, c, lenient) ? reinterpret_cast<const char*>(sqlite3_column_text(s, c)) : nullptr;
+    std::string_view kind(kindText ? kindText : "");
+    if (lenient && kind != "int" && kind != "float" && kind != "string") {
+        // A damaged kind name: the value's own storage says which kind it was (the store writes
+        // ints as integers, floats as reals and strings as text).
+        kind = type == SQLITE_INTEGER ? "int" : type == SQLITE_FLOAT ? "float" : type == SQLITE_TEXT ? "string" : "";
+    }
+    if (kind.empty()) return false;
     if (kind == "int") {
-        const sqlite3_int64 v = sqlite3_column_int64(s, c + 2);
+        const sqlite3_int64 v = sqlite3_column_int64(s, c + 1);
         if (type != SQLITE_INTEGER || v < std::numeric_limits<std::int32_t>::min() ||
             v > std::numeric_limits<std::int32_t>::max())
             return false;
@@ -280,28 +344,220 @@ bool PreferenceStore::ParseRow(sqlite3_stmt* s, int c, std::string& key, Entry& 
     } else if (kind == "float") {
         if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return false;
         e.kind = Kind::Float;
-        e.floatValue = static_cast<float>(sqlite3_column_double(s, c + 2));
+        e.floatValue = static_cast<float>(sqlite3_column_double(s, c + 1));
         if (std::isnan(e.floatValue)) return false;
     } else if (kind == "string") {
-        if (!IsText(s, c + 2, lenient)) return false;
-        const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(s, c + 2));
-        const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(s, c + 2));
+        if (!IsText(s, c + 1, lenient)) return false;
+        const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(s, c + 1));
+        const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(s, c + 1));
         if (bytes > kMaxStringBytes) return false;
         e.kind = Kind::String;
         e.stringValue.assign(v ? v : "", bytes);
     } else {
         return false;
     }
+    return true;
+}
+
+bool PreferenceStore::ParseRow(sqlite3_stmt* s, int c, std::string& key, Entry& e, bool lenient) {
+    if (!IsText(s, c, lenient)) return false;
+    const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+    const auto keyBytes = static_cast<std::size_t>(sqlite3_column_bytes(s, c));
+    if (!keyText || keyBytes == 0 || keyBytes > kMaxKeyBytes) return false;
+    if (!ParseValue(s, c + 1, e, lenient)) return false;
     key.assign(keyText, keyBytes);
     return true;
 }
 
-// Reads the table by rowid, forwards and then backwards, straight from the table's own pages (no
-// index): a scan that meets a page it cannot read starts again further on, each time a longer
-// stride away, so a damaged page costs only the rows on it.
-PreferenceStore::Map PreferenceStore::ReadWhatCanBeRead(const std::filesystem::path& file, std::size_t& skipped) {
-    skipped = 0;
-    Map out;
+// ---- checksums ----------------------------------------------------------------------------------
+
+std::uint64_t PreferenceStore::HashOf(std::string_view key, const Entry& e) {
+    if (e.kind == Kind::Deleted) return 0;
+    std::uint64_t h = 0xcbf29ce484222325ull; // FNV-1a, then a final mix so that sums of them stay apart
+    auto add = [&h](const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 0x100000001b3ull;
+    };
+    const std::uint64_t keyBytes = key.size();
+    add(&keyBytes, sizeof keyBytes);
+    add(key.data(), key.size());
+    const auto kind = static_cast<std::uint8_t>(e.kind);
+    add(&kind, 1);
+    switch (e.kind) {
+    case Kind::Int: add(&e.intValue, sizeof e.intValue); break;
+    case Kind::Float: {
+        const float f = e.floatValue == 0.0f ? 0.0f : e.floatValue; // one zero
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        add(&bits, sizeof bits);
+        break;
+    }
+    default: add(e.stringValue.data(), e.stringValue.size()); break;
+    }
+    h ^= h >> 30;
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 27;
+    h *= 0x94d049bb133111ebull;
+    h ^= h >> 31;
+    return h;
+}
+
+std::uint64_t PreferenceStore::SumOf(const Map& entries) {
+    std::uint64_t sum = 0;
+    for (const auto& [key, e] : entries) sum += HashOf(key, e);
+    return sum;
+}
+
+namespace {
+
+void SumToText(std::uint64_t sum, char (&out)[17]) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (int i = 15; i >= 0; --i, sum >>= 4) out[i] = kDigits[sum & 0xf];
+    out[16] = '\0';
+}
+
+std::optional<std::uint64_t> SumFromText(std::string_view text) {
+    if (text.size() != 16) return std::nullopt;
+    std::uint64_t sum = 0;
+    for (const char c : text) {
+        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (d < 0) return std::nullopt;
+        sum = sum << 4 | static_cast<std::uint64_t>(d);
+    }
+    return sum;
+}
+
+// ---- reading a damaged file ---------------------------------------------------------------------
+
+// A key as the game writes them: 1 to kMaxKeyBytes bytes of UTF-8 without NULs.
+bool IsKeyText(std::string_view key) {
+    if (key.empty() || key.size() > PreferenceStore::kMaxKeyBytes) return false;
+    for (std::size_t b = 0; b < key.size();) {
+        const auto c = static_cast<unsigned char>(key[b]);
+        const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
+        if (c == 0 || len == 0 || b + len > key.size()) return false;
+        for (std::size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(key[b + k]) & 0xc0) != 0x80) return false;
+        b += len;
+    }
+    return true;
+}
+
+// The header SQLite writes for this store's files, and the schema it keeps on page 1: the table on
+// page 2, its key index on page 3.
+bool HeaderIsOurs(std::string_view head, std::uintmax_t fileSize) {
+    if (head.size() < 100 || head.substr(0, 16) != std::string_view("SQLite format 3\0", 16)) return false;
+    const auto byte = [&](int i) { return static_cast<unsigned char>(head[static_cast<std::size_t>(i)]); };
+    std::uint32_t pageSize = static_cast<std::uint32_t>(byte(16)) << 8 | byte(17);
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || fileSize % pageSize != 0) return false;
+    return (byte(18) == 1 || byte(18) == 2) && (byte(19) == 1 || byte(19) == 2) && byte(20) == 0 && byte(21) == 64 &&
+           byte(22) == 32 && byte(23) == 32 && byte(44) == 0 && byte(45) == 0 && byte(46) == 0 && byte(47) >= 1 &&
+           byte(47) <= 4 && byte(56) == 0 && byte(57) == 0 && byte(58) == 0 && byte(59) == 1;
+}
+
+bool SchemaIsOurs(sqlite3* db) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT sum(type = 'table' AND name = 'entries' AND rootpage = 2 AND sql = ?1), "
+                           "sum(type = 'index' AND name = 'sqlite_autoindex_entries_1' AND rootpage = 3) "
+                           "FROM sqlite_master",
+                           -1, &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return false;
+    }
+    sqlite3_bind_text(s, 1, kCreateTable, -1, SQLITE_STATIC);
+    const bool ours = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) == 1 && sqlite3_column_int(s, 1) == 1;
+    sqlite3_finalize(s);
+    return ours;
+}
+
+// The first page this store's file would have, for pages of `pageSize` bytes: the header and the
+// schema, with the table on page 2 and its key index on page 3.
+std::optional<std::string> OurFirstPage(std::uint32_t pageSize) {
+    sqlite3* db = nullptr;
+    std::optional<std::string> out;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) == SQLITE_OK) {
+        const std::string sql =
+            "PRAGMA page_size=" + std::to_string(pageSize) + "; " + kCreateTable + "; " + kCreateChecksum;
+        sqlite3_int64 size = 0;
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK && SchemaIsOurs(db)) {
+            unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0);
+            if (bytes && size >= static_cast<sqlite3_int64>(pageSize))
+                out = std::string(reinterpret_cast<const char*>(bytes), pageSize);
+            sqlite3_free(bytes);
+        }
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+// A copy of the database `file` (and its write-ahead log) with the first page this store writes
+// in place of the one on disk; empty when it cannot be made. Pages of the size the header names
+// when the table's first page is found there, else of the first size at which it is.
+std::filesystem::path WithOurFirstPage(const std::filesystem::path& file, const std::string& bytes) {
+    const auto looksLikeTable = [&](std::size_t pageSize) {
+        if (pageSize >= bytes.size() || bytes.size() % pageSize != 0) return false;
+        const auto type = static_cast<unsigned char>(bytes[pageSize]);
+        return type == 0x0d || type == 0x05;
+    };
+    std::size_t pageSize = 0;
+    if (bytes.size() >= 100) {
+        std::size_t named = static_cast<std::size_t>(static_cast<unsigned char>(bytes[16])) << 8 |
+                            static_cast<unsigned char>(bytes[17]);
+        if (named == 1) named = 65536;
+        if (named >= 512 && named <= 65536 && (named & (named - 1)) == 0 && looksLikeTable(named)) pageSize = named;
+    }
+    for (const std::size_t size : {4096u, 1024u, 2048u, 8192u, 16384u, 32768u, 65536u, 512u}) {
+        if (pageSize == 0 && looksLikeTable(size)) pageSize = size;
+    }
+    if (pageSize == 0) return {};
+    const auto first = OurFirstPage(static_cast<std::uint32_t>(pageSize));
+    if (!first) return {};
+
+    std::string copy = bytes;
+    copy.replace(0, pageSize, *first);
+    const auto put32 = [&copy](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) copy[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
+    };
+    put32(24, 1);                                                // change counter
+    put32(28, static_cast<std::uint32_t>(bytes.size() / pageSize)); // pages
+    put32(32, 0);                                                // no free pages known
+    put32(36, 0);
+    put32(92, 1); // the page count is valid for this change
+    const std::filesystem::path wal = WithSuffix(file, "-wal");
+    std::string log;
+    const bool hasLog = std::filesystem::exists(wal) && ReadBytes(wal, log) && !log.empty();
+    copy[18] = copy[19] = static_cast<char>(hasLog ? 2 : 1);
+
+    const std::filesystem::path out = WithSuffix(file, ".rebuilt");
+    std::error_code ec;
+    for (const char* side : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(WithSuffix(out, side), ec);
+    if (!WriteBytes(out, copy) || (hasLog && !WriteBytes(WithSuffix(out, "-wal"), log))) {
+        for (const char* side : {"", "-wal"}) std::filesystem::remove(WithSuffix(out, side), ec);
+        return {};
+    }
+    return out;
+}
+
+// The checksum a file holds; `present` says whether it has its checksum table.
+std::optional<std::uint64_t> StoredSum(sqlite3* db, bool& present) {
+    sqlite3_stmt* s = nullptr;
+    std::optional<std::uint64_t> sum;
+    int rows = 0;
+    present = sqlite3_prepare_v2(db, "SELECT entries FROM checksum NOT INDEXED", -1, &s, nullptr) == SQLITE_OK;
+    int rc = SQLITE_ERROR;
+    while (present && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        if (++rows == 1 && t) sum = SumFromText(std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(s, 0))));
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE || rows != 1) sum.reset();
+    return sum;
+}
+
+// A database opened read-only for reading what it still holds; nullptr when it cannot be.
+sqlite3* OpenToRead(const std::filesystem::path& file) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
         sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -319,18 +575,51 @@ PreferenceStore::Map PreferenceStore::ReadWhatCanBeRead(const std::filesystem::p
     }
     if (!db || sqlite3_errcode(db) != SQLITE_OK) {
         sqlite3_close(db);
-        return out;
+        return nullptr;
     }
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // A schema entry that points at a lost page (the key index of a truncated file, say) must not
     // stop the table from being read; the connection is read-only, so nothing is written.
     sqlite3_exec(db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
+    return db;
+}
+
+} // namespace
+
+// Reads the table by rowid, forwards and then backwards, straight from the table's own pages (no
+// index): a scan that meets a page it cannot read starts again further on, each time a longer
+// stride away, so a damaged page costs only the rows on it. The key index is read on its own, and
+// decides which key a row belongs to.
+PreferenceStore::Salvage PreferenceStore::ReadWhatCanBeRead(const std::filesystem::path& file) {
+    Salvage out;
+    std::string bytes;
+    const bool readable = ReadBytes(file, bytes);
+    std::filesystem::path rebuilt;
+    sqlite3* db = OpenToRead(file);
+    if (readable && (!db || !HeaderIsOurs(bytes, bytes.size()) || !SchemaIsOurs(db))) {
+        // The first page is damaged: read the other pages through the one this store would write.
+        rebuilt = WithOurFirstPage(file, bytes);
+        if (!rebuilt.empty()) {
+            sqlite3_close(db);
+            db = OpenToRead(rebuilt);
+        }
+    }
+    auto cleanUp = [&] {
+        sqlite3_close(db);
+        std::error_code ec;
+        if (!rebuilt.empty())
+            for (const char* side : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(WithSuffix(rebuilt, side), ec);
+    };
+    if (!db) {
+        cleanUp();
+        return out;
+    }
 
     struct Row {
-        std::string key;
+        std::string key; // empty when the row's own key cannot be read
         Entry entry;
-        bool ok = false;
+        bool ok = false; // its value can be read
     };
     // By rowid and key: a damaged rowid can repeat another row's.
     std::map<std::pair<sqlite3_int64, std::string>, Row> rows;
@@ -340,8 +629,8 @@ PreferenceStore::Map PreferenceStore::ReadWhatCanBeRead(const std::filesystem::p
     // rowid reached, and whether the scan ended cleanly.
     auto scan = [&](bool forward, sqlite3_int64 from, sqlite3_int64& last) -> bool {
         sqlite3_stmt* s = nullptr;
-        const char* sql = forward ? "SELECT rowid, key, kind, value FROM entries WHERE rowid > ?1 ORDER BY rowid"
-                                  : "SELECT rowid, key, kind, value FROM entries WHERE rowid < ?1 ORDER BY rowid DESC";
+        const char* sql = forward ? "SELECT rowid, key, kind, value FROM entries NOT INDEXED WHERE rowid > ?1 ORDER BY rowid"
+                                  : "SELECT rowid, key, kind, value FROM entries NOT INDEXED WHERE rowid < ?1 ORDER BY rowid DESC";
         if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
             sqlite3_finalize(s);
             return false;
@@ -352,7 +641,10 @@ PreferenceStore::Map PreferenceStore::ReadWhatCanBeRead(const std::filesystem::p
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             last = sqlite3_column_int64(s, 0);
             Row r;
-            r.ok = ParseRow(s, 1, r.key, r.entry, true);
+            r.ok = ParseValue(s, 2, r.entry, true);
+            std::string key;
+            Entry ignored;
+            if (ParseRow(s, 1, key, ignored, true)) r.key = key;
             const auto* k = static_cast<const char*>(sqlite3_column_blob(s, 1));
             rows.try_emplace({last, std::string(k ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 1)))},
                              std::move(r));
@@ -374,88 +666,185 @@ PreferenceStore::Map PreferenceStore::ReadWhatCanBeRead(const std::filesystem::p
         }
     }
 
-    // Of two rows with one key (a damaged key can repeat another, a damaged index let a second row
-    // in), the one the key index leads to; failing that, the later one, the later save.
-    std::map<std::string, std::pair<sqlite3_int64, Entry>> chosen;
-    sqlite3_stmt* byIndex = nullptr;
-    sqlite3_prepare_v2(db, "SELECT rowid FROM entries INDEXED BY sqlite_autoindex_entries_1 WHERE key = ?1", -1,
-                       &byIndex, nullptr);
-    for (auto& [id, r] : rows) {
+    // The key index on its own (the keys it holds, not the table's): from either end, so that a
+    // damaged page of it costs only the keys on that page. A key out of order with its neighbours
+    // is a damaged one.
+    std::multimap<sqlite3_int64, std::string> indexed;
+    for (const char* sql : {"SELECT key, rowid FROM entries INDEXED BY sqlite_autoindex_entries_1 ORDER BY key",
+                            "SELECT key, rowid FROM entries INDEXED BY sqlite_autoindex_entries_1 ORDER BY key DESC"}) {
+        const bool ascending = indexed.empty();
+        std::vector<std::pair<std::string, sqlite3_int64>> run;
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+                const auto n = static_cast<std::size_t>(sqlite3_column_bytes(s, 0));
+                run.emplace_back(std::string(k ? k : "", n), sqlite3_column_int64(s, 1));
+            }
+        }
+        sqlite3_finalize(s);
+        if (!ascending) std::reverse(run.begin(), run.end());
+        const auto before = [&run](std::size_t i, std::size_t j) {
+            return i >= run.size() || j >= run.size() || run[i].first < run[j].first;
+        };
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            const std::size_t p1 = i >= 1 ? i - 1 : run.size(), p2 = i >= 2 ? i - 2 : run.size();
+            const bool inOrder = (before(p1, i) && before(i, i + 1)) || (before(p2, i) && before(i, i + 1)) ||
+                                 (before(p1, i) && before(i, i + 2));
+            const std::string& key = run[i].first;
+            const bool text = IsKeyText(key);
+            if (!inOrder || !text) continue;
+            const auto [from, to] = indexed.equal_range(run[i].second);
+            if (std::none_of(from, to, [&key](const auto& p) { return p.second == key; }))
+                indexed.emplace(run[i].second, key);
+        }
+    }
+    bool checksumTable = false;
+    const std::optional<std::uint64_t> stored = StoredSum(db, checksumTable);
+    out.hasChecksum = stored.has_value();
+    cleanUp();
+
+    // Each key's candidates: a row whose key the index confirms, then a row the index names under
+    // that key (its own key damaged), then a row carrying that key the index does not confirm; of
+    // two of a kind, the later one, the later save.
+    enum Standing { kTableOnly = 0, kIndexOnly = 1, kConfirmed = 2 };
+    struct Choice {
+        int standing = -1;
+        sqlite3_int64 rowid = 0;
+        const Entry* entry = nullptr;
+    };
+    std::map<std::string, Choice, std::less<>> chosen;
+    auto offer = [&chosen](const std::string& key, int standing, sqlite3_int64 rowid, const Entry& e) {
+        Choice& c = chosen[key];
+        if (standing > c.standing || (standing == c.standing && rowid > c.rowid)) c = {standing, rowid, &e};
+    };
+    // Rows carried under two keys (the table's and the index's): one of the two is damaged.
+    std::vector<std::pair<std::string, std::string>> twoKeys;
+    for (auto& row : rows) {
+        const auto& id = row.first;
+        Row& r = row.second;
         if (!r.ok) {
-            ++skipped;
+            ++out.skipped;
             continue;
         }
-        auto [it, fresh] = chosen.try_emplace(r.key, id.first, r.entry);
-        if (fresh) continue;
-        sqlite3_int64 indexed = kLowest;
-        if (byIndex) {
-            sqlite3_reset(byIndex);
-            sqlite3_bind_text(byIndex, 1, r.key.data(), static_cast<int>(r.key.size()), SQLITE_STATIC);
-            if (sqlite3_step(byIndex) == SQLITE_ROW) indexed = sqlite3_column_int64(byIndex, 0);
+        // The keys the index gives this row: its own confirmed, or others when its own is not.
+        const auto [from, to] = indexed.equal_range(id.first);
+        const bool named = from != to;
+        const bool confirmed =
+            !r.key.empty() && std::any_of(from, to, [&r](const auto& p) { return p.second == r.key; });
+        // A key that is not even text, where the index gives the row another: the row's own key is the
+        // damaged one.
+        if (!confirmed && named && !IsKeyText(r.key)) r.key.clear();
+        if (!r.key.empty()) offer(r.key, confirmed ? kConfirmed : kTableOnly, id.first, r.entry);
+        if (!confirmed) {
+            for (auto it = from; it != to; ++it) {
+                offer(it->second, kIndexOnly, id.first, r.entry);
+                if (!r.key.empty()) twoKeys.emplace_back(r.key, it->second);
+            }
         }
-        const bool keepOld = indexed == it->second.first;
-        if (!keepOld && (indexed == id.first || id.first > it->second.first)) it->second = {id.first, r.entry};
+        if (r.key.empty() && !named) ++out.skipped;
     }
-    sqlite3_finalize(byIndex);
-    sqlite3_close(db);
-    for (auto& [key, v] : chosen) out.emplace(key, std::move(v.second));
+    std::set<sqlite3_int64> carried;
+    for (const auto& [key, c] : chosen) {
+        out.entries.emplace(key, *c.entry);
+        carried.insert(c.rowid);
+    }
+    out.rows = carried.size();
+    if (!stored) return out;
+    // The checksum says which of a row's two keys is its own.
+    const std::uint64_t all = SumOf(out.entries);
+    std::uint64_t tableKeys = 0, indexKeys = 0;
+    for (const auto& [tableKey, indexKey] : twoKeys) {
+        if (const auto it = out.entries.find(tableKey); it != out.entries.end()) tableKeys += HashOf(tableKey, it->second);
+        if (const auto it = out.entries.find(indexKey); it != out.entries.end()) indexKeys += HashOf(indexKey, it->second);
+    }
+    if (all == *stored) {
+        out.verified = true;
+    } else if (!twoKeys.empty() && (all - tableKeys == *stored || all - indexKeys == *stored)) {
+        const bool dropTableKeys = all - tableKeys == *stored;
+        for (const auto& [tableKey, indexKey] : twoKeys) out.entries.erase(dropTableKeys ? tableKey : indexKey);
+        out.verified = true;
+    }
     return out;
 }
 
-bool PreferenceStore::OpenFile(std::string& reason, bool& corrupt) {
+bool PreferenceStore::OpenDatabase(Connection& c, const std::filesystem::path& file, Map& out, Verdict& verdict,
+                                   std::string& reason, bool& corrupt) {
     corrupt = false;
+    verdict = {};
     auto fail = [&](sqlite3* db, int rc, std::string_view what) {
         reason = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        // SQLite opens no file whose full path (its side files' included) is longer than it allows.
+        std::error_code ec;
+        const std::size_t length = std::filesystem::absolute(file, ec).string().size();
+        if ((rc & 0xff) == SQLITE_CANTOPEN && length + std::strlen("-journal") >= kMaxSqlitePath) {
+            reason = fmt::format("its path is {} characters long, and SQLite opens no file (with its side files) "
+                                 "whose path is {} or more: a data folder of at most {} characters works",
+                                 length, kMaxSqlitePath,
+                                 kMaxSqlitePath - 1 - std::strlen("/prefs.backup.sqlite3-journal"));
+        }
         // Anything else SQLite refuses in a file it could open (an unknown schema format, say)
         // is damage too.
         corrupt = IsCorruptCode(rc) || (db && !IsOutOfReach(rc));
-        CloseDatabase();
-        entries_.clear();
+        CloseConnection(c);
+        out.clear();
         return false;
     };
     auto failWith = [&](bool isCorrupt, std::string why) {
         reason = std::move(why);
         corrupt = isCorrupt;
-        CloseDatabase();
-        entries_.clear();
+        CloseConnection(c);
+        out.clear();
         return false;
     };
 
     // Only a plain file (or nothing) can be the saved data: a directory or a link that leads
-    // nowhere is out of reach, not damage to be cleared away.
+    // nowhere is out of reach, not damage to be cleared away; a link that leads out of the data
+    // folder is not the game's to write.
     {
         std::error_code ec;
-        const auto st = std::filesystem::status(path_, ec);
+        const auto st = std::filesystem::status(file, ec);
         std::error_code linkEc;
-        const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path_, linkEc));
+        const auto linkSt = std::filesystem::symlink_status(file, linkEc);
+        const bool exists = std::filesystem::exists(linkSt);
         if (exists && st.type() != std::filesystem::file_type::regular) {
             const char* what = st.type() == std::filesystem::file_type::directory ? "a directory"
                                : st.type() == std::filesystem::file_type::not_found ? "a link to nothing"
                                : ec ? "a link that cannot be followed" : "not a plain file";
-            return failWith(false, path_.string() + " is " + what);
+            return failWith(false, file.string() + " is " + what);
         }
-        if (exists && access(path_.c_str(), R_OK | W_OK) != 0) {
-            return failWith(false, path_.string() + " cannot be " +
-                                       (access(path_.c_str(), R_OK) != 0 ? "read" : "written"));
+        if (exists && linkSt.type() == std::filesystem::file_type::symlink) {
+            std::error_code e1, e2;
+            const auto target = std::filesystem::canonical(file, e1);
+            const auto folder = std::filesystem::canonical(file.parent_path(), e2);
+            const auto [end, rest] = std::mismatch(folder.begin(), folder.end(), target.begin(), target.end());
+            if (e1 || e2 || end != folder.end())
+                return failWith(false, file.string() + " is a link to " + target.string() +
+                                           ", outside the data folder; the game writes only inside it");
+        }
+        if (exists && access(file.c_str(), R_OK | W_OK) != 0) {
+            return failWith(false, file.string() + " cannot be " +
+                                       (access(file.c_str(), R_OK) != 0 ? "read" : "written"));
         }
     }
 
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) return fail(db_, rc, "open");
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    int rc = sqlite3_open_v2(file.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return fail(c.db, rc, "open");
+    sqlite3* const db = c.db;
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // Until the file has proved readable, closing must not write a checkpoint into it (nor
     // delete its write-ahead log).
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     // A truncated or damaged file can have a readable first page: check the whole structure, the
     // indexes' agreement with the table included.
     {
         sqlite3_stmt* s = nullptr;
-        rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check(8)", -1, &s, nullptr);
+        rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(8)", -1, &s, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_step(s);
         // The first problem found is enough to say what is wrong.
-        std::string verdict;
+        std::string verdictText;
         if (rc == SQLITE_ROW) {
             const auto* t = sqlite3_column_text(s, 0);
             std::string_view all = t ? reinterpret_cast<const char*>(t) : "";
@@ -463,7 +852,7 @@ bool PreferenceStore::OpenFile(std::string& reason, bool& corrupt) {
                 const std::string_view line = all.substr(0, all.find('\n'));
                 all.remove_prefix(std::min(all.size(), line.size() + 1));
                 if (!line.starts_with("***")) {
-                    verdict = line;
+                    verdictText = line;
                     break;
                 }
             }
@@ -471,18 +860,18 @@ bool PreferenceStore::OpenFile(std::string& reason, bool& corrupt) {
         if (rc != SQLITE_ROW) {
             const int code = rc;
             sqlite3_finalize(s);
-            return fail(db_, code, "check");
+            return fail(db, code, "check");
         }
         sqlite3_finalize(s);
-        if (verdict != "ok") return failWith(true, "check: " + verdict);
+        if (verdictText != "ok") return failWith(true, "check: " + verdictText);
     }
     // SQLite keeps its pages whole: a file that is not a whole number of them lost its end.
     {
         std::error_code ec;
-        const auto size = std::filesystem::file_size(path_, ec);
+        const auto size = std::filesystem::file_size(file, ec);
         sqlite3_stmt* s = nullptr;
         sqlite3_int64 pageSize = 0;
-        if (sqlite3_prepare_v2(db_, "PRAGMA page_size", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
             pageSize = sqlite3_column_int64(s, 0);
         sqlite3_finalize(s);
         if (!ec && pageSize > 0 && size % static_cast<std::uintmax_t>(pageSize) != 0)
@@ -490,27 +879,28 @@ bool PreferenceStore::OpenFile(std::string& reason, bool& corrupt) {
                                       std::to_string(pageSize) + "-byte pages");
     }
     // The file can be written (checked above), yet SQLite will only read it: its header is damaged.
-    if (sqlite3_db_readonly(db_, "main") == 1) return failWith(true, "SQLite opens the file read-only");
+    if (sqlite3_db_readonly(db, "main") == 1) return failWith(true, "SQLite opens the file read-only");
 
     // The schema: an empty file gets the table; a file with other tables, or an `entries` of
     // another shape, is not ours.
     {
         sqlite3_stmt* s = nullptr;
-        rc = sqlite3_prepare_v2(db_, "SELECT count(*), sum(type = 'table' AND name = 'entries') FROM sqlite_master",
+        rc = sqlite3_prepare_v2(db, "SELECT count(*), sum(type = 'table' AND name = 'entries') FROM sqlite_master",
                                 -1, &s, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_step(s);
         const int objects = rc == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
         const int tables = rc == SQLITE_ROW ? sqlite3_column_int(s, 1) : 0;
         sqlite3_finalize(s);
-        if (rc != SQLITE_ROW) return fail(db_, rc, "read the schema");
+        if (rc != SQLITE_ROW) return fail(db, rc, "read the schema");
         if (objects == 0) {
-            rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-            if (rc == SQLITE_OK) rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
-            if (rc != SQLITE_OK) return fail(db_, rc, "create the table");
+            rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK) rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK) rc = sqlite3_exec(db, kCreateChecksum, nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) return fail(db, rc, "create the table");
         } else if (tables != 1) {
             return failWith(true, "the file holds no `entries` table");
         } else {
-            rc = sqlite3_prepare_v2(db_, "SELECT name, pk, \"notnull\" FROM pragma_table_info('entries') ORDER BY cid",
+            rc = sqlite3_prepare_v2(db, "SELECT name, pk, \"notnull\" FROM pragma_table_info('entries') ORDER BY cid",
                                     -1, &s, nullptr);
             struct Col {
                 const char* name;
@@ -527,73 +917,211 @@ bool PreferenceStore::OpenFile(std::string& reason, bool& corrupt) {
                 ++n;
             }
             sqlite3_finalize(s);
-            if (shape && rc != SQLITE_DONE) return fail(db_, rc, "read the schema");
+            if (shape && rc != SQLITE_DONE) return fail(db, rc, "read the schema");
             if (!shape || n != 3) return failWith(true, "the `entries` table has another shape");
             // The same columns, and exactly the table this store makes: a damaged byte in its
             // definition (a kind name in the CHECK, say) would refuse every later save.
-            rc = sqlite3_prepare_v2(db_, "SELECT count(*), sum(type = 'table' AND sql = ?1), "
-                                         "sum(type = 'index' AND name = 'sqlite_autoindex_entries_1') FROM sqlite_master",
+            // Tables a later version of the game adds are left alone.
+            rc = sqlite3_prepare_v2(db, "SELECT sum(name = 'entries' AND type = 'table' AND sql = ?1), "
+                                        "sum(type = 'index' AND name = 'sqlite_autoindex_entries_1'), "
+                                        "sum(name = 'checksum'), sum(name = 'checksum' AND type = 'table' AND sql = ?2) "
+                                        "FROM sqlite_master",
                                     -1, &s, nullptr);
             if (rc == SQLITE_OK) sqlite3_bind_text(s, 1, kCreateTable, -1, SQLITE_STATIC);
+            if (rc == SQLITE_OK) sqlite3_bind_text(s, 2, kCreateChecksum, -1, SQLITE_STATIC);
             if (rc == SQLITE_OK) rc = sqlite3_step(s);
-            const bool ours = rc == SQLITE_ROW && sqlite3_column_int(s, 0) == 2 && sqlite3_column_int(s, 1) == 1 &&
-                              sqlite3_column_int(s, 2) == 1;
+            const bool ours = rc == SQLITE_ROW && sqlite3_column_int(s, 0) == 1 && sqlite3_column_int(s, 1) == 1;
+            const int checksums = rc == SQLITE_ROW ? sqlite3_column_int(s, 2) : 0;
+            const bool checksumOurs = rc == SQLITE_ROW && sqlite3_column_int(s, 3) == checksums;
             sqlite3_finalize(s);
-            if (rc != SQLITE_ROW) return fail(db_, rc, "read the schema");
+            if (rc != SQLITE_ROW) return fail(db, rc, "read the schema");
             if (!ours) return failWith(true, "the `entries` table is not defined the way the game defines it");
+            if (!checksumOurs || checksums > 1)
+                return failWith(true, "the `checksum` table is not defined the way the game defines it");
+            if (checksums == 0) {
+                // Saved before there were checksums: the table comes now, its row with the next commit.
+                rc = sqlite3_exec(db, kCreateChecksum, nullptr, nullptr, nullptr);
+                if (rc != SQLITE_OK) return fail(db, rc, "create the checksum table");
+            }
         }
     }
 
     // The file is ours: the write-ahead log makes every commit all-or-nothing.
-    rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(db_, rc, "configure");
+    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(db, rc, "configure");
 
     // Load everything; reads come from memory from now on.
     {
         sqlite3_stmt* s = nullptr;
-        rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM entries", -1, &s, nullptr);
+        rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM entries", -1, &s, nullptr);
         std::size_t skipped = 0;
         std::string key;
+        std::optional<std::uint64_t> stored;
         while (rc == SQLITE_OK || rc == SQLITE_ROW) {
             rc = sqlite3_step(s);
             if (rc != SQLITE_ROW) break;
             Entry e;
-            if (ParseRow(s, 0, key, e, false)) entries_.insert_or_assign(key, std::move(e));
-            else ++skipped;
+            if (!ParseRow(s, 0, key, e, false)) {
+                ++skipped;
+            } else {
+                e.savedHash = HashOf(key, e);
+                out.insert_or_assign(key, std::move(e));
+            }
         }
         const int code = rc;
         if (code != SQLITE_DONE) {
-            reason = std::string("read the entries: ") + sqlite3_errmsg(db_);
+            reason = std::string("read the entries: ") + sqlite3_errmsg(db);
             sqlite3_finalize(s);
             return failWith(!IsOutOfReach(code), reason);
         }
         sqlite3_finalize(s);
         if (skipped > 0) {
             Log::Warning("saved data {}: ignored {} entries whose key or value does not fit their kind",
-                         path_.string(), skipped);
+                         file.string(), skipped);
         }
+        verdict.sum = SumOf(out);
+        bool present = false;
+        stored = StoredSum(db, present);
+        verdict.hasChecksum = stored.has_value();
+        verdict.matches = stored && *stored == verdict.sum;
     }
 
     const std::pair<const char*, sqlite3_stmt**> statements[] = {
-        {kUpsert, &upsert_},           {kDelete, &delete_},     {kDeleteAll, &deleteAll_},
-        {"BEGIN IMMEDIATE", &begin_}, {"COMMIT", &commit_}, {"ROLLBACK", &rollback_},
+        {kUpsert, &c.upsert},           {kDelete, &c.remove},    {kDeleteAll, &c.removeAll},
+        {"BEGIN IMMEDIATE", &c.begin}, {"COMMIT", &c.commit}, {"ROLLBACK", &c.rollback},
+        {kSetChecksum, &c.setChecksum},
     };
     for (const auto& [sql, stmt] : statements) {
-        rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
-        if (rc != SQLITE_OK) return fail(db_, rc, "prepare");
+        rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+        if (rc != SQLITE_OK) return fail(db, rc, "prepare");
     }
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return true;
 }
+
+namespace {
+
+constexpr const char* kRecoveryNote = ".recovery";
+constexpr const char* kRecoveringSuffix = ".recovering";
+
+bool SameEntries(const auto& a, const auto& b) {
+    auto live = [](const auto& m) {
+        std::size_t n = 0;
+        for (const auto& [k, e] : m) n += e.kind != std::remove_cvref_t<decltype(e)>{}.kind;
+        return n;
+    };
+    if (live(a) != live(b)) return false;
+    for (const auto& [key, e] : a) {
+        if (e.kind == std::remove_cvref_t<decltype(e)>{}.kind) continue;
+        const auto it = b.find(key);
+        if (it == b.end() || it->second.kind != e.kind || it->second.intValue != e.intValue ||
+            !(it->second.floatValue == e.floatValue) || it->second.stringValue != e.stringValue)
+            return false;
+    }
+    return true;
+}
+
+// The set-aside file a recovery that did not finish was working from, named by its note; empty
+// when there is none (or the note names anything but a set-aside file of this folder).
+std::filesystem::path UnfinishedRecovery(const std::filesystem::path& db) {
+    std::string name;
+    if (!ReadBytes(WithSuffix(db, kRecoveryNote), name)) return {};
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    const std::string prefix = db.filename().string() + ".corrupt-";
+    if (!name.starts_with(prefix) || name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
+        return {};
+    const std::filesystem::path aside = db.parent_path() / name;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::symlink_status(aside, ec)) ? aside
+                                                                                           : std::filesystem::path();
+}
+
+} // namespace
+
+namespace {
+
+// The newest set-aside copy in the folder of `db` (by the time in its name); empty when none.
+std::filesystem::path NewestSetAside(const std::filesystem::path& db) {
+    const std::string prefix = db.filename().string() + ".corrupt-";
+    std::filesystem::path newest;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(db.parent_path(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (!name.starts_with(prefix) || name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal") ||
+            name.ends_with(".rebuilt"))
+            continue;
+        if (!e.is_regular_file(ec)) continue;
+        if (newest.empty() || name > newest.filename().string()) newest = e.path();
+    }
+    return newest;
+}
+
+} // namespace
 
 void PreferenceStore::Open() {
     // SQLite's recovery discards a side file it cannot use; keep a second name for each, so that
     // if the database then proves unreadable they can be set aside with it.
     const SideFileSnapshot snapshot(path_);
+    const std::filesystem::path unfinished = UnfinishedRecovery(path_);
     std::string reason;
     bool corrupt = false;
-    if (OpenFile(reason, corrupt)) return;
+    Verdict verdict;
+    const bool opened = OpenDatabase(main_, path_, entries_, verdict, reason, corrupt);
+    if (!unfinished.empty()) {
+        if (opened && verdict.matches) {
+            // The fresh file was swapped in; only the note was left.
+            std::error_code ec;
+            std::filesystem::remove(WithSuffix(path_, kRecoveryNote), ec);
+        } else {
+            if (main_.db) sqlite3_db_config(main_.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            CloseConnection(main_);
+            entries_.clear();
+            Recover("a repair of it was cut short", unfinished, true);
+            return;
+        }
+    }
+    if (opened && entries_.empty() && !verdict.hasChecksum) {
+        // A file holding nothing, never saved by this version, beside a set-aside copy holding
+        // entries: an older version's repair stopped before it carried them over. Finish it.
+        if (const std::filesystem::path aside = NewestSetAside(path_); !aside.empty()) {
+            const std::size_t held = ReadWhatCanBeRead(aside).entries.size();
+            if (held > 0) {
+                sqlite3_db_config(main_.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+                CloseConnection(main_);
+                Recover("it holds nothing, and an earlier repair did not carry over the " + std::to_string(held) +
+                            " entries of " + aside.filename().string(),
+                        aside, true);
+                return;
+            }
+        }
+    }
+    if (opened) {
+        // The backup: what it holds, and whether its checksum vouches for it.
+        Map copy;
+        Verdict copyVerdict;
+        std::string copyReason;
+        bool copyCorrupt = false;
+        std::error_code ec;
+        const bool hasCopy = std::filesystem::exists(std::filesystem::symlink_status(backupPath_, ec));
+        const bool copyOpened =
+            hasCopy && OpenDatabase(backup_, backupPath_, copy, copyVerdict, copyReason, copyCorrupt);
+        const bool copyGood = copyOpened && copyVerdict.matches;
+        sum_ = verdict.sum;
+        if (verdict.matches || (!verdict.hasChecksum && !copyGood)) {
+            checksumPending_ = !verdict.matches;
+            if (!copyGood || !SameEntries(entries_, copy)) RefreshBackup();
+            if (checksumPending_) Commit(false);
+            return;
+        }
+        // A value changed where nothing wrote it (or the checksum went with it).
+        reason = verdict.hasChecksum ? "its entries do not match their checksum"
+                                     : "its checksum entry is gone, though its backup has one";
+        sqlite3_db_config(main_.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        CloseConnection(main_);
+        entries_.clear();
+        corrupt = true;
+    }
     if (!corrupt) {
         StopSaving(reason);
         return;
@@ -605,63 +1133,157 @@ void PreferenceStore::Open() {
         StopSaving(std::string(e.what()) + " (" + reason + ")");
         return;
     }
-    RecoverFrom(aside, reason);
+    Recover(reason, aside);
 }
 
-void PreferenceStore::Recover(const std::string& reason) {
-    // The damaged file goes aside as it is: no checkpoint on the way out, its log goes with it.
-    if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    CloseDatabase();
-    std::filesystem::path aside;
-    try {
-        const SideFileSnapshot snapshot(path_);
-        aside = SetAside(path_, snapshot);
-    } catch (const PreferenceStoreError& e) {
-        StopSaving(std::string(e.what()) + " (" + reason + ")");
-        return;
-    }
-    RecoverFrom(aside, reason);
-}
-
-void PreferenceStore::RecoverFrom(const std::filesystem::path& aside, const std::string& reason) {
+void PreferenceStore::Recover(const std::string& reason, std::filesystem::path aside, bool resumed) {
+    namespace fs = std::filesystem;
     ++recoveries_;
-    std::size_t skipped = 0;
-    Map salvaged = ReadWhatCanBeRead(aside, skipped);
-    const std::size_t recovered = salvaged.size();
+    // The damaged file stays as it is: no checkpoint on the way out, its log stays with it.
+    if (main_.db) sqlite3_db_config(main_.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    CloseConnection(main_);
+    const fs::path note = WithSuffix(path_, kRecoveryNote);
+    const fs::path fresh = WithSuffix(path_, kRecoveringSuffix);
+    if (aside.empty()) {
+        try {
+            const SideFileSnapshot snapshot(path_);
+            aside = SetAside(path_, snapshot);
+        } catch (const PreferenceStoreError& e) {
+            StopSaving(std::string(e.what()) + " (" + reason + ")");
+            return;
+        }
+    }
+    std::error_code ec;
+    auto undo = [&] {
+        for (const char* side : {"", "-journal", "-wal", "-shm"}) fs::remove(WithSuffix(fresh, side), ec);
+        if (!resumed) {
+            // Nothing was changed: the damaged set stays under its own name alone.
+            for (const char* side : {"", "-wal", "-journal", "-shm"}) fs::remove(WithSuffix(aside, side), ec);
+            fs::remove(note, ec);
+        }
+    };
+
+    // What to start from: what the damaged file still holds when its checksum vouches for it, else
+    // the backup when its checksum does, else all that could be read.
+    Salvage salvage = ReadWhatCanBeRead(aside);
+    Map copy;
+    Verdict copyVerdict;
+    {
+        std::string copyReason;
+        bool copyCorrupt = false;
+        CloseConnection(backup_);
+        if (fs::exists(fs::symlink_status(backupPath_, ec)))
+            OpenDatabase(backup_, backupPath_, copy, copyVerdict, copyReason, copyCorrupt);
+    }
+    std::string source;
+    Map start;
+    std::size_t restored = 0;
+    if (salvage.verified || !copyVerdict.matches) {
+        source = fmt::format("{} entries were recovered from it{}{}", salvage.rows,
+                             salvage.entries.size() > salvage.rows
+                                 ? fmt::format(" ({} of them under a second key, the one its key index gives them)",
+                                               salvage.entries.size() - salvage.rows)
+                                 : std::string(),
+                             salvage.skipped ? fmt::format(", {} could not be read", salvage.skipped) : std::string());
+        if (salvage.hasChecksum && !salvage.verified) source += ", though they do not all match its checksum";
+        start = std::move(salvage.entries);
+    } else {
+        for (const auto& [key, e] : copy) {
+            const auto it = salvage.entries.find(key);
+            if (it == salvage.entries.end() || it->second.kind != e.kind || it->second.intValue != e.intValue ||
+                !(it->second.floatValue == e.floatValue) || it->second.stringValue != e.stringValue)
+                ++restored;
+        }
+        source = fmt::format("{} entries were read from its backup {}, {} of them lost or changed in the damaged file",
+                             copy.size(), backupPath_.filename().string(), restored);
+        start = std::move(copy);
+    }
     if (!clearedSinceOpen_) {
         // What the game holds (tombstones of its deletions too) wins over the old file.
-        for (auto& [key, e] : salvaged) entries_.try_emplace(key, std::move(e));
+        for (auto& [key, e] : start) entries_.try_emplace(key, std::move(e));
     }
-
-    // Everything live goes into the fresh file in one commit.
-    Map held = std::move(entries_);
-    entries_.clear();
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.kind == Kind::Deleted) it = entries_.erase(it);
+        else ++it;
+    }
     dirty_.clear();
     deleteAllPending_ = false;
-    std::string freshReason;
-    bool corrupt = false;
-    const bool opened = OpenFile(freshReason, corrupt);
-    entries_ = std::move(held);
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->second.kind == Kind::Deleted) {
-            it = entries_.erase(it);
-            continue;
-        }
-        it->second.dirty = false;
-        MarkDirty(it);
-        ++it;
-    }
-    if (!opened) {
-        StopSaving("the damaged saved data was moved aside to " + aside.string() +
-                   ", but no fresh file can be made (" + freshReason + ")");
+    for (auto& [key, e] : entries_) e.dirty = false;
+
+    // The note first, so that a start after a kill from here on finishes this recovery.
+    if (!resumed && !WriteBytes(note, aside.filename().string() + "\n")) {
+        const std::string why = std::strerror(errno);
+        undo();
+        StopSaving(fmt::format("it is damaged ({}) and cannot be repaired now ({}); it stays as it was, and the "
+                               "game plays on with what could be read",
+                               reason, why));
         return;
     }
-    Log::Error("the saved data {} is damaged ({}); it was moved aside to {} and the game goes on with fresh saved "
-               "data: {} entries were recovered from it{}; what the game holds goes on top",
-               path_.string(), reason, aside.string(), recovered,
-               skipped ? fmt::format(", {} could not be read", skipped) : std::string());
+    SyncPath(path_.parent_path(), true);
+
+    // The fresh file, whole and on disk before it takes the name.
+    std::string freshReason;
+    {
+        for (const char* side : {"", "-journal", "-wal", "-shm"}) fs::remove(WithSuffix(fresh, side), ec);
+        Connection c;
+        Map none;
+        Verdict v;
+        bool freshCorrupt = false;
+        if (OpenDatabase(c, fresh, none, v, freshReason, freshCorrupt)) {
+            std::uint64_t sum = 0;
+            for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+                it->second.savedHash = HashOf(it->first, it->second);
+                sum += it->second.savedHash;
+                MarkDirty(it);
+            }
+            if (WriteBatch(c, true, sum) != SQLITE_DONE) freshReason = lastError_;
+            sum_ = sum;
+            CloseConnection(c); // checkpoints the log into the file and removes it
+            if (freshReason.empty() && fs::exists(WithSuffix(fresh, "-wal"), ec)) freshReason = "its log stays apart";
+            if (freshReason.empty() && !SyncPath(fresh, false)) freshReason = std::strerror(errno);
+        } else if (freshReason.empty()) {
+            freshReason = "it cannot be made";
+        }
+    }
+    for (auto it : dirty_) it->second.dirty = false;
+    dirty_.clear();
+    if (!freshReason.empty()) {
+        undo();
+        for (auto& [key, e] : entries_) e.savedHash = 0;
+        StopSaving(fmt::format("it is damaged ({}) and there is no room to repair it ({}); it stays as it was, and "
+                               "the game plays on with what could be read: {}",
+                               reason, freshReason, source));
+        return;
+    }
+    // The commit point: the damaged file's own logs go (they are kept with the set-aside copy), then
+    // the fresh file takes the name.
+    for (const char* side : {"-wal", "-journal", "-shm"}) fs::remove(WithSuffix(path_, side), ec);
+    fs::rename(fresh, path_, ec);
+    if (ec) {
+        const std::string why = ec.message();
+        undo();
+        StopSaving(fmt::format("it is damaged ({}) and the repaired file cannot take its place ({})", reason, why));
+        return;
+    }
+    SyncPath(path_.parent_path(), true);
+    fs::remove(note, ec);
+
+    // Open it as the game's file, with what the game holds.
+    Map loaded;
+    Verdict verdict;
+    std::string openReason;
+    bool corrupt = false;
+    if (!OpenDatabase(main_, path_, loaded, verdict, openReason, corrupt)) {
+        StopSaving("the repaired saved data cannot be opened (" + openReason + ")");
+        return;
+    }
+    for (auto& [key, e] : entries_) e.savedHash = HashOf(key, e);
+    sum_ = verdict.sum;
+    Log::Error("the saved data {} is damaged ({}); it was moved aside to {} and the game goes on with fresh saved data: "
+               "{}; what the game holds goes on top",
+               path_.string(), reason, aside.string(), source);
     failing_ = false;
-    Commit(true);
+    RefreshBackup();
 }
 
 void PreferenceStore::StopSaving(const std::string& why, bool warnOnly) {
@@ -671,8 +1293,7 @@ void PreferenceStore::StopSaving(const std::string& why, bool warnOnly) {
     if (!path_.empty()) {
         std::error_code ec;
         if (std::filesystem::is_regular_file(path_, ec) && access(path_.c_str(), R_OK) == 0) {
-            std::size_t skipped = 0;
-            for (auto& [key, e] : ReadWhatCanBeRead(path_, skipped)) entries_.try_emplace(key, std::move(e));
+            for (auto& [key, e] : ReadWhatCanBeRead(path_).entries) entries_.try_emplace(key, std::move(e));
         }
     }
     if (warnOnly) Log::Warning("{}", why);
@@ -680,13 +1301,64 @@ void PreferenceStore::StopSaving(const std::string& why, bool warnOnly) {
                     "this time", path_.string(), why);
 }
 
-void PreferenceStore::CloseDatabase() {
-    for (sqlite3_stmt** s : {&upsert_, &delete_, &deleteAll_, &begin_, &commit_, &rollback_}) {
+void PreferenceStore::CloseConnection(Connection& c) {
+    for (sqlite3_stmt** s : {&c.upsert, &c.remove, &c.removeAll, &c.begin, &c.commit, &c.rollback, &c.setChecksum}) {
         sqlite3_finalize(*s);
         *s = nullptr;
     }
-    if (db_) sqlite3_close(db_);
-    db_ = nullptr;
+    if (c.db) sqlite3_close(c.db);
+    c.db = nullptr;
+}
+
+void PreferenceStore::CloseDatabase() {
+    CloseConnection(main_);
+    CloseConnection(backup_);
+}
+
+bool PreferenceStore::RefreshBackup() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!backup_.db) {
+        Map ignored;
+        Verdict v;
+        std::string why;
+        bool corrupt = false;
+        if (!OpenDatabase(backup_, backupPath_, ignored, v, why, corrupt)) {
+            if (!corrupt) {
+                DropBackup(why);
+                return false;
+            }
+            // A damaged backup is only a copy: start it again.
+            for (const char* side : {"", "-wal", "-journal", "-shm"}) fs::remove(WithSuffix(backupPath_, side), ec);
+            if (!OpenDatabase(backup_, backupPath_, ignored, v, why, corrupt)) {
+                DropBackup(why);
+                return false;
+            }
+        }
+    }
+    // Every entry the file holds (nothing is pending here), written over an emptied table in one
+    // transaction.
+    std::vector<Map::iterator> all;
+    all.reserve(entries_.size());
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+        if (it->second.kind != Kind::Deleted && !it->second.dirty) all.push_back(it);
+    std::swap(all, dirty_);
+    const bool wasPending = deleteAllPending_;
+    deleteAllPending_ = true;
+    const int rc = WriteBatch(backup_, false, sum_);
+    std::swap(all, dirty_);
+    deleteAllPending_ = wasPending;
+    if (rc != SQLITE_DONE) {
+        DropBackup(lastError_);
+        return false;
+    }
+    return true;
+}
+
+void PreferenceStore::DropBackup(const std::string& why) {
+    CloseConnection(backup_);
+    Log::Warning("the backup of the saved data {} cannot be kept ({}); the game saves without it this time",
+                 backupPath_.string(), why);
 }
 
 // ---- reads --------------------------------------------------------------------------------------
@@ -816,8 +1488,50 @@ bool PreferenceStore::CommitIfDirty() { return Commit(false); }
 
 bool PreferenceStore::Flush() { return Commit(true); }
 
+int PreferenceStore::WriteBatch(Connection& c, bool fullSync, std::uint64_t sum) {
+    if (fullSync) sqlite3_exec(c.db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    auto run = [](sqlite3_stmt* s) {
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        return rc;
+    };
+    auto bindText = [](sqlite3_stmt* s, int i, std::string_view text) {
+        sqlite3_bind_text(s, i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    };
+    int rc = run(c.begin);
+    if (rc == SQLITE_DONE && deleteAllPending_) rc = run(c.removeAll);
+    for (std::size_t i = 0; rc == SQLITE_DONE && i < dirty_.size(); ++i) {
+        const std::string& key = dirty_[i]->first;
+        const Entry& e = dirty_[i]->second;
+        sqlite3_stmt* s = e.kind == Kind::Deleted ? c.remove : c.upsert;
+        bindText(s, 1, key);
+        if (e.kind != Kind::Deleted) {
+            sqlite3_bind_text(s, 2, KindName(static_cast<int>(e.kind)), -1, SQLITE_STATIC);
+            switch (e.kind) {
+            case Kind::Int: sqlite3_bind_int(s, 3, e.intValue); break;
+            case Kind::Float: sqlite3_bind_double(s, 3, static_cast<double>(e.floatValue)); break;
+            default: bindText(s, 3, e.stringValue); break;
+            }
+        }
+        rc = run(s);
+        sqlite3_clear_bindings(s);
+    }
+    if (rc == SQLITE_DONE) {
+        SumToText(sum, sumText_);
+        bindText(c.setChecksum, 1, std::string_view(sumText_, 16));
+        rc = run(c.setChecksum);
+        sqlite3_clear_bindings(c.setChecksum);
+    }
+    if (rc == SQLITE_DONE) rc = run(c.commit);
+    const int result = rc;
+    if (rc != SQLITE_DONE) lastError_ = sqlite3_errmsg(c.db);
+    if (rc != SQLITE_DONE && !sqlite3_get_autocommit(c.db)) run(c.rollback);
+    if (fullSync) sqlite3_exec(c.db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    return result;
+}
+
 bool PreferenceStore::Commit(bool fullSync) {
-    if (!db_) {
+    if (!main_.db) {
         // In memory (or closed, where nothing can be pending): nothing to write.
         for (auto it : dirty_) {
             it->second.dirty = false;
@@ -827,48 +1541,29 @@ bool PreferenceStore::Commit(bool fullSync) {
         deleteAllPending_ = false;
         return true;
     }
-    if (!IsDirty()) {
+    if (!IsDirty() && !checksumPending_) {
         if (fullSync && unsynced_) {
             // Earlier commits sit in the write-ahead log without a sync; a checkpoint syncs the log
             // and then the database.
-            const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            const int rc = sqlite3_wal_checkpoint_v2(main_.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             if (rc != SQLITE_OK) {
-                Log::Error("could not sync the saved data {}: {}", path_.string(), sqlite3_errmsg(db_));
+                Log::Error("could not sync the saved data {}: {}", path_.string(), sqlite3_errmsg(main_.db));
                 return false;
             }
+            if (backup_.db) sqlite3_wal_checkpoint_v2(backup_.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             unsynced_ = false;
         }
         return true;
     }
 
-    if (fullSync) sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-
-    auto run = [](sqlite3_stmt* s) {
-        const int rc = sqlite3_step(s);
-        sqlite3_reset(s);
-        return rc;
-    };
-    int rc = run(begin_);
-    if (rc == SQLITE_DONE && deleteAllPending_) rc = run(deleteAll_);
-    for (std::size_t i = 0; rc == SQLITE_DONE && i < dirty_.size(); ++i) {
-        const std::string& key = dirty_[i]->first;
-        const Entry& e = dirty_[i]->second;
-        sqlite3_stmt* s = e.kind == Kind::Deleted ? delete_ : upsert_;
-        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (e.kind != Kind::Deleted) {
-            sqlite3_bind_text(s, 2, KindName(static_cast<int>(e.kind)), -1, SQLITE_STATIC);
-            switch (e.kind) {
-            case Kind::Int: sqlite3_bind_int(s, 3, e.intValue); break;
-            case Kind::Float: sqlite3_bind_double(s, 3, static_cast<double>(e.floatValue)); break;
-            default:
-                sqlite3_bind_text(s, 3, e.stringValue.data(), static_cast<int>(e.stringValue.size()), SQLITE_STATIC);
-                break;
-            }
-        }
-        rc = run(s);
-        sqlite3_clear_bindings(s);
+    // The checksum after this commit: each changed entry's share replaces the one it had.
+    std::uint64_t sum = deleteAllPending_ ? 0 : sum_;
+    for (auto it : dirty_) {
+        Entry& e = it->second;
+        e.pendingHash = HashOf(it->first, e);
+        sum += e.pendingHash - e.savedHash;
     }
-    if (rc == SQLITE_DONE) rc = run(commit_);
+    const int rc = WriteBatch(main_, fullSync, sum);
 
     if (rc != SQLITE_DONE) {
         const int primary = rc & 0xff;
@@ -876,8 +1571,7 @@ bool PreferenceStore::Commit(bool fullSync) {
         // is damaged as surely as when SQLite says so.
         if (IsCorruptCode(rc) || primary == SQLITE_READONLY || primary == SQLITE_CONSTRAINT) {
             // The file went bad under the game: replace it now, keeping all the game holds.
-            const std::string reason = std::string("a save failed: ") + sqlite3_errmsg(db_);
-            if (!sqlite3_get_autocommit(db_)) run(rollback_);
+            const std::string reason = "a save failed: " + lastError_;
             if (recoveries_ >= kMaxRecoveries) {
                 StopSaving("the fresh saved data went bad again (" + reason + ")");
                 return Commit(fullSync);
@@ -887,20 +1581,25 @@ bool PreferenceStore::Commit(bool fullSync) {
         }
         if (!failing_) {
             Log::Error("could not save {} changed preferences to {} ({}); keeping them and trying again",
-                       dirty_.size() + (deleteAllPending_ ? 1 : 0), path_.string(), sqlite3_errmsg(db_));
+                       dirty_.size() + (deleteAllPending_ ? 1 : 0), path_.string(), lastError_);
         }
         failing_ = true;
-        if (!sqlite3_get_autocommit(db_)) run(rollback_);
-        if (fullSync) sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         return false;
     }
-    if (fullSync) sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    // The second copy gets the same changes (a kill between the two leaves it one commit behind,
+    // which the next start mends).
+    if (backup_.db && WriteBatch(backup_, fullSync, sum) != SQLITE_DONE) DropBackup(lastError_);
 
     // Deleted entries stay as tombstones: should the file go bad later, they tell the recovery
     // that these keys are gone.
-    for (auto it : dirty_) it->second.dirty = false;
+    for (auto it : dirty_) {
+        it->second.dirty = false;
+        it->second.savedHash = it->second.pendingHash;
+    }
+    sum_ = sum;
     dirty_.clear();
     deleteAllPending_ = false;
+    checksumPending_ = false;
     unsynced_ = !fullSync;
     if (failing_) Log::Info("saving preferences to {} works again", path_.string());
     failing_ = false;
@@ -909,7 +1608,7 @@ bool PreferenceStore::Commit(bool fullSync) {
 
 void PreferenceStore::Close() {
     if (closed_) return;
-    if (db_) {
+    if (main_.db) {
         if (!Commit(false)) {
             Log::Error("{} changed preferences could not be saved to {} and are lost",
                        dirty_.size() + (deleteAllPending_ ? 1 : 0), path_.string());

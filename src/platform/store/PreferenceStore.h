@@ -24,6 +24,25 @@
 // and everything the game holds (all it read and wrote since the store opened) is written over
 // them in the same commit: only what the disk really destroyed is lost. One error goes to the log.
 //
+// Recovery cannot be interrupted into loss: the damaged set is first given a second name
+// (prefs.sqlite3.corrupt-<UTC time>, a hard link where the file system has them) and a note
+// (prefs.sqlite3.recovery) names it; the entries are written into prefs.sqlite3.recovering, which is
+// synced with its folder and only then renamed over prefs.sqlite3 (the rename is the commit point).
+// A start that finds the note finishes the recovery from the set it names. When the fresh file
+// cannot be written (a full disk), the damaged file stays where it was and the game plays on in
+// memory with what could be read.
+//
+// A second copy. Every commit that changes progress is applied to prefs.backup.sqlite3 as well, and
+// both files hold a checksum over their entries (the one row of a second table,
+// checksum(entries TEXT NOT NULL): 16 hexadecimal digits). A file whose entries do not match its checksum is damaged: its entries come from the
+// copy that does match. A file without a checksum (made before there was one) is taken as it is
+// when there is no checksummed backup beside it. The backup is brought up to date at every start.
+//
+// Reading a damaged file, the store reads the table's rows and the key index apart: a row whose key
+// the index names otherwise is carried under the index's key too (and the checksum decides between
+// them when there is one). When the first page (header and schema) cannot be read, the store puts
+// the first page it would write itself in front of the other pages and reads them through it.
+//
 // Saved data that cannot be written at all (the folder or the file cannot be written or created, a
 // directory or a broken link where the file should be) leaves a store that keeps everything in
 // memory: the game plays on, reading what could be read, and one error says that progress will
@@ -71,6 +90,7 @@ public:
     static constexpr std::size_t kMaxKeyBytes = 256;
     static constexpr std::size_t kMaxStringBytes = std::size_t{1} << 20;
     static constexpr const char* kFileName = "prefs.sqlite3";
+    static constexpr const char* kBackupFileName = "prefs.backup.sqlite3";
 
     // Opens (or creates) <dataDir>/prefs.sqlite3, creating dataDir if needed, as the folder's one
     // writer. Throws PreferenceStoreError only for an empty path: saved data that is damaged is set
@@ -121,11 +141,13 @@ public:
     void Close();
 
     bool IsDirty() const { return deleteAllPending_ || !dirty_.empty(); }
+    // True while commits also reach the backup.
+    bool IsBackingUp() const { return backup_.db != nullptr; }
     // True when commits write nothing: a store made by InMemory(), or saved data that cannot be
     // written or belongs to another copy of the game.
     bool IsInMemory() const { return inMemory_; }
     // True while commits reach the file.
-    bool IsSaving() const { return db_ != nullptr; }
+    bool IsSaving() const { return main_.db != nullptr; }
     // The database file; empty for a store made by InMemory().
     const std::filesystem::path& DatabasePath() const { return path_; }
 
@@ -137,8 +159,36 @@ private:
         std::int32_t intValue = 0;
         float floatValue = 0.0f;
         std::string stringValue;
+        std::uint64_t savedHash = 0;   // this entry's share of the file's checksum (0: not in the file)
+        std::uint64_t pendingHash = 0; // its share once the pending commit is written
     };
     using Map = std::map<std::string, Entry, std::less<>>;
+
+    // One open database with the statements a commit runs on it, prepared once.
+    struct Connection {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* upsert = nullptr;
+        sqlite3_stmt* remove = nullptr;
+        sqlite3_stmt* removeAll = nullptr;
+        sqlite3_stmt* begin = nullptr;
+        sqlite3_stmt* commit = nullptr;
+        sqlite3_stmt* rollback = nullptr;
+        sqlite3_stmt* setChecksum = nullptr;
+    };
+    // What a file's checksum entry says about the entries read with it.
+    struct Verdict {
+        bool hasChecksum = false;
+        bool matches = false;
+        std::uint64_t sum = 0; // of the entries read
+    };
+    // What could be read from a damaged file.
+    struct Salvage {
+        Map entries;
+        std::size_t rows = 0;    // the rows they came from (a row can be carried under two keys)
+        std::size_t skipped = 0;
+        bool verified = false;  // its checksum is there and matches (perhaps once a doubtful key was dropped)
+        bool hasChecksum = false;
+    };
 
     struct InMemoryTag {};
     explicit PreferenceStore(InMemoryTag);
@@ -153,36 +203,47 @@ private:
     void CheckWritable() const;
 
     void Open();
-    // Opens path_, checks it and loads every entry into entries_. On failure nothing is left open;
-    // `corrupt` says whether the file is damaged (rather than out of reach).
-    bool OpenFile(std::string& reason, bool& corrupt);
-    // Damaged saved data: sets the file aside, starts a fresh one holding what could be read from
-    // the old one with everything the game holds on top, and commits it.
-    void Recover(const std::string& reason);
-    void RecoverFrom(const std::filesystem::path& aside, const std::string& reason);
+    // Opens `file` on `c`, checks it and loads every entry into `out`, with what its checksum says.
+    // On failure nothing is left open; `corrupt` says whether the file is damaged (rather than out
+    // of reach).
+    static bool OpenDatabase(Connection& c, const std::filesystem::path& file, Map& out, Verdict& verdict,
+                             std::string& reason, bool& corrupt);
+    static void CloseConnection(Connection& c);
+    // Damaged saved data: gives the damaged set a second name (unless `aside` already names it),
+    // makes a fresh file of what could be read, the backup and everything the game holds, and
+    // swaps it in. `resumed`: finishing a repair a note names, whose set-aside copy stays.
+    void Recover(const std::string& reason, std::filesystem::path aside = {}, bool resumed = false);
     // Saved data out of reach: keeps playing in memory, with entries read from the file when it can
     // be read. `why` is logged once, as an error (or a warning when `warnOnly`).
     void StopSaving(const std::string& why, bool warnOnly = false);
     // Every entry that can be read from the database `file` (opened read-only), row by row.
-    static Map ReadWhatCanBeRead(const std::filesystem::path& file, std::size_t& skipped);
+    static Salvage ReadWhatCanBeRead(const std::filesystem::path& file);
     static bool ParseRow(sqlite3_stmt* s, int firstColumn, std::string& key, Entry& e, bool lenient);
+    static bool ParseValue(sqlite3_stmt* s, int kindColumn, Entry& e, bool lenient);
+    static std::uint64_t HashOf(std::string_view key, const Entry& e);
+    static std::uint64_t SumOf(const Map& entries);
+    // Writes the pending changes and the checksum `sum` into one database as one transaction.
+    int WriteBatch(Connection& c, bool fullSync, std::uint64_t sum);
+    // Rewrites the backup from what the game holds; false (with a warning) when it cannot.
+    bool RefreshBackup();
+    void DropBackup(const std::string& why);
     bool Commit(bool fullSync);
     void CloseDatabase();
 
     std::filesystem::path path_;
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* upsert_ = nullptr;
-    sqlite3_stmt* delete_ = nullptr;
-    sqlite3_stmt* deleteAll_ = nullptr;
-    sqlite3_stmt* begin_ = nullptr;
-    sqlite3_stmt* commit_ = nullptr;
-    sqlite3_stmt* rollback_ = nullptr;
+    std::filesystem::path backupPath_;
+    Connection main_;
+    Connection backup_;
 
     std::unique_ptr<StoreLock> lock_;
     Map entries_;               // deleted entries stay as tombstones (Kind::Deleted)
     std::vector<Map::iterator> dirty_; // entries changed since the last commit (capacity is kept)
     std::vector<Map::node_type> spareNodes_; // ReserveKey's entries, not yet written
+    std::uint64_t sum_ = 0;     // the checksum of what the file holds
+    char sumText_[17] = {};
+    std::string lastError_;     // SQLite's word on the last batch that failed     // the checksum entry's text, written in place at each commit
     bool deleteAllPending_ = false;
+    bool checksumPending_ = false; // the file lacks its checksum entry: the next commit writes it
     bool unsynced_ = false;     // a commit since the last full sync
     bool failing_ = false;      // the last commit failed (and was logged)
     bool closed_ = false;

@@ -24,6 +24,8 @@ public:
         // still there under the name.
         for (int attempt = 0; attempt < 8; ++attempt) {
             fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+            // A lock file left behind read-only still takes a lock: flock needs no write access.
+            if (fd_ < 0 && errno == EACCES) fd_ = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
             if (fd_ < 0) {
                 state_ = State::Unavailable;
                 reason_ = "cannot create the lock file " + file_.string() + ": " + std::strerror(errno);

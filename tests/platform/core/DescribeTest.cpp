@@ -2,6 +2,7 @@
 #include "platform/core/Describe.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -42,7 +43,10 @@ TEST(Describe, APathThatCannotBeReadIsNamedForWhatItIs) {
     EXPECT_EQ(WhyNotReadable(dir / "folder"), "it is a directory, not a file");
     EXPECT_EQ(WhyNotReadable(dir / "dangling"), "it is a link to nothing");
     EXPECT_NE(WhyNotReadable(dir / "loop").find("cannot be reached"), std::string::npos) << WhyNotReadable(dir / "loop");
-    EXPECT_EQ(WhyNotReadable("/dev/null"), "it is not a plain file");
+    EXPECT_EQ(WhyNotReadable("/dev/null"), "it is a device, not a plain file");
+    // A pipe is refused from what it is, at once: opening it to read would wait for a writer.
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    EXPECT_EQ(WhyNotReadable(dir / "pipe"), "it is a FIFO (a named pipe), not a plain file");
     if (geteuid() != 0) {
         std::filesystem::permissions(dir / "file", std::filesystem::perms::none);
         EXPECT_EQ(WhyNotReadable(dir / "file"), "the file cannot be read (permission denied)");

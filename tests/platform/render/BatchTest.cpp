@@ -317,3 +317,93 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PictureCase>& i) { return std::string(i.param.name); });
 
 } // namespace
+
+namespace {
+
+// An 8 x 8 picture in four colours: red top-left, green top-right, blue bottom-left, white bottom-right.
+std::shared_ptr<Texture> Quadrants() {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] =
+                y < 4 ? (x < 4 ? 0xFFFF0000u : 0xFF00FF00u) : (x < 4 ? 0xFF0000FFu : 0xFFFFFFFFu);
+    return Texture::FromSurface(s, "quadrants");
+}
+
+Uint32 PixelOf(const Target& t, int x, int y) {
+    return static_cast<const Uint32*>(t.surface->pixels)[y * t.surface->pitch / 4 + x] & 0x00FFFFFFu;
+}
+
+} // namespace
+
+// Draws wholly off the target are not sent (whichever side they leave by); one that reaches in is.
+TEST_F(BatchTest, ADrawWhollyOffTheTargetIsNotSent) {
+    struct Case {
+        const char* name;
+        glm::vec2 min;
+        int calls;
+    };
+    // The camera shows [-5, 5] both ways; each quad is 2 x 2 units.
+    const Case cases[] = {{"left", {-7.5f, 0.f}, 0},   {"right", {5.5f, 0.f}, 0},     {"above", {0.f, 5.f}, 0},
+                          {"below", {0.f, -7.f}, 0},   {"reaching in", {-6.f, -6.f}, 1}, {"inside", {-1.f, -1.f}, 1}};
+    auto a = Texture::Solid(4, 4, Color::White(), "a");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Target t;
+        SDL_Texture* ta = a->Acquire(t.ctx);
+        t.ctx.ClearBeforeFirstDraw(Color(0, 0, 1), false);
+        t.ctx.DrawQuad(ta, glm::mat4(1.f), c.min, c.min + glm::vec2(2.f), {0, 0, 1, 1}, Color::White());
+        t.ctx.Finish();
+        SDL_RenderFlush(t.renderer);
+        EXPECT_EQ(t.ctx.drawCalls(), c.calls);
+        EXPECT_TRUE(t.ctx.filledClear()) << "the frame is cleared all the same";
+        EXPECT_EQ(PixelOf(t, 32, 1), 0x0000FFu) << "top middle: the clear colour";
+    }
+}
+
+// An outline draws the part of the rectangle it holds, each point textured as the whole rectangle
+// is there (the quadrants keep their places), and nothing of the corners it cuts off.
+TEST_F(BatchTest, AnOutlineDrawsWhatItHoldsTexturedAsTheWholeIs) {
+    auto q = Quadrants();
+    Target t;
+    SDL_Texture* tex = q->Acquire(t.ctx);
+    t.ctx.ClearBeforeFirstDraw(Color::Black(), false);
+    // An octagon cutting a quarter of each side off each corner, over [-5, 5]^2 (the whole target).
+    const glm::vec2 octagon[] = {{0.25f, 1.f}, {0.75f, 1.f}, {1.f, 0.75f}, {1.f, 0.25f},
+                                 {0.75f, 0.f}, {0.25f, 0.f}, {0.f, 0.25f}, {0.f, 0.75f}};
+    t.ctx.DrawOutline(tex, glm::mat4(1.f), {-5.f, -5.f}, {5.f, 5.f}, {0, 0, 1, 1}, octagon, Color::White());
+    t.ctx.Finish();
+    SDL_RenderFlush(t.renderer);
+    EXPECT_EQ(t.ctx.drawCalls(), 1);
+    EXPECT_EQ(PixelOf(t, 16, 16), 0xFF0000u) << "top-left quadrant";
+    EXPECT_EQ(PixelOf(t, 48, 16), 0x00FF00u) << "top-right quadrant";
+    EXPECT_EQ(PixelOf(t, 16, 48), 0x0000FFu) << "bottom-left quadrant";
+    EXPECT_EQ(PixelOf(t, 48, 48), 0xFFFFFFu) << "bottom-right quadrant";
+    for (const auto& [x, y] : {std::pair{1, 1}, {62, 1}, {1, 62}, {62, 62}})
+        EXPECT_EQ(PixelOf(t, x, y), 0u) << "a cut corner at " << x << ", " << y;
+    for (const auto& [x, y] : {std::pair{32, 1}, {1, 32}, {62, 32}, {32, 62}})
+        EXPECT_NE(PixelOf(t, x, y), 0u) << "the middle of a side at " << x << ", " << y;
+}
+
+// The software renderer resamples each unrotated quad by itself: a sprite with an outline is drawn
+// whole there, so offscreen frames are the same to the byte with or without outlines.
+TEST_F(BatchTest, InTheSoftwareRendererASpriteWithAnOutlineIsDrawnWhole) {
+    auto q = Quadrants();
+    Sprite plain("plain", q, {0, 0, 8, 8}, {0.5f, 0.5f}, 0.8f);
+    Sprite outlined("outlined", q, {0, 0, 8, 8}, {0.5f, 0.5f}, 0.8f);
+    const glm::vec2 octagon[] = {{2, 0}, {6, 0}, {8, 2}, {8, 6}, {6, 8}, {2, 8}, {0, 6}, {0, 2}};
+    outlined.SetOutline(octagon);
+    std::vector<Uint32> pictures[2];
+    for (int i = 0; i < 2; ++i) {
+        Target t;
+        t.ctx.ClearBeforeFirstDraw(Color::Black(), false);
+        t.ctx.DrawSprite(i == 0 ? plain : outlined, glm::mat4(1.f), {-5.f, -5.f}, {5.f, 5.f}, false, glm::vec4(0.f),
+                         Color::White());
+        t.ctx.Finish();
+        SDL_RenderFlush(t.renderer);
+        for (int y = 0; y < Target::kSize; ++y)
+            for (int x = 0; x < Target::kSize; ++x) pictures[i].push_back(PixelOf(t, x, y));
+    }
+    EXPECT_EQ(pictures[0], pictures[1]);
+    EXPECT_EQ(pictures[1][0], 0xFF0000u) << "the corner is drawn";
+}

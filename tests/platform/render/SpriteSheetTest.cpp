@@ -6,6 +6,8 @@
 
 #include <fstream>
 
+#include <yaml-cpp/yaml.h>
+
 #include "platform/core/Scene.h"
 #include "platform/render/Animator.h"
 #include "platform/render/ParticleBurst.h"
@@ -89,6 +91,15 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"WideBorders", "sprites:\n  a: {file: dot.png, border: [5, 0, 5, 0]}\n", "a", "borders wider than itself"},
         SheetCase{"RectOutside", "sprites:\n  a: {file: dot.png, rect: [4, 0, 8, 8]}\n", "a", "outside its 8x8 texture"},
         SheetCase{"EscapingPath", "sprites:\n  a: {file: ../../x.png}\n", "a", "leaves the assets folder"},
+        SheetCase{"OddOutline", "sprites:\n  a: {file: dot.png, outline: [0, 0, 8, 0, 8]}\n", "a", "'outline' must be a list of 3 to 8"},
+        SheetCase{"LongOutline", "sprites:\n  a: {file: dot.png, outline: [0,0, 1,0, 2,0, 3,0, 4,0, 5,0, 6,0, 7,0, 8,8]}\n", "a",
+                  "'outline' must be a list of 3 to 8"},
+        SheetCase{"WordOutline", "sprites:\n  a: {file: dot.png, outline: [0, 0, 8, 0, 8, far]}\n", "a", "list of numbers"},
+        SheetCase{"OutlineOutside", "sprites:\n  a: {file: dot.png, outline: [0, 0, 9, 0, 8, 8]}\n", "a", "outline point outside"},
+        SheetCase{"OutlineNotConvex", "sprites:\n  a: {file: dot.png, outline: [0, 0, 8, 0, 4, 2, 8, 8, 0, 8]}\n", "a", "not convex"},
+        SheetCase{"OutlineFlat", "sprites:\n  a: {file: dot.png, outline: [0, 0, 4, 4, 8, 8]}\n", "a", "no area"},
+        SheetCase{"CoreOutside", "sprites:\n  a: {file: dot.png, core: [4, 4, 5, 2]}\n", "a", "core outside itself"},
+        SheetCase{"ShortCore", "sprites:\n  a: {file: dot.png, core: [4, 4, 2]}\n", "a", "'core' must be a list of 4 numbers"},
         SheetCase{"NotYaml", "sprites: [\n", "a", "sprites/sprites.yaml:2"},
         SheetCase{"NoSpritesMap", "things: 1\n", "a", "expected a map 'sprites:'"},
         // The picture is looked for before the numbers of its entry are read.
@@ -104,6 +115,89 @@ TEST_F(SpriteSheetTest, ARectPicksPartOfTheFile) {
     EXPECT_EQ(s->size(), glm::vec2(0.5f, 1.f));
     EXPECT_EQ(s->uv(), glm::vec4(0.f, 0.f, 0.5f, 1.f));
     EXPECT_EQ(s->pivot(), glm::vec2(0.f, 1.f));
+}
+
+TEST_F(SpriteSheetTest, AnOutlineIsKeptAsFractionsOfTheSpriteFromItsBottomLeft) {
+    UseAssets("sprites:\n  cut: {file: dot.png, rect: [0, 0, 8, 4], outline: [2, 0, 8, 0, 8, 4, 0, 4, 0, 2]}\n");
+    const Sprite* s = AssetDatabase::Get().Get<Sprite>("sprite", "cut");
+    const std::vector<glm::vec2> got(s->outline().begin(), s->outline().end());
+    const std::vector<glm::vec2> want{{0.25f, 1.f}, {1.f, 1.f}, {1.f, 0.f}, {0.f, 0.f}, {0.f, 0.5f}};
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(s->size(), glm::vec2(8.f, 4.f) / Sprite::kDefaultPixelsPerUnit) << "sized as the whole";
+}
+
+// Every outline of the game's sheet holds every visible pixel of its sprite (with the corners of
+// each pixel): what it leaves out of a window's frame is only transparent.
+TEST_F(SpriteSheetTest, TheGameSheetsOutlinesHoldEveryVisiblePixel) {
+    const YAML::Node sheet = YAML::LoadFile((AssetDatabase::DefaultRoot() / "sprites" / "sprites.yaml").string());
+    int outlined = 0;
+    for (const auto& entry : sheet["sprites"]) {
+        const std::string name = entry.first.as<std::string>();
+        const Sprite* s = Asset(name);
+        if (s->outline().empty()) continue;
+        ++outlined;
+        SCOPED_TRACE(name);
+        SDL_Surface* pixels = SDL_ConvertSurfaceFormat(s->texture().surface(), SDL_PIXELFORMAT_ARGB8888, 0);
+        ASSERT_NE(pixels, nullptr);
+        const auto outline = s->outline();
+        // Inside a convex polygon: on one side of every edge (the side its first turn is to).
+        auto inside = [&](glm::vec2 p) {
+            float sign = 0.f;
+            for (std::size_t i = 0; i < outline.size(); ++i) {
+                const glm::vec2 a = outline[i], b = outline[(i + 1) % outline.size()];
+                const float c = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+                if (std::abs(c) < 1e-6f) continue;
+                if (sign == 0.f) sign = c;
+                else if (c * sign < 0.f) return false;
+            }
+            return true;
+        };
+        int outside = 0;
+        const SpriteRect r = s->rect();
+        for (int y = 0; y < static_cast<int>(r.height); ++y)
+            for (int x = 0; x < static_cast<int>(r.width); ++x) {
+                const Uint32 argb = static_cast<const Uint32*>(pixels->pixels)[(static_cast<int>(r.y) + y) * pixels->pitch / 4 +
+                                                                                static_cast<int>(r.x) + x];
+                if ((argb >> 24) == 0) continue;
+                for (const auto& [cx, cy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}})
+                    if (!inside({(x + cx) / r.width, 1.f - (y + cy) / r.height})) {
+                        ++outside;
+                        break;
+                    }
+            }
+        SDL_FreeSurface(pixels);
+        EXPECT_EQ(outside, 0);
+    }
+    EXPECT_GT(outlined, 20) << "the generator outlines the sprites with margins";
+}
+
+// Every core of the game's sheet is fully opaque, and so is the pixel around it that the linear
+// filter also reads: a sprite drawn at full alpha covers it wholly, so what is under it can go.
+TEST_F(SpriteSheetTest, TheGameSheetsCoresAreOpaqueAsFarAsTheFilterReads) {
+    const YAML::Node sheet = YAML::LoadFile((AssetDatabase::DefaultRoot() / "sprites" / "sprites.yaml").string());
+    int cored = 0;
+    for (const auto& entry : sheet["sprites"]) {
+        const std::string name = entry.first.as<std::string>();
+        const YAML::Node core = entry.second["core"];
+        const Sprite* s = Asset(name);
+        EXPECT_EQ(s->hasCore(), static_cast<bool>(core)) << name;
+        if (!core) continue;
+        ++cored;
+        SCOPED_TRACE(name);
+        SDL_Surface* pixels = SDL_ConvertSurfaceFormat(s->texture().surface(), SDL_PIXELFORMAT_ARGB8888, 0);
+        ASSERT_NE(pixels, nullptr);
+        const SpriteRect r = s->rect();
+        const int x0 = core[0].as<int>() - 1, y0 = core[1].as<int>() - 1;
+        const int x1 = core[0].as<int>() + core[2].as<int>() + 1, y1 = core[1].as<int>() + core[3].as<int>() + 1;
+        int seeThrough = 0;
+        for (int y = std::max(0, y0); y < std::min(static_cast<int>(r.height), y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(static_cast<int>(r.width), x1); ++x)
+                seeThrough += (static_cast<const Uint32*>(pixels->pixels)[(static_cast<int>(r.y) + y) * pixels->pitch / 4 +
+                                                                          static_cast<int>(r.x) + x] >> 24) != 255;
+        SDL_FreeSurface(pixels);
+        EXPECT_EQ(seeThrough, 0);
+    }
+    EXPECT_GT(cored, 10) << "the generator finds the opaque cores";
 }
 
 TEST_F(SpriteSheetTest, RenderComponentsAreDescribedInTemplateFiles) {

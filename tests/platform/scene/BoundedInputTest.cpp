@@ -119,6 +119,52 @@ TEST_F(BoundedInputTest, YamlNestedBeyondTheReadersDepthNamesItsLine) {
     }
 }
 
+// The nesting is counted from the characters before the YAML reader builds anything: brackets
+// and dashes that open levels count, brackets inside quotes, comments, plain words and block
+// scalars do not.
+TEST_F(BoundedInputTest, NestingIsBoundedBeforeTheYamlReaderRuns) {
+    const std::string deep(300, '[');
+    const std::string close(300, ']');
+    struct Case {
+        const char* label;
+        std::string text;
+        int line, column; // 0: not too deep (the file may still be wrong in other ways: x is no key of a scene)
+    };
+    std::string dashes;
+    for (int i = 0; i < 300; ++i) dashes += "- ";
+    const Case cases[] = {
+        {"lists in lists", "objects: []\nx: " + deep + close + "\n", 2, 259},
+        {"maps in a list", "objects: []\nx: [" + std::string(299, '{') + std::string(299, '}') + "]\n", 2, 259},
+        {"dashes on one line", "objects: []\nx:\n  " + dashes + "1\n", 3, 0},
+        {"brackets in quotes", "objects: []\nx: '" + deep + "'\ny: \"" + deep + "\\\"\"\n", 0, 0},
+        {"brackets in a comment", "objects: [] # " + deep + "\nx: 1\n", 0, 0},
+        {"brackets in a plain word", "objects: []\nx: a" + deep + "\n", 0, 0},
+        {"brackets in a block scalar", "objects: []\nx: |\n  " + deep + "\n  " + deep + "\ny: 1\n", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Write("scenes/n.yaml", c.text);
+        if (c.line == 0) {
+            try {
+                LoadSceneFile("scenes/n.yaml");
+            } catch (const SceneLoadError& e) {
+                EXPECT_EQ(e.message().find("nested too deeply"), std::string::npos) << e.what();
+                EXPECT_EQ(e.where().line, 2) << e.what(); // the unknown key x, found by the reader
+            }
+            continue;
+        }
+        try {
+            LoadSceneFile("scenes/n.yaml");
+            ADD_FAILURE() << "the deep file loaded";
+        } catch (const SceneLoadError& e) {
+            EXPECT_EQ(e.where().line, c.line) << e.what();
+            if (c.column > 0) EXPECT_EQ(e.where().column, c.column) << e.what();
+            EXPECT_NE(e.message().find("bad YAML: nested too deeply (more than 256 levels)"), std::string::npos)
+                << e.message();
+        }
+    }
+}
+
 TEST_F(BoundedInputTest, AliasesWithinTheBoundStillLoad) {
     Write("scenes/shared.yaml", "objects:\n  - &a {name: A, children: [{name: B}]}\n  - *a\n  - *a\n");
     const SceneFile f = LoadSceneFile("scenes/shared.yaml");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -183,4 +184,49 @@ TEST(OutOfReachSave, AClosedStoreLetsTheNextOneSave) {
     EXPECT_TRUE(log.At(spdlog::level::warn).empty()) << log.At(spdlog::level::warn)[0];
     PreferenceStore next(dir.path());
     EXPECT_EQ(next.GetInt("GamesPlayed"), 11);
+}
+
+// A lock file a run left behind read-only (the player made it so, or a copy of the folder kept its
+// modes) still lets the next run take the folder: saving goes on. Run as another user when the
+// tests run as root, whom permission bits do not stop.
+TEST(OutOfReachSave, AReadOnlyLockFileLeftBehindStillLetsTheGameSave) {
+    TempDir dir;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (geteuid() == 0) {
+            if (chown(dir.path().c_str(), 65534, 65534) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        }
+        {
+            std::ofstream(dir / "prefs.lock") << "";
+        }
+        chmod((dir / "prefs.lock").c_str(), 0444);
+        if (access((dir / "prefs.lock").c_str(), W_OK) == 0) _exit(4); // the mode did not hold
+        {
+            PreferenceStore store(dir.path());
+            if (!store.IsSaving()) _exit(1);
+            store.SetInt("BestScore", 5);
+        }
+        PreferenceStore again(dir.path());
+        _exit(again.GetInt("BestScore") == 5 ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not saving; 2: not saved; 3, 4: the test could not set itself up";
+}
+
+// A data folder whose path is longer than SQLite opens: the one message says so, and how long a
+// folder may be.
+TEST(OutOfReachSave, AFolderTooLongForSqliteSaysWhy) {
+    TempDir dir;
+    std::filesystem::path deep = dir.path();
+    while (deep.string().size() < 500) deep /= std::string(100, 's');
+    LogCapture log;
+    PreferenceStore store(deep);
+    EXPECT_FALSE(store.IsSaving());
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("characters long"), std::string::npos) << log.Errors()[0];
+    EXPECT_NE(log.Errors()[0].find("a data folder of at most 482 characters works"), std::string::npos)
+        << log.Errors()[0];
 }

@@ -394,9 +394,13 @@ TEST(PreferenceStore, CreatesItsDataFolder) {
 namespace {
 
 // A valid database with enough rows to span many pages.
+// A big save without its backup: what a damaged file alone still gives.
 void MakeBigDatabase(const std::filesystem::path& dir) {
-    PreferenceStore store(dir);
-    for (int i = 0; i < 400; ++i) store.SetString("key" + std::to_string(i), std::string(200, 'a' + i % 26));
+    {
+        PreferenceStore store(dir);
+        for (int i = 0; i < 400; ++i) store.SetString("key" + std::to_string(i), std::string(200, 'a' + i % 26));
+    }
+    std::filesystem::remove(dir / PreferenceStore::kBackupFileName);
 }
 
 struct BadFile {
@@ -489,12 +493,12 @@ TEST(PreferenceStore, SideFilesAreSetAsideWithTheFile) {
     EXPECT_EQ(ReadFile(aside[0].string() + "-wal"), "wal bytes");
     EXPECT_EQ(ReadFile(aside[0].string() + "-journal"), "journal bytes");
     EXPECT_EQ(log.Errors().size(), 1u);
-    // Beside the fresh file there is no log of the old one, and nothing else left over.
+    // Beside the fresh file and its backup there is no log of the old one, and nothing else left over.
     std::vector<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         if (e.path().filename().string().find(".corrupt-") == std::string::npos) left.push_back(e.path().filename());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, std::vector<std::string>{"prefs.sqlite3"});
+    EXPECT_EQ(left, (std::vector<std::string>{"prefs.backup.sqlite3", "prefs.sqlite3"}));
 
     // A second unreadable file the same second gets a name of its own.
     WriteFile(dir / "prefs.sqlite3", std::string(4096, 'h'));

@@ -20,10 +20,23 @@ struct PendingTemplate {
     SourceLocation usedAt;
 };
 
+// A field that takes templates of one kind, and the template a file gave it.
+struct TemplateKindCheck {
+    const ObjectTemplate* given = nullptr;
+    const TypeInfo* owner = nullptr;
+    const MemberInfo* member = nullptr;
+    SourceLocation at;
+};
+
 struct Transaction {
     std::vector<std::string> created; // template names this load put into the asset database
     std::vector<PendingTemplate> pending;
+    std::vector<TemplateKindCheck> kindChecks; // run once every template of the load is parsed
 };
+
+// Every template given to a field that takes one kind is of that kind, or a load error at the
+// reference.
+void CheckTemplateKinds(const Transaction& txn);
 
 // The template file's one object (named `name` unless it says `name:`).
 ObjectDesc ParseTemplateDocument(const YamlFile& f, const std::string& name, Transaction& txn);
