@@ -126,6 +126,37 @@ async function savedEntries(page) {
   return readEntries(bytes.db, bytes.wal);
 }
 
+// The saved entries as the browser's storage (IndexedDB) holds them now, read in the running page:
+// what a tab closed or killed at this instant would find at its next start.
+async function storedEntries(page) {
+  const files = await page.evaluate(() => new Promise((resolve) => {
+    const out = { db: null, wal: null };
+    let open;
+    try { open = indexedDB.open('/save'); } catch (e) { resolve(out); return; }
+    open.onerror = () => resolve(out);
+    open.onsuccess = () => {
+      const idb = open.result;
+      try {
+        const store = idb.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA');
+        const get = (key, then) => {
+          const r = store.get(key);
+          r.onsuccess = () => then(r.result && r.result.contents ? Array.from(r.result.contents) : null);
+          r.onerror = () => then(null);
+        };
+        get('/save/prefs.sqlite3', (db) => get('/save/prefs.sqlite3-wal', (wal) => {
+          idb.close();
+          resolve({ db, wal });
+        }));
+      } catch (e) {
+        idb.close();
+        resolve(out);
+      }
+    };
+  }));
+  if (!files.db) return {};
+  return readEntries(files.db, files.wal);
+}
+
 function readEntries(db, wal) {
   const dir = tmpdir('save');
   fs.writeFileSync(path.join(dir, 'prefs.sqlite3'), Buffer.from(db));
@@ -308,6 +339,10 @@ const tests = {
     }
     assert(Number(entries.GamesPlayed) >= 1, 'the bot finished no run in two minutes');
     await sleep(1500); // the write-out to IndexedDB is asynchronous
+    // In the browser's storage already, while the page still plays (a tab killed now keeps it).
+    const stored = await storedEntries(page);
+    assert(Number(stored.GamesPlayed) >= Number(entries.GamesPlayed),
+      `the browser's storage holds ${JSON.stringify(stored)} while the page plays; the game holds ${JSON.stringify(entries)}`);
     await page.goto(`${url}index.html`, { waitUntil: 'load' });
     await waitFrames(page, 10);
     const after = await savedEntries(page);
@@ -412,6 +447,27 @@ const tests = {
     assert(!(Number(kept.GamesPlayed) > 0), `the second tab's games were saved: ${JSON.stringify(kept)}`);
     assert(thirdSaid.length === 0, `the tab opened after the others were closed does not save: ${thirdSaid[0]}`);
     noProblems([...first.problems, ...second.problems, ...third.problems]);
+  },
+
+  // A tab whose program has ended lets go of the saved data at once, while it stays open: the next
+  // tab of the page is the writer.
+  async AFinishedTabLetsTheNextOneSave({ browser, url }) {
+    const first = await openPage(browser, `${url}index.html?frames=30&dt=${DT}`);
+    await waitExit(first.page, 60000);
+    // Heard from the start: the page says it as the program starts, if at all.
+    const said = [], problems = [];
+    const page = await browser.newPage();
+    page.on('console', (m) => {
+      if (/without saving/.test(m.text())) said.push(m.text());
+      if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
+    });
+    page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+    await page.goto(`${url}index.html?autoplay=1&seed=1&frames=1800&dt=${DT}`, { waitUntil: 'load' });
+    await waitExit(page, 180000);
+    assert(said.length === 0, `the tab opened after the first one ended does not save: ${said[0]}`);
+    const stored = await storedEntries(page);
+    assert(Number(stored.BestScore) > 0, `the second tab's progress is not in the browser's storage: ${JSON.stringify(stored)}`);
+    noProblems([...first.problems, ...problems]);
   },
 
   // The sound starts with the first tap, not before. (The page is read here without the user

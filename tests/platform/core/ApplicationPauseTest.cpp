@@ -140,4 +140,53 @@ TEST_F(ApplicationPauseTest, AGameStillSeenWhilePausedIsDrawnAtEveryWake) {
     }
 }
 
+// A clock the test moves by hand, as real time moves: on its own between frames, and on while the
+// loop sleeps in the background.
+class HandClock final : public Clock {
+public:
+    double Now() override { return now; }
+    double now = 0;
+};
+
+// Stands in for a window that sleeps on its events while away: real time goes on meanwhile.
+class SleepingBackground final : public Subsystem {
+public:
+    const char* name() const override { return "sleeping background"; }
+    bool Paused() const override { return away; }
+    void WaitWhilePaused() override { clock->now += 2.0; }
+    bool away = false;
+    HandClock* clock = nullptr;
+};
+
+// The first frame back moves game time by a frame at most, not by the time spent away (which the
+// cap on a long frame would still make a third of a second): nothing on the menu skips ahead.
+TEST_F(ApplicationPauseTest, TheFirstFrameBackDoesNotCountTheTimeAway) {
+    // An engine of the test's own, on the hand clock, in the fixture's place.
+    EngineTest::TearDown();
+    {
+        auto clock = std::make_unique<HandClock>();
+        HandClock& hand = *clock;
+        Engine engine(std::move(clock));
+        auto& bg = static_cast<SleepingBackground&>(engine.AddSubsystem(std::make_unique<SleepingBackground>()));
+        bg.clock = &hand;
+        const auto frame = [&] {
+            hand.now += 1.0 / 60.0;
+            engine.Frame();
+        };
+        for (int i = 0; i < 3; ++i) frame();
+        EXPECT_NEAR(Time::unscaledDeltaTime(), 1.0 / 60.0, 1e-6);
+
+        bg.away = true;
+        for (int i = 0; i < 5; ++i) frame(); // ten seconds and more asleep
+        const double time = Time::timeD(), unscaled = Time::unscaledTimeD();
+        bg.away = false;
+        frame();
+        EXPECT_LE(Time::timeD() - time, 1.0 / 60.0 + 1e-9) << "the first frame back jumped by the time away";
+        EXPECT_LE(Time::unscaledTimeD() - unscaled, 1.0 / 60.0 + 1e-9);
+        frame();
+        EXPECT_NEAR(Time::unscaledDeltaTime(), 1.0 / 60.0, 1e-6) << "and then time runs as before";
+    }
+    EngineTest::SetUp();
+}
+
 } // namespace
