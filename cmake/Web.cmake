@@ -1,5 +1,6 @@
 # The WebAssembly build (emscripten): the libraries come from the sysroot scripts/web-deps makes,
-# the game becomes zintor.html/js/wasm/data with the assets preloaded, and no tests are built.
+# the game becomes zintor.html/js/wasm/data with the assets preloaded (all but the pictures that
+# come behind the main menu, zintor-more.data: see tools/web_assets.py), and no tests are built.
 if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "ZINTOR_WEB needs the emscripten toolchain: configure with emcmake (see scripts/build-web)")
 endif()
@@ -14,6 +15,20 @@ list(APPEND CMAKE_PREFIX_PATH "${ZINTOR_WEB_SYSROOT}")
 set(ENV{PKG_CONFIG_LIBDIR} "${ZINTOR_WEB_SYSROOT}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 
+# Built for size: a phone downloads every byte before the first frame. ZINTOR_WEB_OPT is the
+# optimisation of the game's code and of the final link (where emscripten runs binaryen's wasm-opt
+# at the same level); ZINTOR_WEB_LTO optimises the game's code across its files at the link.
+set(ZINTOR_WEB_OPT "-Oz" CACHE STRING "Optimisation of the page's code and its link (-Oz, -Os, -O2...)")
+option(ZINTOR_WEB_LTO "Link-time optimisation of the page's code" OFF)
+foreach(lang C CXX)
+  set(CMAKE_${lang}_FLAGS_MINSIZEREL "${ZINTOR_WEB_OPT} -DNDEBUG")
+  set(CMAKE_${lang}_FLAGS_RELEASE "${ZINTOR_WEB_OPT} -DNDEBUG")
+endforeach()
+if(ZINTOR_WEB_LTO)
+  add_compile_options(-flto)
+  add_link_options(-flto)
+endif()
+
 # The libraries were built with catchable exceptions; the game throws and catches them too.
 add_compile_options(-fexceptions)
 # What LLVM 14's C++ library lacks, under the standard names (see the header).
@@ -27,6 +42,8 @@ function(zintor_web_link target)
   set_target_properties(${target} PROPERTIES SUFFIX ".html")
   target_link_options(${target} PRIVATE
     -lopenal -lidbfs.js
+    # libsndfile's codecs (Ogg Vorbis sounds), which its pkg-config file names only for static links.
+    -L${ZINTOR_WEB_SYSROOT}/lib -lvorbisenc -lvorbis -logg -lFLAC -lopus
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
     -sDISABLE_EXCEPTION_CATCHING=0
     -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
@@ -47,6 +64,7 @@ function(zintor_web_target target)
   file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/assets-web.stamp
     COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/web_assets.py ${CMAKE_SOURCE_DIR}/assets ${CMAKE_BINARY_DIR}/assets-web
+            ${CMAKE_BINARY_DIR}/zintor-more.data
     COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/assets-web.stamp
     DEPENDS ${assets} ${CMAKE_SOURCE_DIR}/tools/web_assets.py
     COMMENT "the page's assets")

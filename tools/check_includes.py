@@ -60,6 +60,7 @@ WEB_SWITCH_ALLOWED = [
     "src/platform/app/Program.cpp",
     "src/platform/*/Sdl*",
     "src/platform/*/Web*",
+    "src/platform/*/Desktop*",
     "src/platform/*/Idbfs*",
     "src/platform/*/Emscripten*",
     "src/platform/*/OpenAL*",

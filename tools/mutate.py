@@ -3,15 +3,19 @@
 plantings that the test suite does not catch.
 
 Each planting in tools/mutations.json names a file, a piece of its text that must occur exactly
-once, the text planted in its place (or a list of such "edits" in the one file), and the test programs (CMake targets, optionally with a
-GoogleTest filter) that should catch it. For each planting the tool:
+once, the text planted in its place (or a list of such "edits" in the one file), and the tests
+that should catch it: test programs (CMake targets, optionally with a GoogleTest filter), or
+browser tests of the web build ({"web": "Name,Name"}, the names scripts/test-web --only takes).
+For each planting the tool:
 
   1. brings the scratch copy up to date with the worktree (build folders and .git left out;
      unchanged files keep their times, so the scratch build stays incremental),
   2. plants the fault into the scratch copy only,
-  3. builds the named test programs there (ccache shares the compiler's work),
-  4. runs them; a planting is caught when a program fails (or the tree no longer builds, which is
-     reported apart), and survives when every program passes,
+  3. builds the named test programs there (ccache, where installed, shares the compiler's work),
+     or, for browser tests, the web build (scripts/build-web, in the scratch tree's build-web/),
+  4. runs them (browser tests through scripts/test-web --only); a planting is caught when a
+     program or a browser test fails (or the tree no longer builds, which is reported apart), and
+     survives when every one passes,
   5. puts the file back from the worktree (with a fresh time, so the next build drops the fault).
 
 The worktree itself is never written. Usage:
@@ -37,7 +41,8 @@ import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-SKIP_DIRS = {".git", "build", "__pycache__"}
+SKIP_DIRS = {".git", "build", "__pycache__", "node_modules"}
+WEB_TESTS = ROOT / "tests" / "web" / "run.js"
 
 
 def sync_tree(src: Path, dst: Path) -> None:
@@ -57,9 +62,11 @@ def sync_tree(src: Path, dst: Path) -> None:
                 continue
             if not d.exists() or not filecmp.cmp(s, d, shallow=False):
                 shutil.copyfile(s, d)  # a fresh time: the build must see the change
+            if d.stat().st_mode != s.stat().st_mode:
+                shutil.copymode(s, d)  # the scripts stay runnable
     for dirpath, dirnames, filenames in os.walk(dst, topdown=False):
         rel = Path(dirpath).relative_to(dst)
-        if rel.parts and (rel.parts[0] in SKIP_DIRS or rel.parts[0].startswith("build")):
+        if rel.parts and (rel.parts[0].startswith("build") or any(p in SKIP_DIRS for p in rel.parts)):
             continue
         for name in filenames:
             if rel / name not in wanted:
@@ -86,6 +93,16 @@ def selected_tests(program: Path, gtest_filter: str, cwd, env) -> int:
     return sum(1 for line in out.splitlines() if line.startswith("  ") and line.strip())
 
 
+def web_test_names() -> set:
+    """The browser tests tests/web/run.js defines (its `async Name({ browser, url })` entries)."""
+    import re
+    return set(re.findall(r"^  async ([A-Z][A-Za-z0-9]*)\(", WEB_TESTS.read_text(), re.M))
+
+
+def describe(t) -> str:
+    return t["program"] if "program" in t else "test-web " + t["web"]
+
+
 def load(path: Path):
     data = json.loads(path.read_text())
     seen = set()
@@ -102,6 +119,9 @@ def load(path: Path):
         seen.add(m["id"])
         if not m.get("equivalent") and not m.get("tests"):
             raise ValueError(f"planting {m['id']} names no test program")
+        for t in m.get("tests", []):
+            if ("program" in t) == ("web" in t):
+                raise ValueError(f"planting {m['id']}: each test names a program or browser tests (web), not both")
         for e in m["edits"]:
             if e["original"] == e["planted"]:
                 raise ValueError(f"planting {m['id']} plants what is already there")
@@ -128,7 +148,7 @@ def main() -> int:
         plantings = [m for m in plantings if any(m["id"].startswith(p) for p in args.only)]
     if args.list:
         for m in plantings:
-            tag = "equivalent" if m.get("equivalent") else ", ".join(t["program"] for t in m["tests"])
+            tag = "equivalent" if m.get("equivalent") else ", ".join(describe(t) for t in m["tests"])
             print(f"{m['id']:<42} {m['file']:<48} {tag}")
         return 0
 
@@ -155,21 +175,44 @@ def main() -> int:
     env.setdefault("SDL_AUDIODRIVER", "dummy")
     env["CCACHE_BASEDIR"] = str(tree)
     if not (build / "build.ninja").exists():
+        # ccache shares the compiler's work between plantings where it is installed.
+        launcher = ["-DCMAKE_C_COMPILER_LAUNCHER=ccache", "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"] if shutil.which("ccache") else []
         rc = run(["cmake", "-S", str(tree), "-B", str(build), "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-                  "-DCMAKE_C_COMPILER_LAUNCHER=ccache", "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"], tree, log, env=env)
+                  *launcher], tree, log, env=env)
         if rc != 0:
             print("mutate: the scratch tree does not configure; see the log", file=sys.stderr)
             return 2
 
-    programs = sorted({t["program"] for m in plantings for t in m.get("tests", [])})
+    programs = sorted({t["program"] for m in plantings for t in m.get("tests", []) if "program" in t})
+    web = any("web" in t for m in plantings for t in m.get("tests", []))
+    if web:
+        # The browser tests build the web page in the scratch tree's build-web/ and take the
+        # desktop program (their comparisons) from its build/: the scratch build, by a link.
+        known = web_test_names()
+        for m in plantings:
+            for t in m.get("tests", []):
+                for name in t.get("web", "").split(",") if "web" in t else []:
+                    if name not in known:
+                        print(f"mutate: planting {m['id']}: there is no browser test {name}", file=sys.stderr)
+                        return 2
+        build.mkdir(parents=True, exist_ok=True)
+        if not (tree / "build").exists():
+            (tree / "build").symlink_to(build)
+        env["CMAKE_BUILD_PARALLEL_LEVEL"] = str(args.jobs)
+        env["ZINTOR_WEB_JOBS"] = str(args.jobs)
     if programs:
         rc = run(["nice", "cmake", "--build", str(build), "-j", str(args.jobs), "--target", *programs], tree, log, env=env)
         if rc != 0:
             print("mutate: the unplanted scratch tree does not build; see the log", file=sys.stderr)
             return 2
+    if web:
+        if run(["nice", "cmake", "--build", str(build), "-j", str(args.jobs), "--target", "zintor"], tree, log, env=env) != 0 \
+                or run(["nice", "scripts/build-web"], tree, log, env=env) != 0:
+            print("mutate: the unplanted scratch tree's web build does not build; see the log", file=sys.stderr)
+            return 2
     for m in plantings:
         for t in m.get("tests", []):
-            if selected_tests(build / t["program"], t.get("filter", ""), tree, env) == 0:
+            if "program" in t and selected_tests(build / t["program"], t.get("filter", ""), tree, env) == 0:
                 print(f"mutate: planting {m['id']}: {t['program']} {t.get('filter', '')} selects no test", file=sys.stderr)
                 return 2
     if args.check:
@@ -192,19 +235,26 @@ def main() -> int:
             for e in m["edits"]:
                 planted = planted.replace(e["original"], e["planted"], 1)
             target.write_text(planted)
-            progs = [t["program"] for t in m["tests"]]
-            if run(["nice", "cmake", "--build", str(build), "-j", str(args.jobs), "--target", *progs], tree, log, env=env) != 0:
+            progs = [t["program"] for t in m["tests"] if "program" in t]
+            builds = not progs or run(["nice", "cmake", "--build", str(build), "-j", str(args.jobs), "--target", *progs],
+                                      tree, log, env=env) == 0
+            if builds and any("web" in t for t in m["tests"]):
+                builds = run(["nice", "scripts/build-web"], tree, log, env=env) == 0
+            if not builds:
                 broken.append(m)
                 verdict = "does not build"
             else:
                 failed = []
                 for t in m["tests"]:
-                    cmd = [str(build / t["program"])]
-                    if t.get("filter"):
-                        cmd.append("--gtest_filter=" + t["filter"])
-                    cmd.append("--gtest_brief=1")
+                    if "web" in t:
+                        cmd = ["nice", "scripts/test-web", "--only", t["web"]]
+                    else:
+                        cmd = [str(build / t["program"])]
+                        if t.get("filter"):
+                            cmd.append("--gtest_filter=" + t["filter"])
+                        cmd.append("--gtest_brief=1")
                     if run(cmd, tree, log, timeout=args.timeout, env=env) != 0:
-                        failed.append(t["program"])
+                        failed.append(describe(t))
                 if failed:
                     caught.append(m)
                     verdict = "caught by " + ", ".join(failed)
@@ -219,7 +269,10 @@ def main() -> int:
         print(f"[{i}/{len(plantings)}] {m['id']}: {verdict} ({time.time() - t0:.0f} s)", flush=True)
 
     # Leave the scratch build matching the worktree for the next run.
-    run(["nice", "cmake", "--build", str(build), "-j", str(args.jobs), "--target", *programs], tree, log, env=env)
+    if programs:
+        run(["nice", "cmake", "--build", str(build), "-j", str(args.jobs), "--target", *programs], tree, log, env=env)
+    if web:
+        run(["nice", "scripts/build-web"], tree, log, env=env)
 
     print()
     print(f"{len(plantings)} plantings: {len(caught)} caught, {len(survived)} survive, "

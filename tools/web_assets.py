@@ -1,11 +1,32 @@
 #!/usr/bin/env python3
-"""Stages the assets for the browser page: a copy of assets/ in which each font keeps only the
-characters the game can show (Latin, punctuation, symbols), so the page downloads a fraction of
-it. The kept glyphs, their metrics and kerning are unchanged, so text is drawn as on the desktop.
-Usage: web_assets.py ASSETS_DIR OUT_DIR"""
+"""Stages the assets for the browser page, made small for a phone's network: a copy of assets/ in
+which
+- each font keeps only the characters the game can show (Latin, punctuation, symbols); the kept
+  glyphs, their metrics and kerning are unchanged, so text is drawn as on the desktop;
+- each sound is Ogg Vorbis instead of WAV (the game finds "cut_1" as cut_1.ogg all the same);
+- each picture is a palette PNG (pngquant), where that keeps it within a hair of the original.
+
+The pictures the main menu and a first run never show (the skins still to be unlocked, their
+pieces, the unlock's confetti) do not hold up the first frame: the copy keeps only their PNG
+header (the game reads a picture's size at load and its pixels when it first draws it) and an
+empty "laTe" chunk that says the rest is on its way, and the whole files go into MORE_DATA (their bytes one after another) with MORE_DATA.json saying where each
+one lies; the page fetches them behind the main menu and writes them over the headers.
+Usage: web_assets.py ASSETS_DIR OUT_DIR MORE_DATA"""
+import fnmatch
+import json
 import os
 import shutil
+import subprocess
 import sys
+import zlib
+
+# Pictures that come behind the main menu (paths relative to the assets folder).
+LATER = ["sprites/saw_jagged*.png", "sprites/saw_golden*.png", "sprites/saw_rainbow*.png",
+         "sprites/saw_tribal*.png", "sprites/saw_triangle*.png", "sprites/confetti_*.png"]
+# A PNG's signature and its IHDR chunk: all the game reads of a picture at load.
+PNG_HEADER = 8 + 25
+# An empty chunk of the game's own: the rest of this picture comes later.
+LATER_MARK = b"\0\0\0\0laTe" + zlib.crc32(b"laTe").to_bytes(4, "big")
 
 from fontTools import subset
 
@@ -29,8 +50,21 @@ def subset_font(src, dst):
     subset.save_font(font, dst, options)
 
 
+def encode_sound(src, dst):
+    # Quality 2 (about 96 kbit/s for stereo, less for mono) is beyond what a phone's speaker tells apart.
+    subprocess.run(["oggenc", "--quiet", "--quality", "2", "--output", dst, src], check=True)
+
+
+def shrink_picture(src, dst):
+    # pngquant leaves the file alone (exit 99) when no palette comes close enough to the picture.
+    r = subprocess.run(["pngquant", "--quality", "80-100", "--speed", "1", "--strip", "--force",
+                        "--output", dst, "--", src])
+    if r.returncode != 0 or not os.path.isfile(dst) or os.path.getsize(dst) >= os.path.getsize(src):
+        shutil.copy2(src, dst)
+
+
 def main():
-    src_root, out_root = sys.argv[1], sys.argv[2]
+    src_root, out_root, more = sys.argv[1], sys.argv[2], sys.argv[3]
     if os.path.isdir(out_root):
         shutil.rmtree(out_root)
     for folder, _, files in os.walk(src_root):
@@ -39,10 +73,35 @@ def main():
         for name in files:
             src = os.path.join(folder, name)
             dst = os.path.join(out_root, rel, name)
-            if name.lower().endswith((".otf", ".ttf")):
+            lower = name.lower()
+            if lower.endswith((".otf", ".ttf")):
                 subset_font(src, dst)
+            elif lower.endswith(".wav"):
+                encode_sound(src, os.path.splitext(dst)[0] + ".ogg")
+            elif lower.endswith(".png"):
+                shrink_picture(src, dst)
             else:
                 shutil.copy2(src, dst)
+    # The pictures that come later: their headers stay, their files go into the second package.
+    index, offset = [], 0
+    with open(more, "wb") as out:
+        for folder, _, files in sorted(os.walk(out_root)):
+            for name in sorted(files):
+                full = os.path.join(folder, name)
+                rel = os.path.relpath(full, out_root).replace(os.sep, "/")
+                if not any(fnmatch.fnmatch(rel, p) for p in LATER):
+                    continue
+                with open(full, "rb") as f:
+                    data = f.read()
+                if len(data) <= PNG_HEADER or data[12:16] != b"IHDR":
+                    continue
+                out.write(data)
+                index.append({"path": "/assets/" + rel, "start": offset, "end": offset + len(data)})
+                offset += len(data)
+                with open(full, "wb") as f:
+                    f.write(data[:PNG_HEADER] + LATER_MARK)
+    with open(more + ".json", "w", encoding="utf-8") as f:
+        json.dump({"files": index, "bytes": offset}, f)
 
 
 if __name__ == "__main__":

@@ -9,7 +9,8 @@ import sys
 def main():
     template, build = sys.argv[1], sys.argv[2]
     digest = hashlib.sha256()
-    for name in ("index.html", "zintor.js", "zintor.wasm", "zintor.data", "manifest.webmanifest"):
+    for name in ("index.html", "zintor.js", "zintor.wasm", "zintor.data", "zintor-more.data", "zintor-more.data.json",
+                 "manifest.webmanifest"):
         with open(os.path.join(build, name), "rb") as f:
             digest.update(f.read())
     with open(template, encoding="utf-8") as f:

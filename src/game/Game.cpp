@@ -11,6 +11,7 @@
 #include "library/Extensions/Vector2Ext.h"
 #include "library/RoutineHost.h"
 #include "library/Singleton.h"
+#include "platform/core/Application.h"
 #include "platform/core/EngineContext.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -134,6 +135,8 @@ void Game::ChangeStage(GameStage stage) {
             throw std::logic_error("the stage handlers were changed while a stage change was being announced");
     }
     s.stage = stage;
+    // A run is not to be broken into (a new version of the page waits for the menu).
+    platform::Application::SetBusy(stage == GameStage::InGame);
 }
 
 platform::Routine Game::ChangeStageDelayed(GameStage stage, float delay) {

@@ -33,6 +33,9 @@ protected:
 
     float BufferZone() const { return bufferZone; }
     void SetBufferZone(float zone) { bufferZone = zone; }
+    // The half-width and half-height of the rectangle objects are kept in.
+    glm::vec2 ScreenBounds() const { return screenBounds; }
+    void SetScreenBounds(glm::vec2 bounds) { screenBounds = bounds; }
 
     CarouselAxis axis = CarouselAxis::Singular;
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/input/Vibration.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/render/SpriteRenderer.h"
 #include "player/PlayerAccount.h"
@@ -39,6 +41,17 @@ constexpr float kDeathFontSize = 8.f;
 constexpr const char* kDeathFace = "X";
 // The catalogue entry that the near-miss record unlocks, and the popups that celebrate reaching it.
 constexpr std::size_t kNearMissSkinIndex = 5;
+
+// What a cut, a near miss and a death feel like where the device can vibrate (milliseconds,
+// buzzing and resting in turn): a tick, a double tap, a long rumble.
+constexpr std::array<int, 1> kCutBuzz{18};
+constexpr std::array<int, 3> kNearMissBuzz{12, 50, 12};
+constexpr std::array<int, 5> kDeathBuzz{90, 50, 60, 50, 180};
+
+void Buzz(std::span<const int> pattern) {
+    if (!PlenkLibrary::PlayerController()[0].VibrationOn()) return;
+    platform::Vibration::Play(pattern);
+}
 constexpr int kCelebrationPopups = 10;
 // Back and forth this many times over the wobble, dying away.
 constexpr float kWobbleCycles = 3.f;
@@ -216,6 +229,7 @@ void Saw::OnTriggerEnter(platform::Collider2D& other) {
             CoinParent::DoubleHit(*first, *second);
     }
     AudioManager::Gameplay().WoodImpact.Play();
+    Buzz(kCutBuzz);
 }
 
 void Saw::OnTriggerExit(platform::Collider2D& other) {
@@ -224,6 +238,7 @@ void Saw::OnTriggerExit(platform::Collider2D& other) {
     if (block == nullptr || block->material != StickMaterial::Steel) return;
 
     AudioManager::Gameplay().NearMiss.Play();
+    Buzz(kNearMissBuzz);
     const char* face = kNearMissFaces[static_cast<std::size_t>(platform::Random::Range(0, static_cast<int>(kNearMissFaces.size())))];
     ++consecutiveNearMisses;
     const glm::vec3 centre = collider->bounds().center;
@@ -248,6 +263,7 @@ void Saw::Kill() {
         throw std::logic_error("the saw '" + gameObject().Path() + "' has no death template (DeathTemplate) to clone");
     Announce(DyingEvents(), *this);
     dead = true;
+    Buzz(kDeathBuzz);
     consecutiveNearMisses = 0;
     nearMissFlag = false;
     consecutiveCoins.clear();

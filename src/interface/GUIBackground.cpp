@@ -1,9 +1,16 @@
 #include "interface/GUIBackground.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <glm/common.hpp>
+
 #include "interface/GUICloud.h"
 #include "library/Movement/AutoMoveAndRotate.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/window/Screen.h"
 
 namespace Assets::Scripts::User::Interface::Graphics {
 
@@ -24,6 +31,24 @@ void GUIBackground::OnStart() {
         Add(*cloud);
         clouds.emplace_back(cloud);
     }
+}
+
+void GUIBackground::OnUpdate() {
+    // The rectangle around the origin that holds all that shows (the screen itself without a
+    // window of another shape).
+    const platform::Screen::Area v = platform::Screen::Visible();
+    const platform::Camera& camera = platform::Camera::Main();
+    const glm::vec3 lo = camera.ScreenToWorldPoint(glm::vec3(v.min, 0.f));
+    const glm::vec3 hi = camera.ScreenToWorldPoint(glm::vec3(v.max, 0.f));
+    const glm::vec2 shown(std::max(std::fabs(lo.x), std::fabs(hi.x)), std::max(std::fabs(lo.y), std::fabs(hi.y)));
+    if (!screenKnown) {
+        screen = ScreenBounds();
+        screenKnown = true;
+    }
+    const glm::vec2 wanted = glm::max(shown, screen);
+    const glm::vec2 now = ScreenBounds();
+    if (std::fabs(wanted.x - now.x) > 1e-4f || std::fabs(wanted.y - now.y) > 1e-4f) SetScreenBounds(wanted);
+    Carousel::OnUpdate();
 }
 
 void GUIBackground::SetCloudVerticalMovement(float value) {

@@ -7,6 +7,7 @@
 #include "interface/StageSubscription.h"
 #include "library/Audio/AudioGroup.h"
 #include "platform/core/SceneObject.h"
+#include "platform/input/Vibration.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIToggle.h"
 #include "player/PlayerAccount.h"
@@ -40,6 +41,8 @@ void GUISettings::DescribeType(platform::TypeBuilder<GUISettings>& t) {
         .PrivateField("soundOnSprite", &GUISettings::soundOnSprite, true)
         .PrivateField("soundOffSprite", &GUISettings::soundOffSprite, true)
         .Field("testerRibbonToggle", &GUISettings::testerRibbonToggle)
+        .PrivateField("vibrationControl", &GUISettings::vibrationControl, true)
+        .PrivateField("vibrationToggle", &GUISettings::vibrationToggle, true)
         .Property("Visible", &GUISettings::Visible)
         .Method("Toggle", &GUISettings::Toggle)
         .Method("Show", &GUISettings::Show)
@@ -47,6 +50,7 @@ void GUISettings::DescribeType(platform::TypeBuilder<GUISettings>& t) {
         .Method("MuteSound", &GUISettings::MuteSound)
         .Method("SaveMute", &GUISettings::SaveMute)
         .Method("SaveTesterRibbon", &GUISettings::SaveTesterRibbon)
+        .Method("SaveVibration", &GUISettings::SaveVibration)
         .Method("OnGameStageChange", &GUISettings::OnGameStageChange);
 }
 
@@ -75,6 +79,12 @@ void GUISettings::Show() {
     background->gameObject().SetActive(true);
     testerRibbonControl->SetActive(true);
     testerRibbonToggle->SetIsOn(Game::Players()[0].TesterRibbonShown());
+    if (platform::SceneObject* row = vibrationControl.tryGet()) {
+        const bool available = platform::Vibration::Available();
+        row->SetActive(available);
+        if (platform::UIToggle* toggle = vibrationToggle.tryGet(); toggle && available)
+            toggle->SetIsOnWithoutNotify(Game::Players()[0].VibrationOn());
+    }
     Overlay().UpdateTesterRibbon();
     ShowSoundIcon();
 }
@@ -83,6 +93,7 @@ void GUISettings::Hide() {
     elements->SetActive(false);
     background->gameObject().SetActive(false);
     testerRibbonControl->SetActive(false);
+    if (platform::SceneObject* row = vibrationControl.tryGet()) row->SetActive(false);
 }
 
 void GUISettings::MuteSound(bool mute) {
@@ -96,6 +107,14 @@ void GUISettings::SaveTesterRibbon() {
     PlenkLibrary::PlayerAccount& account = Game::Players()[0];
     account.SetTesterRibbonShown(testerRibbonToggle->isOn());
     Overlay().UpdateTesterRibbon();
+    account.Save();
+}
+
+void GUISettings::SaveVibration() {
+    platform::UIToggle* toggle = vibrationToggle.tryGet();
+    if (toggle == nullptr) return;
+    PlenkLibrary::PlayerAccount& account = Game::Players()[0];
+    account.SetVibrationOn(toggle->isOn());
     account.Save();
 }
 

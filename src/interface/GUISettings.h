@@ -1,6 +1,7 @@
 #pragma once
-// The settings dialog: the sound switch and the tester-ribbon switch. The speaker icon beside the
-// sound switch shows whether the sound is muted.
+// The settings dialog: the sound switch, the vibration switch (shown only where the device can
+// vibrate) and the tester-ribbon switch. The speaker icon beside the sound switch shows whether
+// the sound is muted.
 #include "game/GameStage.h"
 #include "interface/UiRefs.h"
 #include "platform/core/Behaviour.h"
@@ -30,6 +31,8 @@ public:
     // The account's ribbon setting = the ribbon toggle; the ribbon follows at once; the account
     // is saved.
     void SaveTesterRibbon();
+    // The account's vibration setting = the vibration toggle; the account is saved.
+    void SaveVibration();
 
     void OnGameStageChange(GameStage stage);
     void OnStart() override;
@@ -44,6 +47,9 @@ private:
     const platform::Sprite* soundOffSprite = nullptr;
     platform::Ref<platform::SceneObject> elements;
     platform::Ref<platform::SceneObject> testerRibbonControl;
+    // The vibration row and its switch (optional).
+    platform::Ref<platform::SceneObject> vibrationControl;
+    platform::Ref<platform::UIToggle> vibrationToggle;
 };
 
 } // namespace Assets::Scripts::User::Interface::Graphics

@@ -19,6 +19,7 @@ namespace {
 using Player::PlayerItems;
 
 constexpr const char* kTesterRibbonShown = "TesterRibbonShown";
+constexpr const char* kVibrationOff = "VibrationOff";
 constexpr const char* kSoundMuted = "SoundMuted";
 constexpr const char* kBestScore = "BestScore";
 constexpr const char* kSelectedSkin = "SelectedSkin";
@@ -127,6 +128,7 @@ void PlayerAccount::Load() {
     };
     testerRibbonShown = read(kTesterRibbonShown) == 1;
     soundMuted = read(kSoundMuted) == 1;
+    vibrationOff = read(kVibrationOff) == 1;
     bestScore = read(kBestScore);
     selectedSkin = PlayerItems::GetSawSkinItemById(read(kSelectedSkin));
     gamesPlayed = read(kGamesPlayed);
@@ -152,6 +154,7 @@ void PlayerAccount::Save() {
     platform::PreferenceStore& store = Store();
     store.SetInt(kTesterRibbonShown, testerRibbonShown ? 1 : 0);
     store.SetInt(kSoundMuted, soundMuted ? 1 : 0);
+    store.SetInt(kVibrationOff, vibrationOff ? 1 : 0);
     store.SetInt(kBestScore, bestScore);
     store.SetInt(kSelectedSkin, SelectedSkin().id);
     store.SetInt(kGamesPlayed, gamesPlayed);

@@ -4,7 +4,8 @@
 // multiplier. Save() writes the persistent part to the preference store and Load() reads it back;
 // the keys are the game's saved-progress format:
 //
-//   TesterRibbonShown, SoundMuted          1 or 0 (read as true only when exactly 1)
+//   TesterRibbonShown, SoundMuted,
+//   VibrationOff                           1 or 0 (read as true only when exactly 1)
 //   BestScore, GamesPlayed,
 //   ConsecutiveNearMisses                  as they are
 //   SelectedSkin                           the id of SelectedSkin()
@@ -54,6 +55,9 @@ public:
     void SetTesterRibbonShown(bool shown) { testerRibbonShown = shown; }
     bool SoundMuted() const { return soundMuted; }
     void SetSoundMuted(bool muted) { soundMuted = muted; }
+    // Cuts, near misses and deaths buzz where the device can vibrate, unless switched off.
+    bool VibrationOn() const { return !vibrationOff; }
+    void SetVibrationOn(bool on) { vibrationOff = !on; }
 
     std::int32_t Score() const { return score; }
     // Stores the score; a score above the best becomes the best and is announced to
@@ -104,6 +108,7 @@ private:
 
     bool testerRibbonShown = false;
     bool soundMuted = false;
+    bool vibrationOff = false;
     std::int32_t score = 0;
     std::int32_t bestScore = 0;
     std::int32_t gamesPlayed = 0;

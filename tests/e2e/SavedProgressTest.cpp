@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "audio/AudioManager.h"
 #include "e2e/GameSession.h"
 #include "e2e/ProgramProcess.h"
 #include "library/Audio/AudioGroup.h"
+#include "platform/input/Vibration.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/UIToggle.h"
 #include "player/PlayerItems.h"
 #include "player/SawSkinItem.h"
 #include "support/TempDir.h"
@@ -198,6 +201,38 @@ TEST_F(SavedProgressTest, MutedSoundStaysMuted) {
     g.reset();
     g = Start();
     EXPECT_FALSE(AudioManager::Instance()->Master().Muted());
+}
+
+// The vibration switch shows only where the device can vibrate; switched off, it stays off.
+TEST_F(SavedProgressTest, TheVibrationSwitchShowsWhereTheDeviceVibratesAndStaysOff) {
+    const char* row = "/UI/Settings/Panel/Vibration";
+    {
+        auto g = Start();
+        g->PressButton("ToggleSettings", "/UI/Overlay");
+        ASSERT_TRUE(g->Shown("/UI/Settings/Panel"));
+        EXPECT_FALSE(g->Shown(row)) << "a desktop has no vibration";
+    }
+    int buzzes = 0;
+    platform::Vibration::UseDevice([&](std::span<const int>) { ++buzzes; });
+    struct Restore {
+        ~Restore() { platform::Vibration::UseDevice({}); }
+    } restore;
+    {
+        auto g = Start();
+        g->PressButton("ToggleSettings", "/UI/Overlay");
+        ASSERT_TRUE(g->Shown(row));
+        auto& toggle = *g->Object(std::string(row) + "/Toggle").GetComponent<platform::UIToggle>();
+        EXPECT_TRUE(toggle.isOn()) << "vibration is on at first";
+        g->Press(toggle);
+        EXPECT_FALSE(toggle.isOn());
+        EXPECT_FALSE(GameSession::Account().VibrationOn());
+        EXPECT_EQ(g->store().GetInt("VibrationOff", 0), 1);
+    }
+    auto g = Start();
+    EXPECT_FALSE(GameSession::Account().VibrationOn());
+    g->PressButton("ToggleSettings", "/UI/Overlay");
+    EXPECT_FALSE(g->Object(std::string(row) + "/Toggle").GetComponent<platform::UIToggle>()->isOn());
+    EXPECT_EQ(buzzes, 0) << "opening the dialog buzzes nothing";
 }
 
 } // namespace

@@ -155,17 +155,44 @@ std::string Output(const std::string& command) {
     return out;
 }
 
-// The game's window on a display, waited for up to 20 s. xdotool is asked again and again: on a
+// The xdotool search for the window named Zintor of the program `pid` (SDL marks its windows with
+// their process): other tests may have a game's window open on the same display at the same time.
+std::string SearchGameWindow(pid_t pid) {
+    return "timeout 5 xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
+           " --name '^Zintor$' 2>/dev/null | head -n 1";
+}
+
+// The program's window on a display, waited for up to 20 s. xdotool is asked again and again: on a
 // loaded machine a display that has just started may refuse the first connections, and a single
 // `search --sync` then gives up at once.
-std::string FindGameWindow(const std::string& env) {
+std::string FindGameWindow(const std::string& env, pid_t pid) {
     std::string window;
     for (int i = 0; i < 100 && window.empty(); ++i) {
-        window = Output(env + "timeout 5 xdotool search --onlyvisible --name '^Zintor$' 2>/dev/null | head -n 1");
+        window = Output(env + SearchGameWindow(pid));
         while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
         if (window.empty()) std::this_thread::sleep_for(200ms);
     }
     return window;
+}
+
+// Waits until the program has drawn its main menu into `window` (a third of the picture is sky):
+// a window is there long before the first frame while the program loads, and a key pressed meanwhile
+// waits in the queue for the loop. `env` names the display. A minute is only a stop for a program
+// that never draws.
+bool WaitUntilDrawn(const std::string& env, const std::string& window, const std::filesystem::path& file) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (std::system((env + "import -window " + window + " " + file.string() + " 2>/dev/null").c_str()) == 0) {
+            try {
+                const Picture p(file);
+                if (p.Count(Box{{0.f, 0.f}, {1.f, 1.f}}, Sky) > p.width() * p.height() / 3) return true;
+            } catch (const std::exception&) {
+                // written half-way: look again
+            }
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+    return false;
 }
 
 class WindowTest : public ::testing::Test {
@@ -198,9 +225,10 @@ TEST_F(WindowTest, TheProgramShowsTheMainMenuAndThenARunInItsWindow) {
     TempDir dir;
     e2e::ProgramProcess program({"--data-dir", dir.path().string(), "--seed", "1", "--audio", "none"}, dir / "log.txt",
                                 {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
-    std::string window = FindGameWindow("");
+    std::string window = FindGameWindow("", program.pid());
     ASSERT_FALSE(window.empty()) << "no window named Zintor appeared\n" << e2e::ReadLog(dir / "log.txt");
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(WaitUntilDrawn("", window, dir / "first.png")) << "the main menu was never drawn\n"
+                                                                 << e2e::ReadLog(dir / "log.txt");
 
     // The main menu.
     Screenshot(window, dir / "menu.png");
@@ -250,6 +278,12 @@ TEST_F(WindowTest, TheProgramShowsTheMainMenuAndThenARunInItsWindow) {
 }
 
 // An X server of the test's own, with no window manager: nothing else is on it.
+//
+// It is ready when it says so and a client can connect: the constructor waits for both, for as
+// long as the server is alive (a loaded machine may take many seconds to start it), rather than
+// for a fixed time. An X server resets itself whenever its last client goes, and a client that
+// connects during the reset is turned away ("x11 not available"): every look at the display
+// (xdotool) is such a client, so this server never resets (-noreset).
 class BareXServer {
 public:
     BareXServer(int width, int height) {
@@ -266,27 +300,37 @@ public:
             const std::string fd = std::to_string(fds[1]);
             const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+                   "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
-        // Xvfb writes the display's number once it is ready.
-        pollfd p{fds[0], POLLIN, 0};
-        char buf[32] = {};
-        if (pid_ > 0 && poll(&p, 1, 10000) == 1) {
-            const ssize_t n = read(fds[0], buf, sizeof buf - 1);
-            if (n > 0) {
-                std::string number(buf, static_cast<std::size_t>(n));
-                while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-                if (!number.empty()) display_ = ":" + number;
-            }
+        if (pid_ < 0) {
+            close(fds[0]);
+            return;
+        }
+        // Xvfb writes the display's number once it takes connections; the pipe closes without one
+        // when it dies. A minute is only a stop for a server that hangs.
+        std::string number;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        char buf[32];
+        while (std::chrono::steady_clock::now() < deadline && (number.empty() || number.back() != '\n')) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 1000) != 1) continue;
+            const ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0) break; // the server is gone
+            number.append(buf, static_cast<std::size_t>(n));
         }
         close(fds[0]);
-        // Ready means a client can connect: on a loaded machine the first connections may still
-        // be refused for a moment after the server has named its display.
-        for (int i = 0; i < 100 && !display_.empty(); ++i) {
-            if (std::system(("DISPLAY=" + display_ + " xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+        if (number.empty()) return;
+        // And a client of its own is answered, while the server lives.
+        const std::string display = ":" + number;
+        while (Alive() && std::chrono::steady_clock::now() < deadline) {
+            if (std::system(("DISPLAY=" + display + " xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0) {
+                display_ = display;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
     BareXServer(const BareXServer&) = delete;
@@ -301,6 +345,13 @@ public:
     const std::string& display() const { return display_; } // empty when it did not start
 
 private:
+    bool Alive() {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+        pid_ = -1;
+        return false;
+    }
+
     pid_t pid_ = -1;
     std::string display_;
 };
@@ -339,7 +390,7 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
             p = std::make_unique<e2e::ProgramProcess>(
                 args, dir / log, std::vector<std::string>{"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
             for (int i = 0; i < 100 && window.empty(); ++i) {
-                window = Output(x + "timeout 5 xdotool search --onlyvisible --name '^Zintor$' 2>/dev/null | head -n 1");
+                window = Output(x + SearchGameWindow(p->pid()));
                 while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
                 if (!window.empty()) break;
                 if (e2e::ReadLog(dir / log).find("no window can be opened") != std::string::npos) break; // again
@@ -350,7 +401,9 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
     };
     auto program = launch({}, "log.txt");
     ASSERT_FALSE(window.empty()) << "no window named Zintor appeared\n" << e2e::ReadLog(dir / "log.txt");
-    std::this_thread::sleep_for(1000ms);
+    // Keys are pressed once the loop runs: one pressed during the loading would be handled late.
+    ASSERT_TRUE(WaitUntilDrawn(x, window, dir / "first.png")) << "the main menu was never drawn\n"
+                                                                << e2e::ReadLog(dir / "log.txt");
     auto pressF11 = [&] {
         // Without a window manager the keyboard follows the pointer.
         std::system((x + "xdotool mousemove --window " + window + " 20 20").c_str());
@@ -382,7 +435,7 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
     const Geometry full = settle(0, 0, kW, kH);
     EXPECT_EQ(full.x, 0);
     EXPECT_EQ(full.y, 0);
-    EXPECT_EQ(full.width, kW) << "the window takes the display's size";
+    EXPECT_EQ(full.width, kW) << "the window takes the display's size\n" << e2e::ReadLog(dir / "log.txt");
     EXPECT_EQ(full.height, kH);
     // The whole display shows the game, letterboxed: sky from the top to the bottom in the
     // middle, black bars at the sides.
@@ -407,10 +460,12 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
     // window its own size, centred.
     auto fullscreen = launch({"--fullscreen"}, "log2.txt");
     ASSERT_FALSE(window.empty()) << e2e::ReadLog(dir / "log2.txt");
+    ASSERT_TRUE(WaitUntilDrawn(x, window, dir / "first2.png")) << "the main menu was never drawn\n"
+                                                                 << e2e::ReadLog(dir / "log2.txt");
     const Geometry started = settle(0, 0, kW, kH);
     EXPECT_EQ(started.x, 0);
     EXPECT_EQ(started.y, 0);
-    EXPECT_EQ(started.width, kW);
+    EXPECT_EQ(started.width, kW) << e2e::ReadLog(dir / "log2.txt");
     EXPECT_EQ(started.height, kH);
     pressF11();
     const Geometry own = settle((kW - 450) / 2, (kH - 800) / 2, 450, 800);

@@ -358,6 +358,22 @@ TEST_F(ZintorTest, TheScoreIsResetBeforeTheRunIsAnnounced) {
     Game::StageEvents().pop_back();
 }
 
+// The program ends in the middle of a run (the window closed, the tab gone): what the run reached
+// is saved on the way out, but the unfinished run is not counted as a game.
+TEST_F(ZintorTest, QuittingInTheMiddleOfARunKeepsTheBestReachedWithoutCountingTheRun) {
+    Zintor& z = Started();
+    Account().SetGamesPlayed(3);
+    z.Begin();
+    Account().SetScore(7);
+    Account().SetConsecutiveNearMisses(2);
+    EXPECT_EQ(store().GetInt("BestScore", 0), 0) << "nothing is saved during the run";
+    engine().Shutdown();
+    EXPECT_EQ(store().GetInt("BestScore", 0), 7);
+    EXPECT_EQ(store().GetInt("ConsecutiveNearMisses", 0), 2);
+    EXPECT_EQ(store().GetInt("GamesPlayed", 0), 3);
+    EXPECT_EQ(Account().GamesPlayed(), 3);
+}
+
 } // namespace
 
 namespace {

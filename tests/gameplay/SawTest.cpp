@@ -3,13 +3,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "library/Puppeteer/ScaleGlow.h"
 #include "support/GameWorld.h"
 #include "library/Extensions/RandomExt.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
+#include "platform/input/Vibration.h"
 
 namespace {
 
@@ -243,6 +246,46 @@ TEST_F(SawTest, SteelOnTheInnerCircleAtTheFirstReportKillsAtOnce) {
     EXPECT_TRUE(blocker->activeSelf());
     StepFrames(1);
     EXPECT_FALSE(gui->DisableInput()) << "the input comes back one frame after the death";
+}
+
+// Where the device can vibrate, a cut is a tick, a near miss a double tap and the death a long
+// rumble, each distinct; nothing buzzes once the player has switched vibration off.
+TEST_F(SawTest, CutsNearMissesAndTheDeathBuzzUnlessVibrationIsOff) {
+    std::vector<std::vector<int>> buzzes;
+    platform::Vibration::UseDevice([&](std::span<const int> p) { buzzes.emplace_back(p.begin(), p.end()); });
+    struct VibrationOff {
+        ~VibrationOff() { platform::Vibration::UseDevice({}); }
+    } restore;
+    const auto play = [&] {
+        buzzes.clear();
+        StickBlock& wood = LoneBlock(StickMaterial::Wooden, saw->transform().position() + glm::vec3(0.f, 0.1f, 0.f));
+        StepPhysics(1);
+        scene().Destroy(wood.gameObject());
+        StepFrames(1);
+        NearMiss();
+        saw->Kill();
+    };
+    play();
+    ASSERT_EQ(buzzes.size(), 3u) << "a cut, a near miss, the death";
+    EXPECT_LE(buzzes[0].size(), 1u) << "the cut is a single buzz";
+    EXPECT_GE(buzzes[1].size(), 3u) << "the near miss buzzes more than once";
+    const auto total = [](const std::vector<int>& p) {
+        int on = 0;
+        for (std::size_t i = 0; i < p.size(); i += 2) on += p[i];
+        return on;
+    };
+    EXPECT_GT(total(buzzes[2]), 2 * std::max(total(buzzes[0]), total(buzzes[1]))) << "the death buzzes longest";
+    EXPECT_NE(buzzes[0], buzzes[1]);
+
+    // Off: a new run buzzes nothing.
+    Account().SetVibrationOn(false);
+    StepFrames(40);
+    controller->Begin();
+    spawner->End();
+    saw = controller->saw.get();
+    ASSERT_NE(saw, nullptr);
+    play();
+    EXPECT_TRUE(buzzes.empty()) << buzzes.size() << " buzzes with vibration off";
 }
 
 TEST_F(SawTest, KillTwiceCountsOnce) {

@@ -115,6 +115,27 @@ TEST_F(CloudsTest, CloudsDriftAndComeBackOnTheOtherSide) {
     EXPECT_GT(c.transform().position().y, 5.f);
 }
 
+// A window taller than the screen shows sky above and below it: the clouds drift on through that
+// sky, and come back on the other side once out of all that shows.
+TEST_F(CloudsTest, OnATallWindowCloudsComeBackOnlyOutOfAllThatShows) {
+    auto& c = Cloud("A", backgroundObject);
+    Start();
+    // A tenth of the screen's height more above and below: the sky reaches to y = +-6.
+    platform::Screen::SetVisible({{0.f, -100.f}, {600.f, 1100.f}});
+    c.transform().SetPosition({0.5f, -6.5f, 0.f}); // past the screen by more than its radius, still showing
+    StepFrames(1);
+    EXPECT_NEAR(c.transform().position().y, -6.5f, 0.05f) << "it still shows below the screen";
+    c.transform().SetPosition({0.5f, -7.5f, 0.f}); // out of the sky below
+    StepFrames(1);
+    EXPECT_GT(c.transform().position().y, 6.f) << "back above all that shows";
+    // The window of the screen's shape again: the screen is all that shows.
+    platform::Screen::SetVisible({{0.f, 0.f}, {600.f, 1000.f}});
+    c.transform().SetPosition({0.5f, -6.5f, 0.f});
+    StepFrames(1);
+    EXPECT_GT(c.transform().position().y, 5.f);
+    EXPECT_LT(c.transform().position().y, 6.5f);
+}
+
 TEST_F(CloudsTest, OnlyDirectChildrenWithACloudTakePart) {
     auto& direct = Cloud("Direct", backgroundObject);
     platform::SceneObject& holder = Object("Holder", backgroundObject);

@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // Browser tests of the game's page: Debian's headless Chromium, driven through puppeteer-core,
-// plays the page that build-web/ holds, served on 127.0.0.1 by Python's http.server.
+// plays the page that build-web/ holds, served on 127.0.0.1 by the game's own static server
+// (tools/web_serve.py: precompressed files with their encoding, as ./play --web serves them).
 //
 //   node run.js [--build DIR] [--desktop FILE] [--only NAME[,NAME...]] [--bench]
 //
@@ -41,7 +42,7 @@ const tmpdir = (tag) => fs.mkdtempSync(path.join(os.tmpdir(), `zintor-web-${tag}
 
 function startServer(dir) {
   return new Promise((resolve, reject) => {
-    const server = spawn(PYTHON, ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir],
+    const server = spawn(PYTHON, ['-u', path.join(source, 'tools', 'web_serve.py'), dir, '--port', '0', '--quiet'],
       { stdio: ['ignore', 'pipe', 'pipe'] });
     let out = '';
     const timer = setTimeout(() => reject(new Error('the web server did not start')), 10000);
@@ -125,6 +126,37 @@ async function savedEntries(page) {
   return readEntries(bytes.db, bytes.wal);
 }
 
+// The saved entries as the browser's storage (IndexedDB) holds them now, read in the running page:
+// what a tab closed or killed at this instant would find at its next start.
+async function storedEntries(page) {
+  const files = await page.evaluate(() => new Promise((resolve) => {
+    const out = { db: null, wal: null };
+    let open;
+    try { open = indexedDB.open('/save'); } catch (e) { resolve(out); return; }
+    open.onerror = () => resolve(out);
+    open.onsuccess = () => {
+      const idb = open.result;
+      try {
+        const store = idb.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA');
+        const get = (key, then) => {
+          const r = store.get(key);
+          r.onsuccess = () => then(r.result && r.result.contents ? Array.from(r.result.contents) : null);
+          r.onerror = () => then(null);
+        };
+        get('/save/prefs.sqlite3', (db) => get('/save/prefs.sqlite3-wal', (wal) => {
+          idb.close();
+          resolve({ db, wal });
+        }));
+      } catch (e) {
+        idb.close();
+        resolve(out);
+      }
+    };
+  }));
+  if (!files.db) return {};
+  return readEntries(files.db, files.wal);
+}
+
 function readEntries(db, wal) {
   const dir = tmpdir('save');
   fs.writeFileSync(path.join(dir, 'prefs.sqlite3'), Buffer.from(db));
@@ -147,6 +179,36 @@ function desktop(args) {
   const data = tmpdir('desktop');
   execFileSync(opts.desktop, [...args, '--data-dir', data], { stdio: 'ignore', env: { ...process.env, SDL_AUDIODRIVER: 'dummy' } });
   return data;
+}
+
+// Opens the page in a phone's viewport (CSS pixels, density, touch).
+async function phonePage(browser, url, [width, height, scale], beforeLoad) {
+  const page = await browser.newPage();
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+  const problems = [];
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console error: ${m.text()}`); });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  await page.setViewport({ width, height, deviceScaleFactor: scale, isMobile: true, hasTouch: true });
+  await page.goto(url, { waitUntil: 'load' });
+  return { page, problems };
+}
+
+// Where a point of the game's screen (canvas units from its centre, 720 x 1280, y up) is on a page
+// of width x height CSS pixels without safe-area insets: the screen as large as it fits, centred.
+function onPage([width, height], x, y) {
+  const scale = Math.min(width / 720, height / 1280);
+  return { x: width / 2 + x * scale, y: height / 2 - y * scale };
+}
+
+// Evaluates until `fn` is true, through the page's own reloads (which destroy the context).
+async function pollThroughReloads(page, fn, timeoutMs, what) {
+  const until = Date.now() + timeoutMs;
+  let last = null;
+  while (Date.now() < until) {
+    try { last = await page.evaluate(fn); if (last === true) return; } catch (e) { last = e.message; }
+    await sleep(200);
+  }
+  throw new Error(`timed out waiting for ${what} (last: ${last})`);
 }
 
 function assert(ok, message) { if (!ok) throw new Error(message); }
@@ -277,6 +339,10 @@ const tests = {
     }
     assert(Number(entries.GamesPlayed) >= 1, 'the bot finished no run in two minutes');
     await sleep(1500); // the write-out to IndexedDB is asynchronous
+    // In the browser's storage already, while the page still plays (a tab killed now keeps it).
+    const stored = await storedEntries(page);
+    assert(Number(stored.GamesPlayed) >= Number(entries.GamesPlayed),
+      `the browser's storage holds ${JSON.stringify(stored)} while the page plays; the game holds ${JSON.stringify(entries)}`);
     await page.goto(`${url}index.html`, { waitUntil: 'load' });
     await waitFrames(page, 10);
     const after = await savedEntries(page);
@@ -383,6 +449,27 @@ const tests = {
     noProblems([...first.problems, ...second.problems, ...third.problems]);
   },
 
+  // A tab whose program has ended lets go of the saved data at once, while it stays open: the next
+  // tab of the page is the writer.
+  async AFinishedTabLetsTheNextOneSave({ browser, url }) {
+    const first = await openPage(browser, `${url}index.html?frames=30&dt=${DT}`);
+    await waitExit(first.page, 60000);
+    // Heard from the start: the page says it as the program starts, if at all.
+    const said = [], problems = [];
+    const page = await browser.newPage();
+    page.on('console', (m) => {
+      if (/without saving/.test(m.text())) said.push(m.text());
+      if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
+    });
+    page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+    await page.goto(`${url}index.html?autoplay=1&seed=1&frames=1800&dt=${DT}`, { waitUntil: 'load' });
+    await waitExit(page, 180000);
+    assert(said.length === 0, `the tab opened after the first one ended does not save: ${said[0]}`);
+    const stored = await storedEntries(page);
+    assert(Number(stored.BestScore) > 0, `the second tab's progress is not in the browser's storage: ${JSON.stringify(stored)}`);
+    noProblems([...first.problems, ...problems]);
+  },
+
   // The sound starts with the first tap, not before. (The page is read here without the user
   // gesture puppeteer's evaluate would lend it.)
   async AudioStartsOnFirstTap({ browser, url }) {
@@ -474,29 +561,336 @@ const tests = {
   },
 };
 
+Object.assign(tests, {
+  // On a phone of any shape the world reaches every edge: the sky and clouds go on past the
+  // screen the game is laid out for (no black rows or columns), which keeps its place in the
+  // middle, so the play field is where it was and taps land where they are aimed.
+  async FillsWholeScreen({ browser, url }) {
+    const dir = tmpdir('whole');
+    for (const viewport of [[390, 844, 3], [412, 915, 2.625], [320, 568, 2], [820, 1180, 2]]) {
+      const { page, problems } = await phonePage(browser, `${url}index.html?seed=3`, viewport);
+      await waitFrames(page, 30);
+      const file = path.join(dir, `${viewport[0]}x${viewport[1]}.png`);
+      await page.screenshot({ path: file });
+      const [top, bottom, left, right] = execFileSync(PYTHON, [path.join(here, 'edges.py'), file, '6'])
+        .toString().trim().split(' ').map(Number);
+      assert(Math.max(top, bottom, left, right) < 0.01,
+        `at ${viewport[0]}x${viewport[1]} the edges are black: top ${top}, bottom ${bottom}, left ${left}, right ${right} (${file})`);
+      // What shows, in the screen's pixels: the screen itself as large as it fits and centred.
+      const v = await page.evaluate(() => [0, 1, 2, 3, 4, 5].map((i) => _zintor_view(i)));
+      const [W, H] = [v[4], v[5]];
+      const k = Math.min(viewport[0] / W, viewport[1] / H);
+      const want = [-(viewport[0] / k - W) / 2, -(viewport[1] / k - H) / 2, W + (viewport[0] / k - W) / 2, H + (viewport[1] / k - H) / 2];
+      assert(want.every((w, i) => Math.abs(w - v[i]) < 1.5),
+        `at ${viewport[0]}x${viewport[1]} the page shows ${v.slice(0, 4).map((n) => n.toFixed(1))} of a ${W}x${H} screen, not ${want.map((n) => n.toFixed(1))}`);
+      if (viewport[0] === 390) {
+        // The play button, where the screen puts it, starts a run.
+        const before = await shot(page, path.join(dir, 'menu.png'));
+        const play = onPage(viewport, 0, -330);
+        await tap(page, play.x, play.y);
+        await sleep(800);
+        const after = await shot(page, path.join(dir, 'run.png'));
+        assert(compare(before, after).far > 0.05, `a tap on the play button at ${play.x},${play.y} started no run (${dir})`);
+      }
+      noProblems(problems);
+      await page.close();
+    }
+  },
+
+  // A phone held sideways shows the card over the dimmed game and pauses a run; upright again,
+  // the run waits behind its pause panel.
+  async SidewaysShowsTheCardAndPauses({ browser, url }) {
+    const portrait = [390, 844, 3];
+    const { page, problems } = await phonePage(browser, `${url}index.html?seed=3`, portrait);
+    await waitFrames(page, 30);
+    const dir = tmpdir('sideways');
+    const play = onPage(portrait, 0, -330);
+    await tap(page, play.x, play.y);
+    await sleep(800);
+    await tap(page, 195, 420);
+    await sleep(300);
+    const run = await page.screenshot({ path: path.join(dir, 'run.png'), clip: { x: 0, y: 0, width: 390, height: 844 } }).then(() => path.join(dir, 'run.png'));
+    const card = () => page.evaluate(() => {
+      const c = document.getElementById('upright');
+      return { shown: getComputedStyle(c).display !== 'none', text: c.textContent.trim() };
+    });
+    assert(!(await card()).shown, 'the card shows while the phone is upright');
+    await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    await waitFrames(page, (await frames(page)) + 10);
+    const sideways = await card();
+    assert(sideways.shown && sideways.text === 'turn your phone upright', `sideways the card is ${JSON.stringify(sideways)}`);
+    const g1 = await gameTime(page), f1 = await frames(page);
+    await sleep(700);
+    const g2 = await gameTime(page), f2 = await frames(page);
+    assert(g2 - g1 < 0.01, `the run went on under the card (${(g2 - g1).toFixed(3)} s of game time)`);
+    assert(f2 > f1 + 5, `the page stopped drawing under the card (${f2 - f1} frames in 0.7 s)`);
+    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    await waitFrames(page, (await frames(page)) + 10);
+    assert(!(await card()).shown, 'the card stays after the phone is upright again');
+    const back = path.join(dir, 'upright.png');
+    await page.screenshot({ path: back, clip: { x: 0, y: 0, width: 390, height: 844 } });
+    const g3 = await gameTime(page);
+    await sleep(500);
+    assert((await gameTime(page)) - g3 < 0.01, 'upright again, the run goes on by itself');
+    assert(compare(run, back).far > 0.2, `no pause panel over the run when upright again (${dir})`);
+    noProblems(problems);
+  },
+
+  // The main menu is drawn before the pictures it does not need have arrived, and a run started
+  // at once plays on without waiting for them.
+  async FirstFrameBeforeTheLastData({ browser, url }) {
+    const page = await browser.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+    await page.setRequestInterception(true);
+    page.on('request', (r) => {
+      if (/zintor-more\.data$/.test(r.url())) setTimeout(() => r.continue(), 3000);
+      else r.continue();
+    });
+    await page.goto(`${url}index.html?seed=3&sw=0`, { waitUntil: 'load' });
+    await waitFrames(page, 1, 60000);
+    await tap(page, PLAY.x, PLAY.y);
+    const f0 = await frames(page), t0 = Date.now();
+    await sleep(1500);
+    const f1 = await frames(page), g1 = await gameTime(page);
+    const early = await page.evaluate(() => Module.zintorMoreAt === undefined);
+    assert(early, 'the last pictures arrived before they were let through');
+    assert(f1 - f0 > 30, `the run waited: ${f1 - f0} frames in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
+    await waitFor(page, () => Module.zintorMoreAt !== undefined, null, 30000, 'the last pictures');
+    const at = await page.evaluate(() => [Module.zintorFirstFrameAt, Module.zintorMoreAt]);
+    assert(at[0] + 2000 < at[1], `the first frame (${at[0].toFixed(0)} ms) was not drawn before the last data (${at[1].toFixed(0)} ms)`);
+    assert(g1 > 0.5, `the run's clock stood still (${g1.toFixed(2)} s)`);
+    // The pictures that came later are whole in the page's files.
+    const whole = await page.evaluate(() => FS.stat('/assets/sprites/saw_golden.png').size > 1000);
+    assert(whole, 'a picture that came later is still only its header');
+    noProblems(problems);
+  },
+
+  // A new build served to a player who visited before is the one that runs at their next start,
+  // the copies of the old build gone; the start that found it goes on with the old one.
+  async NewBuildAtTheNextStart({ browser }) {
+    const dir = tmpdir('site');
+    for (const f of fs.readdirSync(opts.build)) {
+      if (/^(index\.html|zintor\.(js|wasm|data)|zintor-more\.data(\.json)?|sw\.js|manifest\.webmanifest)(\.(br|gz))?$/.test(f))
+        fs.copyFileSync(path.join(opts.build, f), path.join(dir, f));
+    }
+    fs.cpSync(path.join(opts.build, 'icons'), path.join(dir, 'icons'), { recursive: true });
+    const { server, url } = await startServer(dir);
+    try {
+      const { page, problems } = await openPage(browser, `${url}index.html`);
+      await waitFrames(page, 10);
+      await pollThroughReloads(page, () => !!navigator.serviceWorker.controller, 30000, 'the service worker');
+      const oldCaches = await page.evaluate(() => caches.keys());
+      // The second build: another page and another worker.
+      for (const f of ['index.html', 'sw.js']) for (const z of ['.br', '.gz']) fs.rmSync(path.join(dir, f + z), { force: true });
+      const html = fs.readFileSync(path.join(dir, 'index.html'), 'utf8');
+      fs.writeFileSync(path.join(dir, 'index.html'), html.replace('</head>', '<script>window.zintorBuild = 2;</script>\n</head>'));
+      const sw = fs.readFileSync(path.join(dir, 'sw.js'), 'utf8');
+      fs.writeFileSync(path.join(dir, 'sw.js'), sw.replace("const CACHE = 'zintor-", "const CACHE = 'zintor-2"));
+      await page.reload({ waitUntil: 'load' });
+      await waitFrames(page, 10);
+      await pollThroughReloads(page, () => navigator.serviceWorker.getRegistration().then((r) => !!(r && r.waiting)), 30000,
+        'the new build to be fetched');
+      assert(await page.evaluate(() => window.zintorBuild === undefined), 'the new build took over the start that found it');
+      // Found during play: a note over the main menu offers it, and goes during a run.
+      const note = () => page.evaluate(() => document.getElementById('update').classList.contains('shown'));
+      await pollThroughReloads(page, () => document.getElementById('update').classList.contains('shown'), 5000,
+        'the note of the new version over the main menu');
+      await tap(page, PLAY.x, PLAY.y);
+      await sleep(600);
+      assert(!(await note()), 'the note of the new version shows during a run');
+      await page.reload({ waitUntil: 'load' });
+      await pollThroughReloads(page, () => window.zintorBuild === 2 && window.Module && Module.calledRun && _zintor_frame_count() > 10,
+        30000, 'the new build to run');
+      const caches = await page.evaluate(() => caches.keys());
+      assert(oldCaches.every((k) => !caches.includes(k)), `the old build's copy is still kept: ${caches}`);
+      noProblems(problems);
+    } finally {
+      server.kill();
+    }
+  },
+
+  // Quit -> YES leaves the page: back to where the player came from, or, opened by itself, a page
+  // that says the game has ended and starts it again on a tap (never a frozen page).
+  async QuitLeavesThePage({ browser, url }) {
+    const yes = onPage([WIDTH, HEIGHT], -115, -35);
+    const quit = async (page) => {
+      await waitFrames(page, 30);
+      await page.evaluate(() => history.back());
+      await sleep(1200);
+      await tap(page, yes.x, yes.y);
+    };
+    // From another page.
+    const { page, problems } = await openPage(browser, 'data:text/html,<title>before</title>');
+    await page.goto(`${url}index.html`, { waitUntil: 'load' });
+    await quit(page);
+    await pollThroughReloads(page, () => document.title === 'before', 15000, 'the page the player came from');
+    // Opened by itself: a tab with no page before it.
+    const session = await browser.target().createCDPSession();
+    await session.send('Target.createTarget', { url: `${url}index.html?alone=1` });
+    const alone = await (await browser.waitForTarget((t) => t.url().includes('alone=1'))).page();
+    await quit(alone);
+    await waitFor(alone, () => /ended/.test(document.getElementById('status').textContent) &&
+      !document.getElementById('cover').classList.contains('gone'), null, 15000, 'the page to say the game ended');
+    await tap(alone, WIDTH / 2, HEIGHT / 2);
+    await pollThroughReloads(alone, () => window.Module && Module.calledRun && _zintor_frame_count() > 30 && Module.zintorExitCode === undefined,
+      30000, 'the game to start again');
+    noProblems(problems);
+  },
+
+  // Cuts, near misses and deaths buzz (the page hears navigator.vibrate), and nothing does once the
+  // VIBRATION switch of the settings is off, which is saved.
+  async VibratesUnlessSwitchedOff({ browser, url }) {
+    const record = () => {
+      window.zintorBuzzes = [];
+      navigator.vibrate = (pattern) => { window.zintorBuzzes.push(JSON.stringify(pattern)); return true; };
+    };
+    // The seeded bot's first run ends after some 7260 frames.
+    const bot = `${url}index.html?autoplay=1&seed=1&frames=7500&dt=${DT}`;
+    const { page, problems } = await openPage(browser, bot, record);
+    await waitExit(page, 180000);
+    const buzzes = new Set(await page.evaluate(() => window.zintorBuzzes));
+    for (const [what, pattern] of [['a cut', '18'], ['a near miss', '[12,50,12]'], ['a death', '[90,50,60,50,180]']])
+      assert(buzzes.has(pattern), `no buzz for ${what} (${pattern}); heard ${[...buzzes].join(' ')}`);
+    // The switch, in the settings dialog of the main menu.
+    await page.goto(`${url}index.html`, { waitUntil: 'load' });
+    await waitFrames(page, 30);
+    const settings = onPage([WIDTH, HEIGHT], -360 + 110, -640 + 110);
+    await tap(page, settings.x, settings.y);
+    await sleep(600);
+    const toggle = onPage([WIDTH, HEIGHT], 125, 60 - 50);
+    await tap(page, toggle.x, toggle.y);
+    await sleep(1500);
+    const saved = await savedEntries(page);
+    assert(saved.VibrationOff === '1', `the switched-off vibration is not saved: ${JSON.stringify(saved)}`);
+    await page.goto(bot, { waitUntil: 'load' });
+    await waitExit(page, 180000);
+    const after = await page.evaluate(() => window.zintorBuzzes);
+    assert(after.length === 0, `switched off, the page still buzzed: ${after.slice(0, 5).join(' ')}`);
+    noProblems(problems);
+  },
+
+  // The server sends each file's precompressed copy with its encoding (and the WebAssembly's type).
+  async ServesFilesPrecompressed({ url }) {
+    const http = require('http');
+    const get = (file, encoding) => new Promise((resolve, reject) => {
+      http.get(`${url}${file}`, { headers: encoding ? { 'Accept-Encoding': encoding } : {} }, (res) => {
+        const chunks = [];
+        res.on('data', (c) => chunks.push(c));
+        res.on('end', () => resolve({ headers: res.headers, body: Buffer.concat(chunks) }));
+      }).on('error', reject);
+    });
+    const decode = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync, identity: (b) => b };
+    for (const file of ['zintor.wasm', 'zintor.data', 'zintor.js', 'index.html']) {
+      const original = fs.readFileSync(path.join(opts.build, file));
+      for (const [accept, want] of [['gzip, deflate, br', 'br'], ['gzip', 'gzip'], [null, 'identity']]) {
+        const r = await get(file, accept);
+        const got = r.headers['content-encoding'] || 'identity';
+        assert(got === want, `${file} asked with "${accept}" came as ${got}, not ${want}`);
+        assert(decode[got](r.body).equals(original), `${file} as ${got} is not the file`);
+        if (file === 'zintor.wasm') assert(r.headers['content-type'] === 'application/wasm', `zintor.wasm as ${r.headers['content-type']}`);
+        if (want !== 'identity') assert(r.body.length < original.length, `${file} as ${got} is no smaller`);
+      }
+    }
+  },
+});
+
 // ---- the figures -------------------------------------------------------------------------------
 
-async function bench({ browser, url }) {
-  const sizes = {};
-  let raw = 0, gz = 0;
-  for (const f of ['zintor.wasm', 'zintor.data', 'zintor.js', 'index.html']) {
-    const b = fs.readFileSync(path.join(opts.build, f));
-    const g = zlib.gzipSync(b, { level: 9 }).length;
-    sizes[f] = [b.length, g];
-    raw += b.length; gz += g;
-  }
-  const mb = (n) => (n / 1048576).toFixed(2);
-  for (const [f, [r, g]] of Object.entries(sizes)) console.log(`size ${f}: ${mb(r)} MB raw, ${mb(g)} MB gzip`);
-  console.log(`size total: ${mb(raw)} MB raw, ${mb(gz)} MB gzip`);
+// A phone's network in front of the server: every request waits `latencyMs` before it is sent on,
+// and the bytes of all responses share one link of `bitsPerSecond`. Counts the bytes it sent (the
+// bodies as the server sent them, compressed), each with the time it went out.
+function slowProxy(target, { bitsPerSecond, latencyMs }) {
+  const http = require('http');
+  const upstream = new URL(target);
+  const sent = [];
+  let linkFreeAt = 0;
+  const bytesPerMs = bitsPerSecond / 8 / 1000;
+  const send = (res, chunk) => new Promise((resolve) => {
+    const now = Date.now();
+    linkFreeAt = Math.max(linkFreeAt, now) + chunk.length / bytesPerMs;
+    setTimeout(() => { res.write(chunk); sent.push([Date.now(), chunk.length]); resolve(); }, linkFreeAt - now);
+  });
+  const server = http.createServer((req, res) => {
+    setTimeout(() => {
+      const out = http.request({ host: upstream.hostname, port: upstream.port, path: req.url, method: req.method,
+        headers: { ...req.headers, host: upstream.host } }, async (up) => {
+        res.writeHead(up.statusCode, up.headers);
+        let chain = Promise.resolve();
+        up.on('data', (data) => {
+          up.pause();
+          for (let k = 0; k < data.length; k += 16384) {
+            const piece = data.subarray(k, k + 16384);
+            chain = chain.then(() => send(res, piece));
+          }
+          chain.then(() => up.resume());
+        });
+        up.on('end', () => chain.then(() => res.end()));
+      });
+      out.on('error', () => { res.writeHead(502); res.end(); });
+      req.pipe(out);
+    }, latencyMs);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () =>
+    resolve({ server, url: `http://127.0.0.1:${server.address().port}/`, sent })));
+}
 
-  const { page } = await openPage(browser, `${url}index.html`);
-  await waitFrames(page, 1);
-  const first = await page.evaluate(() => Module.zintorFirstFrameAt);
-  console.log(`start: first frame drawn ${first.toFixed(0)} ms after navigation (headless Chromium, local server)`);
+// A first visit in a fresh browser: the time from navigation to the first frame, the bytes before
+// it and in all (the page's own downloads and the service worker's), once the worker holds the copy.
+async function firstVisit(url, { cpuSlowdown = 1, viewport = [WIDTH, HEIGHT, 1] } = {}) {
+  const { browser } = await launchBrowser();
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: viewport[0], height: viewport[1], deviceScaleFactor: viewport[2], isMobile: true, hasTouch: true });
+    if (cpuSlowdown > 1) await page.emulateCPUThrottling(cpuSlowdown);
+    const cdp = await page.target().createCDPSession();
+    await cdp.send('Network.enable');
+    await cdp.send('Network.setCacheDisabled', { cacheDisabled: false });
+    await page.goto(`${url}index.html`, { waitUntil: 'load', timeout: 120000 });
+    await waitFrames(page, 1, 180000);
+    const firstFrame = await page.evaluate(() => Module.zintorFirstFrameAt);
+    const firstWall = Date.now();
+    await waitFor(page, () => Module.zintorMoreAt !== undefined && !!navigator.serviceWorker.controller, null, 180000, 'the offline copy');
+    await waitFor(page, () => caches.keys().then((k) => Promise.all(k.map((n) => caches.open(n).then((c) => c.keys()))))
+      .then((l) => l.some((x) => x.length >= 12)), null, 180000, "the worker's copy");
+    return { firstFrame, firstWall };
+  } finally {
+    await browser.close();
+  }
+}
+
+async function bench({ browser, url }) {
+  const mb = (n) => (n / 1048576).toFixed(2);
+  const files = ['index.html', 'zintor.js', 'zintor.wasm', 'zintor.data', 'zintor-more.data', 'zintor-more.data.json'];
+  for (const f of files) {
+    const raw = fs.statSync(path.join(opts.build, f)).size;
+    const br = fs.existsSync(path.join(opts.build, `${f}.br`)) ? fs.statSync(path.join(opts.build, `${f}.br`)).size : raw;
+    console.log(`size ${f}: ${mb(raw)} MB raw, ${mb(br)} MB as served (brotli)`);
+  }
+
+  // (a) The local server, beside the desktop program's start-up to its first frame.
+  const local = await firstVisit(url);
+  console.log(`start: first frame ${local.firstFrame.toFixed(0)} ms after navigation (first visit, local server)`);
   const t0 = Date.now();
   desktop(['--headless', '--frames', '1', '--size', `${WIDTH}x${HEIGHT}`, '--screenshot', path.join(tmpdir('bench'), 's.png')]);
-  console.log(`start: desktop headless program with one drawn frame ${Date.now() - t0} ms (process start to exit)`);
+  const desk = Date.now() - t0;
+  console.log(`start: desktop program with one drawn frame ${desk} ms (process start to exit); page/desktop ${(local.firstFrame / desk).toFixed(2)}`);
 
+  // (b) A phone's network and processor.
+  const proxy = await slowProxy(url, { bitsPerSecond: 1.6e6, latencyMs: 150 });
+  try {
+    const start = Date.now();
+    const slow = await firstVisit(proxy.url, { cpuSlowdown: 4, viewport: [390, 844, 3] });
+    await sleep(500);
+    const before = proxy.sent.filter(([t]) => t <= slow.firstWall).reduce((a, [, n]) => a + n, 0);
+    const all = proxy.sent.reduce((a, [, n]) => a + n, 0);
+    console.log(`start: first frame ${(slow.firstFrame / 1000).toFixed(2)} s after navigation (first visit, 1.6 Mbit/s, 150 ms a request, CPU 4x slower, 390x844 at 3x)`);
+    console.log(`wire: ${mb(before)} MB before the first frame, ${mb(all)} MB in all with the offline copy (bodies as served), in ${((Date.now() - start) / 1000).toFixed(1)} s`);
+  } finally {
+    proxy.server.close();
+  }
+
+  const { page } = await openPage(browser, `${url}index.html`);
   await page.goto(`${url}index.html?autoplay=1&seed=1`, { waitUntil: 'load' });
   await waitFrames(page, 30);
   const rt = await page.evaluate(() => new Promise((r) => {

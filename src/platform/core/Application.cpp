@@ -22,5 +22,7 @@ void Application::ResetQuit() {
     c.exitCode = 0;
     c.failure = 0;
 }
+void Application::SetBusy(bool busy) { EngineContext::Current().busy = busy; }
+bool Application::IsBusy() { return EngineContext::Current().busy; }
 
 } // namespace platform

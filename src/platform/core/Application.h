@@ -14,6 +14,10 @@ public:
     // goes on, and ends with `exitCode` (the first failure reported wins over any later quit).
     static void ReportFailure(int exitCode = 1);
     static void ResetQuit();
+    // The player is in the middle of something (a run) that the program's host must not break
+    // into: a web page takes a new version of the game only while the game is not busy.
+    static void SetBusy(bool busy);
+    static bool IsBusy();
 };
 
 } // namespace platform

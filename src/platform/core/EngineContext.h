@@ -22,6 +22,7 @@ struct KernelState {
     Time::State time;
     Scene* activeScene = nullptr;
     bool quitRequested = false;
+    bool busy = false; // Application::SetBusy
     int exitCode = 0;
     int failure = 0; // the first failure reported (an output not written): the exit status wins over exitCode
     bool logEnabled = true;

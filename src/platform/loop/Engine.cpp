@@ -95,6 +95,12 @@ void Engine::Frame() {
         lastNow_ = clock_->Now(); // the time spent away does not count
         s.RunApplicationPause(false);
     }
+    bool covered = false;
+    for (auto& sub : subsystems_) covered |= sub->Covered();
+    if (covered != wasCovered_) {
+        wasCovered_ = covered;
+        s.RunApplicationPause(covered);
+    }
 
     for (auto& sub : subsystems_) sub->PumpEvents(s);
     AdvanceClocks();

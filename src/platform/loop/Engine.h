@@ -59,6 +59,7 @@ private:
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
     double lastNow_ = 0;
     bool shutDown_ = false;
+    bool wasCovered_ = false;
     bool wasPaused_ = false;
 };
 

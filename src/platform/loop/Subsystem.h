@@ -27,6 +27,10 @@ public:
     virtual bool SeenWhilePaused() const { return false; }
     // Blocks until something may have changed Paused() (sleeps on window events).
     virtual void WaitWhilePaused() {}
+    // While true the game is out of the player's sight though its frames go on (a phone held
+    // sideways shows a card over it): the behaviours hear each change as a pause
+    // (Behaviour::OnApplicationPause), so a run waits behind its pause panel.
+    virtual bool Covered() const { return false; }
 };
 
 } // namespace platform

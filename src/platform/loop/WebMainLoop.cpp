@@ -35,6 +35,7 @@ struct BrowserLoop {
     long maxFrames = -1;
     long frames = 0;
     bool done = false;
+    bool busy = false;
 };
 
 void Step(void* arg) {
@@ -43,8 +44,19 @@ void Step(void* arg) {
     try {
         if (!Application::IsQuitting() && (loop->maxFrames < 0 || loop->frames < loop->maxFrames)) {
             loop->engine->Frame();
-            // The page's start-up figure: when the first frame was drawn, since navigation began.
-            if (loop->frames++ == 0) EM_ASM(Module.zintorFirstFrameAt = performance.now(););
+            // The page's start-up figure: when the first frame was drawn, since navigation began;
+            // and then the page's own work that waited for it.
+            if (loop->frames++ == 0)
+                EM_ASM(Module.zintorFirstFrameAt = performance.now();
+                       if (typeof Module.onZintorFirstFrame === 'function') Module.onZintorFirstFrame(););
+            // Whether a run is on, for the page (which takes a new version only between runs).
+            if (const bool busy = Application::IsBusy(); busy != loop->busy) {
+                loop->busy = busy;
+                EM_ASM({
+                    Module.zintorBusy = $0 !== 0;
+                    if (typeof Module.onZintorBusy === 'function') Module.onZintorBusy(Module.zintorBusy);
+                }, busy ? 1 : 0);
+            }
             // A WebGL canvas keeps its picture only until the browser shows it: the page may take
             // the last frame's now, in the same task that drew it.
             if (loop->frames == loop->maxFrames)
@@ -84,4 +96,5 @@ extern "C" EMSCRIPTEN_KEEPALIVE double zintor_game_time() { return platform::Tim
 extern "C" EMSCRIPTEN_KEEPALIVE double zintor_frame_count() {
     return static_cast<double>(platform::Time::frameCount());
 }
+
 #endif

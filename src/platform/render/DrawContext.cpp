@@ -83,15 +83,23 @@ void DrawBatch::Reserve() {
 }
 
 DrawContext::DrawContext(SDL_Renderer* renderer, std::uint64_t device, int width, int height, const Camera& camera,
-                         DrawBatch* batch)
+                         DrawBatch* batch, glm::vec4 screen)
     : renderer_(renderer), device_(device), width_(width), height_(height), batch_(batch) {
-    const float hy = camera.orthographicSize();
-    const float hx = hy * static_cast<float>(width) / static_cast<float>(height);
     const glm::vec3 c = camera.position();
-    ax_ = static_cast<float>(width) / (2.f * hx);
-    bx_ = (hx - c.x) * ax_;
-    ay_ = -static_cast<float>(height) / (2.f * hy);
-    by_ = static_cast<float>(height) + (hy - c.y) * ay_;
+    const float hy = camera.orthographicSize();
+    if (!(screen.z > 0.f && screen.w > 0.f)) {
+        const float hx = hy * static_cast<float>(width) / static_cast<float>(height);
+        ax_ = static_cast<float>(width) / (2.f * hx);
+        bx_ = (hx - c.x) * ax_;
+        ay_ = -static_cast<float>(height) / (2.f * hy);
+        by_ = static_cast<float>(height) + (hy - c.y) * ay_;
+    } else {
+        const float hx = hy * screen.z / screen.w;
+        ax_ = screen.z / (2.f * hx);
+        bx_ = screen.x + (hx - c.x) * ax_;
+        ay_ = -screen.w / (2.f * hy);
+        by_ = screen.y + screen.w + (hy - c.y) * ay_;
+    }
     // The software renderer copies unrotated quads as whole-pixel rectangles, rounding each edge
     // by itself: neighbouring cells of a nine-slice would leave a crack between them. Whole-pixel
     // corners keep them together.

@@ -105,10 +105,9 @@ bool Renderer::OpenWindow() {
     renderer_ = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
     if (!renderer_) renderer_ = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return false;
-    // SDL letterboxes to the logical size and maps the mouse and finger events it delivers onto
-    // it, so the screen is the logical size.
-    SDL_RenderSetLogicalSize(renderer_, width_, height_);
+    // The frame is laid out in the output's own pixels (FollowWindow), which also maps the pointer.
     device_ = RenderDevices::Add(renderer_);
+    FollowWindow();
     // Without vsync (a driver that refuses it, or SDL's software renderer, which takes the request
     // but never waits for the display) presenting returns at once: the window waits out the rest
     // of each display refresh itself.
@@ -125,6 +124,53 @@ bool Renderer::OpenWindow() {
         Log::Debug("Renderer: no vsync; pacing frames to {} Hz", hz);
     }
     return true;
+}
+
+Renderer::Layout Renderer::LayOut(int w, int h, int outW, int outH, SafeInsets in) {
+    Layout l;
+    if (w <= 0 || h <= 0 || outW <= 0 || outH <= 0) return l;
+    const float W = static_cast<float>(w), H = static_cast<float>(h);
+    const float ow = static_cast<float>(outW), oh = static_cast<float>(outH);
+    // The screen: as large as it fits inside the safe area, in the middle of it.
+    const float sx = std::max(0.f, in.left), sy = std::max(0.f, in.top);
+    const float sw = std::max(1.f, ow - sx - std::max(0.f, in.right)), sh = std::max(1.f, oh - sy - std::max(0.f, in.bottom));
+    const float scale = std::min(sw / W, sh / H);
+    const float dw = W * scale, dh = H * scale;
+    const float dx = sx + (sw - dw) * 0.5f, dy = sy + (sh - dh) * 0.5f;
+    // What is drawn: the output, no wider than 3:4 nor narrower than 9:21, around the screen.
+    const float vw = std::min(ow, std::max(dw, oh * kWidestAspect));
+    const float vh = std::min(oh, std::max(dh, ow / kNarrowestAspect));
+    const float vx = std::clamp(dx + dw * 0.5f - vw * 0.5f, 0.f, ow - vw);
+    const float vy = std::clamp(dy + dh * 0.5f - vh * 0.5f, 0.f, oh - vh);
+    l.drawn = {static_cast<int>(std::lround(vx)), static_cast<int>(std::lround(vy)), static_cast<int>(std::lround(vw)),
+               static_cast<int>(std::lround(vh))};
+    l.screen = {dx - static_cast<float>(l.drawn.x), dy - static_cast<float>(l.drawn.y), dw, dh};
+    return l;
+}
+
+void Renderer::FollowWindow() {
+    if (!window_ || !renderer_) return;
+    int outW = 0, outH = 0, winW = 0, winH = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return;
+    SDL_GetWindowSize(window_->sdlWindow(), &winW, &winH);
+    if (winW <= 0 || winH <= 0) winW = outW, winH = outH;
+    // Window coordinates -> output pixels (a high-density display has several per coordinate).
+    const float kx = static_cast<float>(outW) / static_cast<float>(winW);
+    const float ky = static_cast<float>(outH) / static_cast<float>(winH);
+    SafeInsets in = window_->safeInsets();
+    in = {in.left * kx, in.top * ky, in.right * kx, in.bottom * ky};
+    const Layout l = LayOut(width_, height_, outW, outH, in);
+    if (l == layout_) return;
+    layout_ = l;
+    const float W = static_cast<float>(width_), H = static_cast<float>(height_);
+    const float px = l.screen.z / W; // output pixels per screen pixel
+    // Pointer positions come in window coordinates.
+    Screen::SetViewport((static_cast<float>(l.drawn.x) + l.screen.x) / kx, (static_cast<float>(l.drawn.y) + l.screen.y) / ky,
+                        l.screen.z / kx, l.screen.w / ky, static_cast<float>(winW), static_cast<float>(winH));
+    // What shows around the screen, in screen pixels (y up).
+    const float left = -l.screen.x / px, right = (static_cast<float>(l.drawn.w) - l.screen.x) / px;
+    const float top = H + l.screen.y / px, bottom = H - (static_cast<float>(l.drawn.h) - l.screen.y) / px;
+    Screen::SetVisible({{left, bottom}, {right, top}});
 }
 
 void Renderer::WaitForNextFrame() {
@@ -156,14 +202,14 @@ void Renderer::CloseDevice() {
 }
 
 int Renderer::DrawScene(Scene& scene, SDL_Renderer* renderer, std::uint64_t device, int width, int height,
-                        Color clear, DrawBatch* batch, DrawRecorder* recorder) {
+                        Color clear, DrawBatch* batch, DrawRecorder* recorder, glm::vec4 screen) {
     // Bars around the picture when the output is not exactly the picture's size.
     int outW = width, outH = height;
     float sx = 1.f, sy = 1.f;
     SDL_GetRendererOutputSize(renderer, &outW, &outH);
     SDL_RenderGetScale(renderer, &sx, &sy);
     const bool letterboxed = std::lround(width * sx) != outW || std::lround(height * sy) != outH;
-    DrawContext ctx(renderer, device, width, height, Camera::Main(), batch);
+    DrawContext ctx(renderer, device, width, height, Camera::Main(), batch, screen);
     ctx.RecordInto(recorder);
     ctx.ClearBeforeFirstDraw(clear, letterboxed);
     if (ctx.BeginCoverPass()) {
@@ -190,7 +236,16 @@ void Renderer::Render(Scene& scene) {
         Texture::DecodeTogether(textures, [&](const Texture& t) { (void)t.Acquire(ctx); });
     }
     if (recorder_) recorder_->BeginFrame();
-    drawCalls_ = DrawScene(scene, renderer_, device_, width_, height_, options_.clearColor, &batch_, recorder_.get());
+    if (mode_ == RenderMode::Window) {
+        // Into the part of the window the layout draws in, the screen where it puts it.
+        FollowWindow();
+        const SDL_Rect& d = layout_.drawn;
+        SDL_RenderSetViewport(renderer_, &d);
+        drawCalls_ = DrawScene(scene, renderer_, device_, d.w, d.h, options_.clearColor, &batch_, recorder_.get(),
+                               layout_.screen);
+    } else {
+        drawCalls_ = DrawScene(scene, renderer_, device_, width_, height_, options_.clearColor, &batch_, recorder_.get());
+    }
     if (recorder_) recorder_->Present();
     if (mode_ == RenderMode::Window) {
         {

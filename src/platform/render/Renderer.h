@@ -3,8 +3,10 @@
 //
 // Modes:
 // - Window: draws into the game's Window with a vsynced SDL renderer (without vsync it paces itself
-//   to the display's refresh rate, 60 Hz when unknown). The picture is letterboxed
-//   to the window's screen size (SDL_RenderSetLogicalSize), whatever size the window takes.
+//   to the display's refresh rate, 60 Hz when unknown). The screen is shown as large as it fits
+//   inside the window's safe area, and the world goes on around it to the window's edges (the sky
+//   of a tall phone above and below the screen), for windows from 9:21 to 3:4 (beyond that, black
+//   bars). Screen::Visible says what shows; pointer positions are mapped onto the screen.
 // - Offscreen: a software renderer drawing into a surface of the screen size (720x1280 unless a
 //   size is given); the last frame can be read back and saved as PNG.
 // - Headless: draws nothing (bounds and text metrics still work, they never need a device).
@@ -25,6 +27,9 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include <SDL_rect.h>
+#include <glm/vec4.hpp>
 
 #include "platform/loop/Subsystem.h"
 #include "platform/core/Color.h"
@@ -105,13 +110,32 @@ public:
     int drawCalls() const { return drawCalls_; }
 
     // Draws the scene's lists into any SDL renderer of the given size, the draws waiting in `batch`
-    // (one made for the frame when none is given). Returns the SDL_RenderGeometry calls it made.
+    // (one made for the frame when none is given), the screen at `screen` in it (the whole of it
+    // when its size is 0: see DrawContext). Returns the SDL_RenderGeometry calls it made.
     static int DrawScene(Scene& scene, SDL_Renderer* renderer, std::uint64_t device, int width, int height,
-                         Color clear, DrawBatch* batch = nullptr, DrawRecorder* recorder = nullptr);
+                         Color clear, DrawBatch* batch = nullptr, DrawRecorder* recorder = nullptr,
+                         glm::vec4 screen = glm::vec4(0.f));
+
+    // Where a window's frame goes: the part of the output drawn in (the rest black) and the screen
+    // inside it, both in output pixels. Screen `w` x `h` in an output of `outW` x `outH` pixels
+    // whose safe area leaves `insets` (in output pixels) uncovered.
+    struct Layout {
+        SDL_Rect drawn{0, 0, 0, 0}; // x, y from the top-left, width, height
+        glm::vec4 screen{0.f};      // x, y within `drawn`, width, height
+        bool operator==(const Layout& o) const {
+            return drawn.x == o.drawn.x && drawn.y == o.drawn.y && drawn.w == o.drawn.w && drawn.h == o.drawn.h &&
+                   screen == o.screen;
+        }
+    };
+    static Layout LayOut(int w, int h, int outW, int outH, SafeInsets insets);
+    // The screen may be shown inside windows from 9:21 to 3:4 (width:height) without bars.
+    static constexpr float kNarrowestAspect = 9.f / 21.f, kWidestAspect = 3.f / 4.f;
 
 private:
     bool OpenWindow();
     void WaitForNextFrame();
+    // The window's layout for this frame, told to Screen when it changes.
+    void FollowWindow();
     static constexpr int kDefaultRefreshRate = 60;
     // Pictures of two megabytes or more (only the title: the sticks' shared picture, out of sight
     // in the menus, is just over one) that have not been drawn for three seconds of frames are
@@ -133,6 +157,7 @@ private:
     DrawBatch batch_;         // the draws waiting to go to SDL, kept from frame to frame
     std::unique_ptr<DrawRecorder> recorder_;
     int drawCalls_ = 0;
+    Layout layout_;                                   // the window's, as last drawn
     double pacedPeriod_ = 0.0;                        // seconds per frame when pacing, else 0
     std::chrono::steady_clock::time_point nextFrame_; // when the next paced frame may be shown
 };

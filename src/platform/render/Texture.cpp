@@ -10,6 +10,7 @@
 #include <malloc.h>
 #endif
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <fstream>
 #include <system_error>
@@ -78,6 +79,19 @@ void Texture::DescribeType(TypeBuilder<Texture>& t) { t.Module(TypeModule::Platf
 void ReleaseDeviceTexture(std::uint64_t device, SDL_Texture* texture) {
     // A renderer destroys its textures with itself; only a live one still owns this.
     if (texture && RenderDevices::IsAlive(device)) SDL_DestroyTexture(texture);
+}
+
+// A picture whose file holds only its PNG header (signature and IHDR, which give its size) and an
+// empty "laTe" chunk is one whose pixels are still on their way (the browser page fetches such
+// pictures behind its main menu and writes each over its header): it draws nothing until then,
+// without counting as broken. A file cut short otherwise is broken.
+static bool StillArriving(const std::filesystem::path& file) {
+    constexpr std::size_t kHeader = 8 + 25, kMark = 12;
+    std::ifstream in(file, std::ios::binary);
+    char bytes[kHeader + kMark + 1] = {};
+    in.read(bytes, sizeof bytes);
+    return in.gcount() == static_cast<std::streamsize>(kHeader + kMark) &&
+           std::memcmp(bytes + kHeader, "\0\0\0\0laTe", 8) == 0;
 }
 
 std::shared_ptr<Texture> Texture::Load(const std::filesystem::path& file) {
@@ -197,6 +211,7 @@ void Texture::DecodeTogether(std::span<const Texture* const> textures, const std
 SDL_Surface* Texture::surface() const {
     if (surface_ || file_.empty() || failed_) return surface_;
     SDL_Surface* s = Decode(file_);
+    if (!s && StillArriving(file_)) return nullptr; // drawn once the rest of the file is there
     if (!s || s->w != width_ || s->h != height_) {
         failed_ = true;
         if (s) SDL_FreeSurface(s);

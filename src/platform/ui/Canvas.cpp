@@ -6,6 +6,7 @@
 #include "platform/render/RenderService.h"
 #include "platform/ui/UIGraphic.h"
 #include "platform/ui/UIRect.h"
+#include "platform/window/Screen.h"
 
 namespace platform {
 namespace {
@@ -43,7 +44,14 @@ void Canvas::DescribeType(TypeBuilder<Canvas>& t) {
 
 float Canvas::WorldPerUnit() { return 2.f * Camera::Main().orthographicSize() / kReferenceHeight; }
 
-glm::vec2 Canvas::size() const { return {kReferenceHeight * Camera::Main().aspect(), kReferenceHeight}; }
+glm::vec2 Canvas::size() const {
+    const glm::vec2 screen(kReferenceHeight * Camera::Main().aspect(), kReferenceHeight);
+    if (!background_) return screen;
+    const Screen::Area v = Screen::Visible();
+    if (v == Screen::Area{{0.f, 0.f}, {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}})
+        return screen;
+    return (v.max - v.min) * (kReferenceHeight / static_cast<float>(Screen::Height()));
+}
 
 void Canvas::SetBackground(bool behindWorld) {
     if (behindWorld == background_) return;
@@ -59,8 +67,17 @@ void Canvas::SetSortOrder(int order) {
 
 void Canvas::Refresh() {
     Transform& t = transform();
-    const glm::vec3 cam = Camera::Main().position();
-    const glm::vec3 at(cam.x, cam.y, 0.f);
+    const Camera& camera = Camera::Main();
+    glm::vec3 at(camera.position().x, camera.position().y, 0.f);
+    if (background_) {
+        const Screen::Area v = Screen::Visible();
+        const glm::vec2 centre = (v.min + v.max) * 0.5f;
+        const glm::vec2 screenCentre(static_cast<float>(Screen::Width()) * 0.5f, static_cast<float>(Screen::Height()) * 0.5f);
+        if (centre != screenCentre) {
+            const glm::vec3 w = camera.ScreenToWorldPoint(glm::vec3(centre, 0.f));
+            at = {w.x, w.y, 0.f};
+        }
+    }
     if (!t.parent()) {
         if (t.localPosition() != at) t.SetLocalPosition(at);
     } else if (t.position() != at) {

@@ -3,7 +3,9 @@
 // whatever the screen (and as wide as the screen's aspect makes it). It sits over the camera at
 // z = 0 with its centre on the camera's axis, so interface elements have world positions and bounds
 // like everything else. A background canvas is drawn before the world, a foreground one after it;
-// among themselves canvases go by `sortOrder`, then by creation. Within a canvas the hierarchy is
+// among themselves canvases go by `sortOrder`, then by creation. A foreground canvas covers the
+// screen the game is laid out for; a background canvas covers all the window shows around it too
+// (Screen::Visible), centred there, so a sky stretched over it fills a screen of any shape. Within a canvas the hierarchy is
 // the draw order: an object's graphics, then its children in order.
 #include <glm/vec2.hpp>
 
@@ -27,7 +29,8 @@ public:
     int sortOrder() const { return sortOrder_; }
     void SetSortOrder(int order);
 
-    // The canvas's size in canvas units: (1280 x the screen's aspect, 1280).
+    // The canvas's size in canvas units: (1280 x the screen's aspect, 1280), or for a background
+    // canvas the visible area's at the same scale.
     glm::vec2 size() const;
 
     // Puts the canvas over the camera at the canvas scale and, when the screen's size has changed,

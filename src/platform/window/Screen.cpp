@@ -1,5 +1,7 @@
 #include "platform/window/Screen.h"
 
+#include <glm/common.hpp>
+
 #include "platform/core/EngineContext.h"
 
 namespace platform {
@@ -8,6 +10,7 @@ namespace {
 struct ScreenState {
     int width = 720, height = 1280;
     float vx = 0, vy = 0, vw = 720, vh = 1280, ww = 720, wh = 1280;
+    Screen::Area visible{{0.f, 0.f}, {720.f, 1280.f}};
 };
 ScreenState& S() { return EngineContext::Current().Get<ScreenState>(); }
 } // namespace
@@ -20,6 +23,14 @@ void Screen::SetSize(int width, int height) {
     S().vx = S().vy = 0;
     S().vw = S().ww = static_cast<float>(S().width);
     S().vh = S().wh = static_cast<float>(S().height);
+    S().visible = {{0.f, 0.f}, {static_cast<float>(S().width), static_cast<float>(S().height)}};
+}
+
+Screen::Area Screen::Visible() { return S().visible; }
+
+void Screen::SetVisible(Area area) {
+    const glm::vec2 size(static_cast<float>(S().width), static_cast<float>(S().height));
+    S().visible = {glm::min(area.min, glm::vec2(0.f)), glm::max(area.max, size)};
 }
 
 void Screen::SetViewport(float x, float y, float w, float h, float windowW, float windowH) {

@@ -58,8 +58,8 @@ bool SdlDesktopWindow::Open(const WindowOptions& options) {
     // Fullscreen from the start is switched on at the first frame: a renderer made for the window
     // meanwhile may make SDL create it anew, at the place and size it was made with.
     fullscreenAtStart_ = options.fullscreen;
-    // The renderer letterboxes to the screen's size and maps the mouse and finger events SDL
-    // delivers onto it, so window coordinates need no further mapping.
+    // Until a renderer lays its frames out in the window (and maps the pointer with them), window
+    // coordinates are the screen's.
     Screen::SetViewport(0.f, 0.f, static_cast<float>(width_), static_cast<float>(height_), static_cast<float>(width_),
                         static_cast<float>(height_));
     SDL_SetWindowMinimumSize(window_, std::max(1, width_ / 5), std::max(1, height_ / 5));
@@ -151,11 +151,6 @@ void SdlDesktopWindow::OnEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SHOWN: SetHidden(false); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: SetFocused(true); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: SetFocused(false); break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            // The logical size stays; SDL keeps delivering events in it.
-            Screen::SetViewport(0.f, 0.f, static_cast<float>(width_), static_cast<float>(height_),
-                                static_cast<float>(width_), static_cast<float>(height_));
-            break;
         default: break;
         }
     } else if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F11) {

@@ -28,6 +28,35 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zintor_page_hidden(void* window, int hidden
     static_cast<platform::WebWindow*>(window)->PageHidden(hidden != 0);
 }
 
+// The page's card over the game (a phone held sideways) and its safe-area insets (CSS pixels,
+// which are the window's coordinates), heard from the page whenever they change.
+EM_JS(void, zintor_watch_page, (void* window), {
+    Module.zintorWindowReport = function(covered, insets) {
+        if (insets) _zintor_page_insets(window, insets[0], insets[1], insets[2], insets[3]);
+        _zintor_page_covered(window, covered ? 1 : 0);
+    };
+    if (typeof Module.zintorPageState === 'function') Module.zintorPageState();
+});
+
+EM_JS(void, zintor_unwatch_page, (), { Module.zintorWindowReport = null; });
+
+extern "C" EMSCRIPTEN_KEEPALIVE void zintor_page_covered(void* window, int covered) {
+    static_cast<platform::WebWindow*>(window)->PageCovered(covered != 0);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void zintor_page_insets(void* window, float left, float top, float right, float bottom) {
+    static_cast<platform::WebWindow*>(window)->PageInsets({left, top, right, bottom});
+}
+
+// For the page's tests: what the page shows, in the game's screen pixels: 0-3 the visible area
+// (left, bottom, right, top), 4-5 the screen the game is laid out for (width, height).
+extern "C" EMSCRIPTEN_KEEPALIVE double zintor_view(int what) {
+    const platform::Screen::Area v = platform::Screen::Visible();
+    const double values[6] = {v.min.x, v.min.y, v.max.x, v.max.y, static_cast<double>(platform::Screen::Width()),
+                              static_cast<double>(platform::Screen::Height())};
+    return what >= 0 && what < 6 ? values[what] : 0.0;
+}
+
 namespace platform {
 
 std::unique_ptr<Window> Window::Create(const WindowOptions& options, EventPump& pump) {
@@ -43,9 +72,11 @@ WebWindow::WebWindow(const WindowOptions& options, EventPump& pump) {
     }
     pump.AddListener(*this);
     zintor_watch_visibility(this);
+    zintor_watch_page(this);
 }
 
 WebWindow::~WebWindow() {
+    zintor_unwatch_page();
     zintor_unwatch_visibility();
     Close();
 }
@@ -56,7 +87,8 @@ bool WebWindow::Open(const WindowOptions& options) {
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width_,
                                height_, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return false;
-    // The renderer letterboxes to the screen's size and maps touches onto it.
+    // Until the renderer lays its frames out (and maps touches with them), window coordinates are the
+    // screen's.
     Screen::SetViewport(0.f, 0.f, static_cast<float>(width_), static_cast<float>(height_), static_cast<float>(width_),
                         static_cast<float>(height_));
     if (options.fullscreen) SetFullscreen(true);
@@ -88,11 +120,8 @@ void WebWindow::SetFullscreen(bool on) {
 }
 
 void WebWindow::OnEvent(const SDL_Event& e) {
-    if (!window_ || e.type != SDL_WINDOWEVENT || e.window.windowID != SDL_GetWindowID(window_)) return;
-    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-        // The logical size stays; SDL keeps delivering events in it.
-        Screen::SetViewport(0.f, 0.f, static_cast<float>(width_), static_cast<float>(height_),
-                            static_cast<float>(width_), static_cast<float>(height_));
+    // The page reports its own changes; the window's size is the renderer's to follow.
+    (void)e;
 }
 
 } // namespace platform

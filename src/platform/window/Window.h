@@ -27,6 +27,13 @@ namespace platform {
 
 class EventPump;
 
+// Edges of the window that something else covers (a phone's notch, rounded corners, the home bar),
+// in window coordinates: what the game must keep clear of.
+struct SafeInsets {
+    float left = 0.f, top = 0.f, right = 0.f, bottom = 0.f;
+    bool operator==(const SafeInsets&) const = default;
+};
+
 struct WindowOptions {
     int width = 0, height = 0; // the screen size in pixels; 0: kDefaultWidth x kDefaultHeight
     bool fullscreen = false;
@@ -64,6 +71,9 @@ public:
     bool hidden() const { return hidden_; }
     bool focused() const { return focused_; }
     bool inForeground() const { return !minimized_ && !hidden_ && focused_; }
+
+    // What the game's screen keeps clear of (nothing on the desktop).
+    virtual SafeInsets safeInsets() const { return {}; }
 
     bool fullscreen() const { return fullscreen_; }
     virtual void SetFullscreen(bool on) = 0;

@@ -1,11 +1,13 @@
 // Templates are descriptions; clones get fresh trees whose inner references point at themselves.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Event.h"
+#include "platform/core/Transform.h"
 #include "support/AllocationCounter.h"
 #include "support/EngineFixture.h"
 
@@ -517,4 +519,53 @@ TEST_F(CloneTest, AComponentAddedAgainToAReusedCloneTakesTheOldOnesRoom) {
     // A component of another type is built as usual.
     EXPECT_NE(dynamic_cast<Component*>(&a->AddComponent<Behaviour>()), nullptr);
     EXPECT_EQ(a->components().size(), 3u);
+}
+
+// A reused tree is made over into exactly what the template describes, also where that differs
+// from a component's or a transform's own defaults: a component the template switches off stays
+// off, and a child turned and scaled against its root reports its world rotation and scale at once.
+TEST_F(CloneTest, AReusedCloneKeepsWhatTheTemplateSwitchedOffTurnedAndScaled) {
+    ObjectTemplate t;
+    t.name = t.root.name = "Blade";
+    t.root.Add<Part>().enabled = false;
+    ObjectDesc& edge = t.root.AddChild("Edge");
+    edge.rotation = Transform::Euler({0.f, 0.f, 90.f});
+    edge.scale = {2.f, 3.f, 1.f};
+    edge.Add<Part>();
+    edge.AddChild("Tip").scale = {0.5f, 0.5f, 1.f};
+
+    const auto expectAsDescribed = [](SceneObject& root) {
+        Part* off = root.GetComponent<Part>();
+        EXPECT_FALSE(static_cast<Component*>(off)->enabled());
+        EXPECT_EQ(off->enabled, 0) << "a switched-off component heard OnEnable";
+        const Transform& e = *root.transform().Find("Edge");
+        const glm::quat r = e.rotation();
+        EXPECT_NEAR(std::fabs(glm::dot(r, Transform::Euler({0.f, 0.f, 90.f}))), 1.f, 1e-5f);
+        EXPECT_NEAR(e.lossyScale().x, 2.f, 1e-5f);
+        EXPECT_NEAR(e.lossyScale().y, 3.f, 1e-5f);
+        const Transform& tip = *root.transform().Find("Edge/Tip");
+        EXPECT_NEAR(tip.lossyScale().x, 1.f, 1e-5f);
+        EXPECT_NEAR(tip.lossyScale().y, 1.5f, 1e-5f);
+        EXPECT_NEAR(std::fabs(glm::dot(tip.rotation(), r)), 1.f, 1e-5f);
+    };
+    // Cloned in place, and placed at a point without a turn (which leaves the root's pose alone).
+    for (const bool placed : {false, true}) {
+        SCOPED_TRACE(placed ? "placed" : "in place");
+        const auto clone = [&]() -> SceneObject& {
+            return placed ? scene().Clone(t, {0, 0, 0}, glm::quat(1, 0, 0, 0)) : scene().Clone(t);
+        };
+        SceneObject& a = clone();
+        expectAsDescribed(a);
+        StepFrames(1);
+        a.GetComponent<Part>()->SetEnabled(true);
+        scene().Destroy(a);
+        StepFrames(1);
+        SceneObject& b = clone();
+        ASSERT_EQ(&b, &a) << "the released tree was not reused, so this shows nothing";
+        expectAsDescribed(b);
+        StepFrames(1);
+        EXPECT_EQ(b.GetComponent<Part>()->started, 0);
+        scene().Destroy(b);
+        StepFrames(1);
+    }
 }

@@ -37,6 +37,17 @@ void Square::DescribeType(TypeBuilder<Square>& t) {
         .Property<float>("area", &Square::area, &Square::setArea)
         .Method("Twice", &Square::Twice);
 }
+
+// Numbers with bounds (a count that sizes an allocation, a share of a whole).
+struct Crowd {
+    ZINTOR_REFLECT_PLAIN(Crowd)
+public:
+    int count = 1;
+    float share = 0.f;
+};
+void Crowd::DescribeType(TypeBuilder<Crowd>& t) {
+    t.Field("count", &Crowd::count).Min(1).Max(8).Field("share", &Crowd::share).Max(0.5);
+}
 } // namespace demo
 
 TEST(Reflect, MembersComeInDeclarationOrderWithInheritedFirst) {
@@ -88,4 +99,43 @@ TEST(Reflect, ComponentTypesKnowTheyAreComponents) {
     EXPECT_TRUE(TypeOf<Behaviour>().isComponent);
     EXPECT_FALSE(TypeOf<SceneObject>().isComponent);
     EXPECT_FALSE(TypeOf<demo::Square>().isComponent);
+}
+
+// A bound is the last value allowed: the bound itself is set, the nearest value beyond it is
+// refused with the bound named, and a refused value changes nothing.
+TEST(Reflect, BoundsTakeTheirOwnValueAndRefuseWhatLiesBeyond) {
+    struct Case {
+        const char* member;
+        Value value;
+        const char* refusal; // nullptr: set
+    };
+    const Case cases[] = {
+        {"count", Value::Of(1), nullptr},
+        {"count", Value::Of(8), nullptr},
+        {"count", Value::Of(0), "count is at least 1, found 0"},
+        {"count", Value::Of(9), "count is at most 8, found 9"},
+        {"count", Value::Of(8.0), nullptr},
+        {"count", Value::Of(std::int64_t{1} << 40), "count is at most 8"},
+        {"share", Value::Of(0.5f), nullptr},
+        {"share", Value::Of(0.0), nullptr},
+        {"share", Value::Of(0.51f), "share is at most 0.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + " = " + c.value.ToString());
+        demo::Crowd crowd;
+        crowd.count = 5;
+        crowd.share = 0.25f;
+        const Instance inst{&crowd, &TypeOf<demo::Crowd>()};
+        const MemberInfo& m = *inst.type->FindMember(c.member);
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(m.Refuses(c.value), "");
+            ASSERT_NO_THROW(m.Set(inst, c.value));
+            EXPECT_DOUBLE_EQ(m.Get(inst).ToDouble(), c.value.ToDouble());
+        } else {
+            EXPECT_NE(m.Refuses(c.value).find(c.refusal), std::string::npos) << m.Refuses(c.value);
+            EXPECT_THROW(m.Set(inst, c.value), ValueRefused);
+            EXPECT_EQ(crowd.count, 5);
+            EXPECT_FLOAT_EQ(crowd.share, 0.25f);
+        }
+    }
 }

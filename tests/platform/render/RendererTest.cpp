@@ -201,6 +201,82 @@ TEST_F(RendererTest, WindowIsLetterboxedToItsStartAspectAndEventsMapOntoTheScree
     EXPECT_EQ(Screen::Width(), 450) << "the screen is the start-up size";
 }
 
+// A window of another shape than the screen shows the world around the screen to its edges: a
+// tall window shows more above and below (no black bars), and the pointer still lands on the
+// screen where it is drawn.
+TEST_F(RendererTest, ATallWindowShowsTheWorldAboveAndBelowTheScreen) {
+    Window& window = AddWindow();
+    engine().AddSubsystem(std::make_unique<SdlInput>(*pump_));
+    auto& r = static_cast<Renderer&>(engine().AddSubsystem(
+        std::make_unique<Renderer>(RendererOptions::FromCommandLine(false, "", 0, 0), &window)));
+    ASSERT_EQ(r.mode(), RenderMode::Window);
+    Object("Sky").AddComponent<SpriteRenderer>().SetSprite(Solid({0, 0, 1}, {40.f, 40.f}));
+    SDL_SetWindowSize(window.sdlWindow(), 450, 1000);
+    StepFrames(2);
+    const Screen::Area v = Screen::Visible();
+    EXPECT_NEAR(v.min.x, 0.f, 0.01f);
+    EXPECT_NEAR(v.max.x, 450.f, 0.01f);
+    EXPECT_NEAR(v.min.y, -100.f, 0.01f);
+    EXPECT_NEAR(v.max.y, 900.f, 0.01f);
+    // The top and bottom rows of the window are the world's, not bars.
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(r.sdlRenderer(), &w, &h);
+    ASSERT_EQ(h, 1000);
+    for (const int y : {0, h - 1}) {
+        Uint32 pixel = 0;
+        const SDL_Rect row{w / 2, y, 1, 1};
+        ASSERT_EQ(SDL_RenderReadPixels(r.sdlRenderer(), &row, SDL_PIXELFORMAT_ARGB8888, &pixel, 4), 0) << SDL_GetError();
+        EXPECT_EQ(pixel & 0xffffffu, 0x0000ffu) << "row " << y;
+    }
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = SDL_GetWindowID(window.sdlWindow());
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 100;
+    e.button.y = 150; // 50 below the screen's top edge, which is 100 below the window's
+    SDL_PushEvent(&e);
+    StepFrames(1);
+    EXPECT_NEAR(Input::MousePosition().x, 100.f, 1.f);
+    EXPECT_NEAR(Input::MousePosition().y, 750.f, 1.f);
+}
+
+// Where a window's frame goes: the screen as large as it fits inside the safe area, the drawn part
+// around it as far as the window goes from 9:21 to 3:4, black beyond.
+struct LayoutCase {
+    const char* name;
+    int outW, outH;
+    SafeInsets insets;
+    SDL_Rect drawn;
+    glm::vec4 screen;
+};
+
+class WindowLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(WindowLayoutTest, TheScreenFitsTheSafeAreaAndTheWorldFillsTheRest) {
+    const LayoutCase& c = GetParam();
+    const Renderer::Layout l = Renderer::LayOut(720, 1280, c.outW, c.outH, c.insets);
+    EXPECT_EQ(l.drawn.x, c.drawn.x);
+    EXPECT_EQ(l.drawn.y, c.drawn.y);
+    EXPECT_EQ(l.drawn.w, c.drawn.w);
+    EXPECT_EQ(l.drawn.h, c.drawn.h);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(l.screen[i], c.screen[i], 0.01f) << "screen component " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowLayoutTest,
+    ::testing::Values(
+        LayoutCase{"SameShape", 450, 800, {}, {0, 0, 450, 800}, {0, 0, 450, 800}},
+        LayoutCase{"TallPhone", 1170, 2532, {}, {0, 0, 1170, 2532}, {0, 226, 1170, 2080}},
+        LayoutCase{"Tablet", 1640, 2360, {}, {0, 0, 1640, 2360}, {156.25f, 0, 1327.5f, 2360}},
+        LayoutCase{"NineByTwentyOne", 900, 2100, {}, {0, 0, 900, 2100}, {0, 250, 900, 1600}},
+        LayoutCase{"NarrowerThan9By21", 900, 2400, {}, {0, 150, 900, 2100}, {0, 250, 900, 1600}},
+        LayoutCase{"Landscape", 2532, 1170, {}, {827, 0, 878, 1170}, {109.94f, 0, 658.13f, 1170}},
+        // A notch at the top and a home bar at the bottom: the screen keeps clear of both.
+        LayoutCase{"Notch", 1170, 2532, {0, 141, 0, 102}, {0, 0, 1170, 2532}, {0, 245.5f, 1170, 2080}},
+        // A tablet's status bar: the screen goes below it and narrows; the world fills the rest.
+        LayoutCase{"StatusBar", 1640, 2360, {0, 48, 0, 0}, {0, 0, 1640, 2360}, {169.75f, 48, 1300.5f, 2312}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 
 // A renderer without vsync (here SDL's software renderer) shows a frame per display refresh

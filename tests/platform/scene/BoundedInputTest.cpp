@@ -194,3 +194,22 @@ TEST_F(BoundedInputTest, AValueASetterRefusesNamesItsPlace) {
 }
 
 } // namespace
+
+// A bounded count may be exactly its bound: the file loads with it, and one more is refused.
+TEST_F(BoundedInputTest, ACountAtItsBoundLoadsAndOneMoreDoesNot) {
+    Write("templates/T.yaml", "components: [{type: Receiver}]\n");
+    for (const int count : {64, 0, 65}) {
+        SCOPED_TRACE(count);
+        Write("scenes/bound.yaml", "objects:\n  - name: A\n    components:\n      - {type: Spawner, poolSize: " +
+                                       std::to_string(count) + ", item: {template: T}, home: /A}\n");
+        if (count > 64) {
+            EXPECT_THROW(LoadScene("scenes/bound.yaml", scene()), SceneLoadError);
+            continue;
+        }
+        const std::vector<SceneObject*> roots = LoadScene("scenes/bound.yaml", scene());
+        ASSERT_EQ(roots.size(), 1u);
+        EXPECT_EQ(roots[0]->GetComponent<scene_test::Spawner>()->poolSize, count);
+        scene().Destroy(*roots[0]);
+        StepFrames(1);
+    }
+}

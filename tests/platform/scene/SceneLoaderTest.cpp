@@ -355,4 +355,47 @@ TEST_F(SceneLoaderTest, PathsInsideATemplateThatNameTheSceneAreCheckedWhenCloned
     EXPECT_EQ(c.GetComponent<Gadget>()->target.get(), &e);
 }
 
+// A file loaded into a scene that already has a root of a name the file's own roots use: a path
+// through that name could mean either, so it is refused rather than bound to one of them.
+TEST_F(SceneLoaderTest, APathThroughARootNameTheSceneAlreadyHasIsAmbiguous) {
+    Write("scenes/Again.yaml", "objects:\n  - name: Kept\n  - name: User\n    components: [{type: Gadget, target: /Kept}]\n");
+    SceneObject& kept = scene().CreateObject("Kept");
+    try {
+        LoadScene("scenes/Again.yaml", scene());
+        FAIL() << "the path was bound to one of the two";
+    } catch (const SceneLoadError& e) {
+        EXPECT_EQ(e.where().line, 4) << e.what();
+        EXPECT_NE(e.message().find("the path '/Kept' is ambiguous: 2 objects named 'Kept' at the top of the scene"),
+                  std::string::npos) << e.message();
+        EXPECT_NE(e.message().find("(1 already in the scene)"), std::string::npos) << e.message();
+    }
+    ASSERT_EQ(scene().Roots().size(), 1u) << "nothing of the file is built";
+    EXPECT_EQ(scene().Roots()[0], &kept);
+}
+
+// A '.' step stays where the walk is, in scene files, in templates and in a lookup at run time.
+TEST_F(SceneLoaderTest, APathWithADotStepNamesTheObjectWithoutIt) {
+    const char* paths[] = {"/UI/./Overlay/Back", "./UI/Overlay/Back", "/UI/Overlay/Back/.", "UI/././Overlay/Back"};
+    std::string file = "objects:\n  - name: UI\n    children:\n      - name: Overlay\n        children:\n          - name: Back\n";
+    for (const char* p : paths) file += std::string("  - name: User\n    components: [{type: Gadget, target: ") + p + "}]\n";
+    Write("scenes/Dots.yaml", file);
+    Write("templates/Dotted.yaml", "components:\n  - {type: Gadget, target: ./Lid/./Handle, partner: Lid/.}\n"
+                                   "children:\n  - name: Lid\n    components: [{type: Gadget}]\n"
+                                   "    children: [{name: Handle}]\n");
+    const std::vector<SceneObject*> roots = LoadScene("scenes/Dots.yaml", scene());
+    ASSERT_EQ(roots.size(), 1u + std::size(paths));
+    SceneObject* back = scene().Find("/UI/Overlay/Back");
+    ASSERT_NE(back, nullptr);
+    for (std::size_t i = 0; i < std::size(paths); ++i) {
+        SCOPED_TRACE(paths[i]);
+        EXPECT_EQ(roots[i + 1]->GetComponent<Gadget>()->target.get(), back);
+        EXPECT_EQ(scene().Find(paths[i]), back);
+    }
+    SceneObject& clone = scene().Clone(LoadTemplate("Dotted"));
+    SceneObject& lid = clone.transform().Find("Lid")->gameObject();
+    EXPECT_EQ(clone.GetComponent<Gadget>()->target.get(), &clone.transform().Find("Lid/Handle")->gameObject());
+    EXPECT_EQ(clone.GetComponent<Gadget>()->partner.get(), lid.GetComponent<Gadget>());
+    EXPECT_EQ(clone.transform().Find("./Lid/./Handle"), clone.transform().Find("Lid/Handle"));
+}
+
 } // namespace

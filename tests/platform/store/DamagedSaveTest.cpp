@@ -228,6 +228,22 @@ std::size_t ScanBitFlips(const std::string& label, const std::string& bytes,
     return harmed;
 }
 
+// A damaged byte in the table's definition, seen by a connection open on the file from its next
+// statement on (as after a change of schema): every save of an int now breaks the CHECK.
+void BreakTheIntCheck(const fs::path& file) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &s, nullptr);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    const int version = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    const std::string sql = "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = replace(sql, '''int''', "
+                            "'''jnt''') WHERE name = 'entries'; PRAGMA schema_version=" + std::to_string(version + 1);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
 } // namespace
 
 // The saves that once broke the game: each is set aside, every row comes back, saving works.
@@ -267,21 +283,8 @@ TEST(DamagedSave, AFileThatGoesBadWhilePlayingIsReplacedInTheSameCommit) {
     store->DeleteKey("Removed");
     ASSERT_TRUE(store->Flush());
 
-    // A damaged byte in the table's definition, seen by the game's connection from its next
-    // statement on (as after a change of schema): every save of an int now breaks the CHECK.
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((dir / PreferenceStore::kFileName).c_str(), &db), SQLITE_OK);
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &s, nullptr);
-        ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-        const int version = sqlite3_column_int(s, 0);
-        sqlite3_finalize(s);
-        const std::string sql = "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = replace(sql, '''int''', "
-                                "'''jnt''') WHERE name = 'entries'; PRAGMA schema_version=" + std::to_string(version + 1);
-        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    }
+    BreakTheIntCheck(dir / PreferenceStore::kFileName);
+    ASSERT_FALSE(HasFailure());
     LogCapture log;
     store->SetInt("BestScore", 11);
     store->SetInt("GamesPlayed", 3);
@@ -302,6 +305,38 @@ TEST(DamagedSave, AFileThatGoesBadWhilePlayingIsReplacedInTheSameCommit) {
     EXPECT_EQ(after.rows.at("GamesPlayed").value, "4");
     EXPECT_FALSE(after.rows.contains("Removed"));
     EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+
+// Progress the player erased stays erased, even when the commit that erases it finds the file
+// damaged: the old file's rows are not carried into the fresh one.
+TEST(DamagedSave, WhatDeleteAllErasedDoesNotComeBackFromADamagedFile) {
+    TempDir dir;
+    auto store = std::make_unique<PreferenceStore>(dir.path());
+    store->SetInt("BestScore", 10);
+    store->SetString("Name", "old");
+    ASSERT_TRUE(store->Flush());
+
+    BreakTheIntCheck(dir / PreferenceStore::kFileName);
+    ASSERT_FALSE(HasFailure());
+    LogCapture log;
+    store->DeleteAll();
+    store->SetInt("GamesPlayed", 1); // breaks the CHECK: the commit finds the damage
+    EXPECT_TRUE(store->CommitIfDirty());
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("moved aside"), std::string::npos) << log.Errors()[0];
+    EXPECT_FALSE(store->HasKey("BestScore"));
+    EXPECT_FALSE(store->HasKey("Name"));
+    store.reset();
+
+    const Outcome after = Inspect(dir / PreferenceStore::kFileName);
+    EXPECT_EQ(after.check, "ok");
+    EXPECT_EQ(after.rows.size(), 1u);
+    EXPECT_EQ(after.rows.at("GamesPlayed").value, "1");
+    PreferenceStore again(dir.path());
+    EXPECT_FALSE(again.HasKey("BestScore"));
+    EXPECT_FALSE(again.HasKey("Name"));
+    EXPECT_EQ(again.GetInt("GamesPlayed"), 1);
 }
 
 

@@ -164,6 +164,28 @@ TEST(OutOfReachSave, TheLockIsTheFoldersAndGoesWithItsHolder) {
     EXPECT_TRUE(fs::is_empty(a.path()));
 }
 
+// Close() lets go of the folder at once, not when the object goes: a store opened after it (a
+// new scene's, a restarted session's) saves, while the closed one still answers reads.
+TEST(OutOfReachSave, AClosedStoreLetsTheNextOneSave) {
+    TempDir dir;
+    LogCapture log;
+    PreferenceStore first(dir.path());
+    first.SetInt("GamesPlayed", 10);
+    first.Close();
+    EXPECT_EQ(first.GetInt("GamesPlayed"), 10);
+
+    {
+        PreferenceStore second(dir.path());
+        EXPECT_TRUE(second.IsSaving());
+        EXPECT_EQ(second.GetInt("GamesPlayed"), 10);
+        second.SetInt("GamesPlayed", 11);
+        EXPECT_TRUE(second.Flush());
+    }
+    EXPECT_TRUE(log.At(spdlog::level::warn).empty()) << log.At(spdlog::level::warn)[0];
+    PreferenceStore next(dir.path());
+    EXPECT_EQ(next.GetInt("GamesPlayed"), 11);
+}
+
 // A lock file a run left behind read-only (the player made it so, or a copy of the folder kept its
 // modes) still lets the next run take the folder: saving goes on. Run as another user when the
 // tests run as root, whom permission bits do not stop.

@@ -27,6 +27,40 @@ TEST_F(LayoutTest, TheCanvasIs1280UnitsTallOverTheCamera) {
     EXPECT_NEAR(b.max().x, Camera::Main().halfExtents().x, 1e-4f);
 }
 
+// A window of another shape shows more than the screen: a background canvas (the sky) covers all
+// that shows, centred on it, while the interface's canvas keeps the screen.
+TEST_F(LayoutTest, ABackgroundCanvasCoversAllThatShowsAndTheInterfaceKeepsTheScreen) {
+    SceneObject& sky = scene().CreateObject("Sky");
+    Canvas& back = sky.AddComponent<Canvas>();
+    back.SetBackground(true);
+    auto& fill = scene().CreateObject("Fill", &sky).AddComponent<UIRect>();
+    fill.SetAnchorMin({0.f, 0.f});
+    fill.SetAnchorMax({1.f, 1.f});
+    fill.SetSizeDelta({0.f, 0.f});
+    UIRect& full = Element("Full", {0.f, 0.f}, {0.f, 0.f});
+    full.SetAnchorMin({0.f, 0.f});
+    full.SetAnchorMax({1.f, 1.f});
+    const float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
+    // Taller than the screen by a tenth of its height, more of it below than above.
+    Screen::SetVisible({{0.f, -0.08f * h}, {w, 1.02f * h}});
+    back.Refresh();
+    canvas_->GetComponent<Canvas>()->Refresh();
+    EXPECT_NEAR(back.size().x, 720.f, 1e-3f);
+    EXPECT_NEAR(back.size().y, 1280.f * 1.1f, 1e-2f);
+    const Bounds b = fill.bounds();
+    EXPECT_NEAR(b.max().y, 5.2f, 1e-3f); // 1.02 of the screen's height up, 10 world units tall
+    EXPECT_NEAR(b.min().y, -5.8f, 1e-3f);
+    EXPECT_NEAR(b.max().x, Camera::Main().halfExtents().x, 1e-3f);
+    EXPECT_EQ(canvas_->GetComponent<Canvas>()->size(), glm::vec2(720.f, 1280.f));
+    EXPECT_NEAR(full.bounds().max().y, 5.f, 1e-4f);
+    EXPECT_NEAR(full.bounds().min().y, -5.f, 1e-4f);
+    // Back to a window of the screen's shape: the sky is the screen's again.
+    Screen::SetVisible({{0.f, 0.f}, {w, h}});
+    back.Refresh();
+    EXPECT_EQ(back.size(), glm::vec2(720.f, 1280.f));
+    EXPECT_NEAR(fill.bounds().max().y, 5.f, 1e-4f);
+}
+
 struct LayoutCase {
     const char* name;
     glm::vec2 anchorMin, anchorMax, pivot, position, sizeDelta;

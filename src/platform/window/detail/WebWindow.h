@@ -11,6 +11,9 @@
 // its pause (Behaviour::OnApplicationPause, the pause panel drawn) even when the browser stopped
 // the page's frames at once, and the time away never reaches the game clock. Focus alone does not
 // pause: a page beside other windows keeps playing while it is on screen.
+//
+// The page tells the window what a phone's notch and rounded corners cover (its safe-area insets),
+// and when it covers the game with its "turn your phone upright" card: Covered() while it shows.
 #ifdef __EMSCRIPTEN__
 #include "platform/window/EventPump.h"
 #include "platform/window/Window.h"
@@ -29,8 +32,14 @@ public:
     // Asks the browser for fullscreen (it grants it only during a tap or a key press).
     void SetFullscreen(bool on) override;
 
+    SafeInsets safeInsets() const override { return insets_; }
+    bool Covered() const override { return covered_; }
+
     // What the page's visibilitychange reports.
     void PageHidden(bool hidden);
+    // What the page reports of its card over the game, and of the safe area.
+    void PageCovered(bool covered) { covered_ = covered; }
+    void PageInsets(SafeInsets insets) { insets_ = insets; }
 
 private:
     bool Open(const WindowOptions& options);
@@ -40,6 +49,8 @@ private:
     SDL_Window* window_ = nullptr;
     bool videoStarted_ = false;
     bool returning_ = false; // shown again; the next frame is still the pause's
+    bool covered_ = false;
+    SafeInsets insets_;
 };
 
 } // namespace platform
