@@ -504,7 +504,8 @@ TEST(BareDisplayWindowTest, AWindowShownAgainWithoutTheFocusIsDrawnAgain) {
         }
     }
     ASSERT_FALSE(window.empty()) << "no window named Zintor appeared\n" << e2e::ReadLog(dir / "log.txt");
-    std::this_thread::sleep_for(1000ms);
+    ASSERT_TRUE(WaitUntilDrawn(x, window, dir / "first.png")) << "the main menu was never drawn\n"
+                                                              << e2e::ReadLog(dir / "log.txt");
     const auto skyShare = [&](const std::string& file) {
         EXPECT_EQ(std::system((x + "import -window " + window + " " + (dir / file).string()).c_str()), 0);
         const Picture p(dir / file);

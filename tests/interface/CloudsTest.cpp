@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "library/Extensions/RandomExt.h"
+#include "platform/core/Random.h"
 #include "interface/GUIBackground.h"
 #include "interface/GUICloud.h"
 #include "support/GameWorld.h"
@@ -50,6 +52,10 @@ protected:
 };
 
 TEST_F(CloudsTest, EveryCloudDriftsSidewaysByItsDepth) {
+    // Seeded, so that "both directions occur" holds every run (unseeded, 12 clouds all one way
+    // would fail it once in 2048 runs).
+    platform::Random::InitState(11);
+    PlenkLibrary::Extensions::RandomExt::Seed(11);
     std::vector<gfx::GUICloud*> clouds;
     for (int i = 0; i < 12; ++i) clouds.push_back(&Cloud("Cloud " + std::to_string(i), backgroundObject));
     Start();
