@@ -34,8 +34,7 @@ namespace bench {
 
 inline std::filesystem::path FreshDataDir() {
     static int n = 0;
-    auto dir = std::filesystem::temp_directory_path() /
-               ("zintor-bench-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    auto dir = std::filesystem::temp_directory_path() / ("zintor-bench-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
@@ -57,7 +56,8 @@ public:
         platform::Random::InitState(seed);
         PlenkLibrary::Extensions::RandomExt::Seed(static_cast<int>(static_cast<std::uint32_t>(seed)));
         engine_ = std::make_unique<platform::Engine>(std::make_unique<platform::VirtualClock>(1.0 / 60.0));
-        engine_->AddSubsystem(std::make_unique<platform::PreferenceStoreSubsystem>(std::make_unique<platform::PreferenceStore>(dir_)));
+        engine_->AddSubsystem(
+            std::make_unique<platform::PreferenceStoreSubsystem>(std::make_unique<platform::PreferenceStore>(dir_)));
         auto& input = static_cast<platform::ScriptedInput&>(engine_->AddSubsystem(std::make_unique<platform::ScriptedInput>()));
         if (bot) engine_->AddSubsystem(std::make_unique<AutoplayBot>(input));
         engine_->AddSubsystem(std::make_unique<platform::Physics2DSubsystem>());

@@ -73,8 +73,8 @@ void ContactSearch(benchmark::State& state) {
     }
     state.counters["colliders"] = colliders;
     state.counters["exact_tests"] = static_cast<double>(physics.candidateCount());
-    state.counters["ns_per_collider"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * colliders, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_collider"] = benchmark::Counter(static_cast<double>(state.iterations()) * colliders,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     // kInvert of a rate gives seconds per collider; shown in ns below by the script.
 }
 BENCHMARK(ContactSearch)->Arg(1)->Arg(4)->Arg(16)->Arg(64);
@@ -124,8 +124,8 @@ void ContactSearchPacked(benchmark::State& state) {
     }
     state.counters["colliders"] = colliders;
     state.counters["exact_tests"] = static_cast<double>(physics.candidateCount());
-    state.counters["ns_per_collider"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * colliders, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_collider"] = benchmark::Counter(static_cast<double>(state.iterations()) * colliders,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(ContactSearchPacked)->Arg(1)->Arg(4)->Arg(16)->Arg(64);
 

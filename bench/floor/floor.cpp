@@ -76,8 +76,8 @@ struct Window {
             SDL_DisplayMode display{};
             const int index = SDL_GetWindowDisplayIndex(window);
             const int hz = index >= 0 && SDL_GetCurrentDisplayMode(index, &display) == 0 && display.refresh_rate > 0
-                               ? display.refresh_rate
-                               : 60;
+                ? display.refresh_rate
+                : 60;
             pacedPeriod = 1.0 / hz;
             next = std::chrono::steady_clock::now();
         }
@@ -165,9 +165,9 @@ int RunSprites(const std::vector<SDL_Texture*>& textures, const char* fontFile, 
 // ---- recordings ---------------------------------------------------------------------------------
 
 struct Command {
-    char kind;             // 'C' clear, 'G' geometry, 'P' present
+    char kind; // 'C' clear, 'G' geometry, 'P' present
     std::uint32_t texture; // picture id (0: flat colour)
-    std::uint8_t blend;    // SDL_BlendMode
+    std::uint8_t blend; // SDL_BlendMode
     std::uint8_t r, g, b, a;
     bool whole;
     std::size_t vertex, vertexCount, index, indexCount;
@@ -219,8 +219,8 @@ bool Load(const char* file, Recording& rec) {
     Reader in(std::move(bytes));
     char magic[4];
     std::uint32_t version = 0, w = 0, h = 0;
-    if (!in.Take(magic, 4) || std::memcmp(magic, "ZDRW", 4) != 0 || !in.Take(&version, 4) || version != 1 ||
-        !in.Take(&w, 4) || !in.Take(&h, 4) || w == 0 || h == 0 || w > 8192 || h > 8192) {
+    if (!in.Take(magic, 4) || std::memcmp(magic, "ZDRW", 4) != 0 || !in.Take(&version, 4) || version != 1 || !in.Take(&w, 4) ||
+        !in.Take(&h, 4) || w == 0 || h == 0 || w > 8192 || h > 8192) {
         std::fprintf(stderr, "floor: '%s' is not a draw recording (version 1)\n", file);
         return false;
     }
@@ -254,11 +254,13 @@ bool Load(const char* file, Recording& rec) {
             if (ok) continue;
             break;
         }
-        case 'C': ok = in.Take(&c.r, 1) && in.Take(&c.g, 1) && in.Take(&c.b, 1) && in.Take(&c.a, 1) && in.Take(&c.whole, 1); break;
+        case 'C':
+            ok = in.Take(&c.r, 1) && in.Take(&c.g, 1) && in.Take(&c.b, 1) && in.Take(&c.a, 1) && in.Take(&c.whole, 1);
+            break;
         case 'G': {
             std::uint32_t nv = 0, ni = 0;
             ok = in.Take(&c.texture, 4) && in.Take(&c.blend, 1) && in.Take(&nv, 4) && in.Take(&ni, 4) && nv <= (1u << 20) &&
-                 ni <= (1u << 20);
+                ni <= (1u << 20);
             if (!ok) break;
             c.vertex = rec.vertices.size();
             c.vertexCount = nv;
@@ -267,8 +269,9 @@ bool Load(const char* file, Recording& rec) {
             rec.vertices.resize(rec.vertices.size() + nv);
             rec.indices.resize(rec.indices.size() + ni);
             ok = in.Take(rec.vertices.data() + c.vertex, nv * sizeof(SDL_Vertex)) &&
-                 in.Take(rec.indices.data() + c.index, ni * sizeof(int));
-            for (std::size_t i = 0; ok && i < ni; ++i) ok = rec.indices[c.index + i] >= 0 && static_cast<std::uint32_t>(rec.indices[c.index + i]) < nv;
+                in.Take(rec.indices.data() + c.index, ni * sizeof(int));
+            for (std::size_t i = 0; ok && i < ni; ++i)
+                ok = rec.indices[c.index + i] >= 0 && static_cast<std::uint32_t>(rec.indices[c.index + i]) < nv;
             break;
         }
         case 'P': break;
@@ -289,8 +292,8 @@ std::vector<SDL_Texture*> Upload(const Recording& rec, SDL_Renderer* renderer) {
     for (const Picture& p : rec.pictures) most = std::max(most, p.id);
     std::vector<SDL_Texture*> byId(most + 1, nullptr);
     for (const Picture& p : rec.pictures) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(p.pixels.data()), p.width, p.height,
-                                                            32, p.width * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(p.pixels.data()), p.width, p.height, 32,
+                                                            p.width * 4, SDL_PIXELFORMAT_ARGB8888);
         if (!s) continue;
         SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
         SDL_FreeSurface(s);
@@ -376,9 +379,9 @@ double ClippedArea(const SDL_FPoint (&tri)[3], float w, float h) {
         };
         auto cross = [&](const SDL_FPoint& p, const SDL_FPoint& q) {
             const float t = edge == 0 ? (0.f - p.x) / (q.x - p.x)
-                            : edge == 1 ? (w - p.x) / (q.x - p.x)
-                            : edge == 2 ? (0.f - p.y) / (q.y - p.y)
-                                        : (h - p.y) / (q.y - p.y);
+                : edge == 1           ? (w - p.x) / (q.x - p.x)
+                : edge == 2           ? (0.f - p.y) / (q.y - p.y)
+                                      : (h - p.y) / (q.y - p.y);
             return SDL_FPoint{p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
         };
         int m = 0;
@@ -425,7 +428,8 @@ int Stats(const Recording& rec) {
             double area = 0.0;
             for (std::size_t t = 0; t + 2 < c.indexCount; t += 3) {
                 SDL_FPoint tri[3];
-                for (int k = 0; k < 3; ++k) tri[k] = rec.vertices[c.vertex + static_cast<std::size_t>(rec.indices[c.index + t + k])].position;
+                for (int k = 0; k < 3; ++k)
+                    tri[k] = rec.vertices[c.vertex + static_cast<std::size_t>(rec.indices[c.index + t + k])].position;
                 area += ClippedArea(tri, static_cast<float>(rec.width), static_cast<float>(rec.height));
             }
             cur.filled += area;

@@ -48,9 +48,18 @@ public:
         ++t_.frames;
         t_.total += n;
         if (n > t_.maxAny) t_.maxAny = n;
-        if (cut) { ++t_.cutFrames; if (n > t_.maxCut) t_.maxCut = n; }
-        if (nearMiss) { ++t_.nearFrames; if (n > t_.maxNear) t_.maxNear = n; }
-        if (death) { ++t_.deathFrames; if (n > t_.maxDeath) t_.maxDeath = n; }
+        if (cut) {
+            ++t_.cutFrames;
+            if (n > t_.maxCut) t_.maxCut = n;
+        }
+        if (nearMiss) {
+            ++t_.nearFrames;
+            if (n > t_.maxNear) t_.maxNear = n;
+        }
+        if (death) {
+            ++t_.deathFrames;
+            if (n > t_.maxDeath) t_.maxDeath = n;
+        }
         // A plain frame of play: the saw was alive through it and nothing happened.
         if (alive && wasAlive_ && !cut && !nearMiss && Game::Stage() == GameStage::InGame) {
             ++t_.plainFrames;

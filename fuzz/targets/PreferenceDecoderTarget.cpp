@@ -42,8 +42,7 @@ void ReadBack(std::string_view key) {
         P::GetQuaternion(key);
         P::GetColor(key);
         P::ShowArrayType(key);
-    } catch (const PlenkLibrary::Player::Base64Error&) {
-    }
+    } catch (const PlenkLibrary::Player::Base64Error&) {}
 }
 
 } // namespace
@@ -53,8 +52,7 @@ void PreferenceDecoderInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
         PlenkLibrary::Player::Base64::Decode(text);
-    } catch (const PlenkLibrary::Player::Base64Error&) {
-    }
+    } catch (const PlenkLibrary::Player::Base64Error&) {}
     if (size > platform::PreferenceStore::kMaxStringBytes / 2) return;
     // As it is, and as the Base64 of its bytes (so the block decoders see any payload).
     try {

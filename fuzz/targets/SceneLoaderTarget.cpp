@@ -52,13 +52,11 @@ void SceneLoaderInput(const std::uint8_t* data, std::size_t size) {
     Write(root / "templates/FuzzInput.yaml", data, size);
     try {
         platform::LoadSceneFile("scenes/fuzz.yaml");
-    } catch (const platform::SceneLoadError&) {
-    }
+    } catch (const platform::SceneLoadError&) {}
     db.Forget("template", "FuzzInput");
     try {
         platform::LoadTemplateFile("templates/FuzzInput.yaml");
-    } catch (const platform::SceneLoadError&) {
-    }
+    } catch (const platform::SceneLoadError&) {}
     db.Forget("template", "FuzzInput");
 }
 

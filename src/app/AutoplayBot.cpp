@@ -7,10 +7,10 @@
 #include "game/Game.h"
 #include "game/GameStage.h"
 #include "game/MouseController.h"
-#include "gameplay/ScreenExt.h"
 #include "game/Zintor.h"
 #include "gameplay/Saw.h"
 #include "gameplay/SawMoveAndRotate.h"
+#include "gameplay/ScreenExt.h"
 #include "gameplay/StickBlock.h"
 #include "gameplay/StickMaterial.h"
 #include "gameplay/StickSpawner.h"
@@ -25,10 +25,10 @@
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
-#include "platform/window/Screen.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIEvents.h"
 #include "platform/ui/UIRect.h"
+#include "platform/window/Screen.h"
 
 using Assets::Scripts::User::Interface::Graphics::GUI;
 
@@ -208,11 +208,10 @@ void AutoplayBot::PlayRun(platform::Scene& scene, Saw& saw) {
         // The plan holds while the world goes the way it foresaw.
         const std::uint64_t j = now - planMadeAt_;
         bool holds = now <= planFrame_ && j <= static_cast<std::uint64_t>(kHorizon) && std::fabs(delta - planDelta_) < 1e-9 &&
-                     saw.transform().position().x == outwardX_[j];
+            saw.transform().position().x == outwardX_[j];
         if (holds && planBlock_.alive()) {
             const platform::SceneObject& block = *planBlock_;
-            holds = block.activeInHierarchy() &&
-                    std::fabs(block.transform().position().y - (planBlockY_ - columnDrop_[j])) < 1e-3f;
+            holds = block.activeInHierarchy() && std::fabs(block.transform().position().y - (planBlockY_ - columnDrop_[j])) < 1e-3f;
         }
         if (!holds) planned_ = false;
     }

@@ -21,9 +21,9 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/loop/Subsystem.h"
 #include "gameplay/SawMoveAndRotate.h"
 #include "platform/core/Object.h"
+#include "platform/loop/Subsystem.h"
 
 namespace platform {
 class Scene;
@@ -49,11 +49,11 @@ public:
     void SetRunLength(float seconds) { runLength_ = seconds; }
 
     struct Stats {
-        int runsBegun = 0;   // presses of the begin button
-        int swings = 0;      // taps on the play field
+        int runsBegun = 0; // presses of the begin button
+        int swings = 0; // taps on the play field
         int forcedSwings = 0; // taps with no safe pass on offer
-        int replans = 0;     // looks ahead made
-        int runsEnded = 0;   // runs the bot chose to end
+        int replans = 0; // looks ahead made
+        int runsEnded = 0; // runs the bot chose to end
     };
     const Stats& stats() const { return stats_; }
 
@@ -70,12 +70,12 @@ private:
     };
     // What one possible tap would lead to.
     struct Outlook {
-        int delay = 0;          // frames to wait before pressing
-        bool feasible = false;  // the swing happens before the saw reaches the edge
-        float clearance = 0.f;  // closest approach of steel to the inner circle (world units)
-        float graze = 1e9f;     // closest approach of steel to the saw's centre at a physics step
-        int cuts = 0;           // fresh wooden blocks the outer circle meets at physics steps
-        int tier = -1;          // how much the bot likes it (higher is better)
+        int delay = 0; // frames to wait before pressing
+        bool feasible = false; // the swing happens before the saw reaches the edge
+        float clearance = 0.f; // closest approach of steel to the inner circle (world units)
+        float graze = 1e9f; // closest approach of steel to the saw's centre at a physics step
+        int cuts = 0; // fresh wooden blocks the outer circle meets at physics steps
+        int tier = -1; // how much the bot likes it (higher is better)
     };
 
     void PlayMenus(platform::Scene& scene);
@@ -100,10 +100,10 @@ private:
     bool seekNearMisses_ = true;
 
     // The fingers.
-    bool holding_ = false;     // a swing press is held until the pointer tracker has seen it
+    bool holding_ = false; // a swing press is held until the pointer tracker has seen it
     int heldFrames_ = 0;
-    bool releasing_ = false;   // let go; waiting for the tracker to see the release
-    int buttonCooldown_ = 0;   // frames to wait after a button press
+    bool releasing_ = false; // let go; waiting for the tracker to see the release
+    int buttonCooldown_ = 0; // frames to wait after a button press
     std::uint64_t stageSerial_ = 0;
 
     // The buttons that begin a run (main menu, end of run) and that go home (the run's back
@@ -139,10 +139,10 @@ private:
     float halfWidth_ = 1.f;
     float moveX_ = 0.f, newMoveX_ = 0.f, boost_ = 0.f, storedDelta_ = 0.f;
     SawMoveAndRotate::Track track_;
-    std::array<float, kHorizon + 1> frameDelta_{};  // each future frame's time step
-    std::array<int, kHorizon + 1> frameSteps_{};    // its physics steps
-    std::array<float, kHorizon + 1> columnDrop_{};  // how far the column has fallen by its end
-    std::array<float, kHorizon + 1> outwardX_{};    // the saw's x at its end without a swing
+    std::array<float, kHorizon + 1> frameDelta_{}; // each future frame's time step
+    std::array<int, kHorizon + 1> frameSteps_{}; // its physics steps
+    std::array<float, kHorizon + 1> columnDrop_{}; // how far the column has fallen by its end
+    std::array<float, kHorizon + 1> outwardX_{}; // the saw's x at its end without a swing
     // Along that way, what it meets up to each frame, and the first frame at its edge.
     std::array<float, kHorizon + 1> outwardClearance_{};
     std::array<float, kHorizon + 1> outwardGraze_{};

@@ -11,8 +11,7 @@
 #include "platform/app/EngineTypes.h"
 #include "player/PlayerTypes.h"
 
-void RegisterZintorTypes()
-{
+void RegisterZintorTypes() {
     platform::RegisterEngineTypes();
     // The library's scene-placed components.
     PlenkLibrary::Movement::RegisterMovementTypes();

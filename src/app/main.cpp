@@ -10,8 +10,7 @@
 #include "library/Extensions/RandomExt.h"
 #include "platform/app/Program.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
 #if defined(__GLIBC__)
     // Decoded pictures and sounds are large blocks that live briefly: each gets pages of its own,
     // given back to the system when it is freed, instead of the allocator raising its threshold

@@ -4,8 +4,7 @@
 #include "audio/Gameplay.h"
 #include "audio/Ui.h"
 
-void RegisterGameAudioTypes()
-{
+void RegisterGameAudioTypes() {
     platform::TypeOf<Gameplay>();
     platform::TypeOf<Ui>();
     platform::TypeOf<AudioManager>();

@@ -1,7 +1,6 @@
 #include "audio/Gameplay.h"
 
-void Gameplay::DescribeType(platform::TypeBuilder<Gameplay>& t)
-{
+void Gameplay::DescribeType(platform::TypeBuilder<Gameplay>& t) {
     t.Flags(platform::TypeFlag::Serializable)
         .Field("SteelImpact", &Gameplay::SteelImpact)
         .Field("WoodImpact", &Gameplay::WoodImpact)

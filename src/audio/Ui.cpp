@@ -1,7 +1,9 @@
 #include "audio/Ui.h"
 
-void Ui::DescribeType(platform::TypeBuilder<Ui>& t)
-{
-    t.Flags(platform::TypeFlag::Serializable).Field("Click", &Ui::Click).Field("Purchase", &Ui::Purchase).Field("NewBest", &Ui::NewBest)
+void Ui::DescribeType(platform::TypeBuilder<Ui>& t) {
+    t.Flags(platform::TypeFlag::Serializable)
+        .Field("Click", &Ui::Click)
+        .Field("Purchase", &Ui::Purchase)
+        .Field("NewBest", &Ui::NewBest)
         .Field("IgnoredTap", &Ui::IgnoredTap);
 }

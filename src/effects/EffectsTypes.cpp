@@ -6,8 +6,7 @@
 #include "effects/WaftText2D.h"
 #include "effects/WaftTextEntity2D.h"
 
-void RegisterEffectsTypes()
-{
+void RegisterEffectsTypes() {
     platform::TypeOf<WaftEntity2D>();
     platform::TypeOf<WaftTextEntity2D>();
     platform::TypeOf<WaftSpriteEntity2D>();

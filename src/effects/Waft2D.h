@@ -33,14 +33,12 @@ public:
     // The manager of this kind, or nullptr when there is none.
     static Waft2D* Instance() { return instance().tryGet(); }
 
-    void OnCreate() override
-    {
+    void OnCreate() override {
         if (!PlenkLibrary::Singleton<Waft2D>::AssignOnAwake(this, instance())) return;
         wafts = std::make_unique<PlenkLibrary::TemplatePool<TEntity>>(gameObject(), templateObject, expectedCount);
     }
 
-    void OnUpdate() override
-    {
+    void OnUpdate() override {
         // Popups move by so much per frame: a frame in which no game time passes (a paused run)
         // steps none, so they wait with the rest of the world.
         if (!wafts || platform::Time::deltaTime() <= 0.f) return;
@@ -54,8 +52,7 @@ public:
 protected:
     // A popup from the pool of the manager in the slot, placed at `position`. With no manager in the
     // scene this is a caller error (platform::MissingObjectError).
-    static TEntity& Take(const glm::vec3& position)
-    {
+    static TEntity& Take(const glm::vec3& position) {
         Waft2D& manager = *instance();
         if (!manager.wafts) throw platform::MissingObjectError("the popup manager has no pool of popups");
         TEntity& waft = manager.wafts->Get();
@@ -67,10 +64,11 @@ private:
     static platform::Ref<Waft2D>& instance() { return PlenkLibrary::Singleton<Waft2D>::Slot(); }
 };
 
-
-template <class TEntity> void Waft2D<TEntity>::DescribeType(platform::TypeBuilder<Waft2D>& t)
-{
+template <class TEntity> void Waft2D<TEntity>::DescribeType(platform::TypeBuilder<Waft2D>& t) {
     t.template Base<platform::Behaviour>()
-        .Field("expectedCount", &Waft2D::expectedCount).Min(0).Max(kMaxExpectedCount)
-        .Field("templateObject", &Waft2D::templateObject).Required();
+        .Field("expectedCount", &Waft2D::expectedCount)
+        .Min(0)
+        .Max(kMaxExpectedCount)
+        .Field("templateObject", &Waft2D::templateObject)
+        .Required();
 }

@@ -17,31 +17,27 @@ std::string& WaftEntity2D::sortingLayerName() { return platform::EngineContext::
 
 namespace {
 // The direction at length 1; a zero (or vanishing) direction gives no movement rather than NaN.
-glm::vec3 Normalized(const glm::vec3& v)
-{
+glm::vec3 Normalized(const glm::vec3& v) {
     const float length = glm::length(v);
     return length > 1e-5f ? v / length : glm::vec3(0.f);
 }
 } // namespace
 
-void WaftEntity2D::DescribeType(platform::TypeBuilder<WaftEntity2D>& t)
-{
+void WaftEntity2D::DescribeType(platform::TypeBuilder<WaftEntity2D>& t) {
     t.Base<platform::Behaviour>()
         .Field("movement", &WaftEntity2D::movement, false)
         .Field("movementDiminishing", &WaftEntity2D::movementDiminishing, false)
         .Method("Bounce", &WaftEntity2D::Bounce);
 }
 
-void WaftEntity2D::OnCreate()
-{
+void WaftEntity2D::OnCreate() {
     visual = GetComponent<platform::WorldRenderer>();
     if (platform::WorldRenderer* renderer = visual.tryGet()) renderer->SetSortingLayerName(sortingLayerName());
 }
 
 void WaftEntity2D::OnDisable() { Reset(); }
 
-void WaftEntity2D::Jump(const glm::vec3& direction)
-{
+void WaftEntity2D::Jump(const glm::vec3& direction) {
     if (!setup) {
         jumpOnCreation = direction;
         return;
@@ -49,8 +45,7 @@ void WaftEntity2D::Jump(const glm::vec3& direction)
     movementDiminishing = Normalized(direction) * meshSize * jumpPerMeshSize;
 }
 
-void WaftEntity2D::Fall(const glm::vec3& direction)
-{
+void WaftEntity2D::Fall(const glm::vec3& direction) {
     if (!setup) {
         fallOnCreation = direction;
         return;
@@ -58,8 +53,7 @@ void WaftEntity2D::Fall(const glm::vec3& direction)
     movement = Normalized(direction) * meshSize * fallPerMeshSize;
 }
 
-void WaftEntity2D::Bounce()
-{
+void WaftEntity2D::Bounce() {
     if (!setup) {
         bounceOnCreation = true;
         return;
@@ -69,8 +63,7 @@ void WaftEntity2D::Bounce()
     bounceEndTime = elapsed + bounceTimeTotal;
 }
 
-void WaftEntity2D::Setup()
-{
+void WaftEntity2D::Setup() {
     setup = true;
     // The renderer (platform::MissingObjectError when the popup has none).
     meshSize = glm::length(visual->bounds().size());
@@ -81,8 +74,7 @@ void WaftEntity2D::Setup()
     if (fallOnCreation != glm::vec3(0.f)) Fall(fallOnCreation);
 }
 
-void WaftEntity2D::Step()
-{
+void WaftEntity2D::Step() {
     if (!setup) Setup();
     if (timer.IsExpired()) {
         gameObject().SetActive(false); // runs Reset; the pool takes the popup back at its next scan
@@ -93,8 +85,7 @@ void WaftEntity2D::Step()
     FadeoutUpdate();
 }
 
-void WaftEntity2D::BounceUpdate()
-{
+void WaftEntity2D::BounceUpdate() {
     const float elapsed = timer.Elapsed();
     const float d = elapsed - bounceStartTime;
     if (elapsed > bounceEndTime) return;
@@ -111,16 +102,14 @@ void WaftEntity2D::BounceUpdate()
     transform().SetLocalScale(bounceVector);
 }
 
-void WaftEntity2D::MoveUpdate()
-{
+void WaftEntity2D::MoveUpdate() {
     platform::Transform& tr = transform();
     tr.SetPosition(tr.position() + movement);
     tr.SetPosition(tr.position() + movementDiminishing);
     movementDiminishing *= movementDiminishingFactor;
 }
 
-void WaftEntity2D::FadeoutUpdate()
-{
+void WaftEntity2D::FadeoutUpdate() {
     const float remaining = timer.Remaining();
     if (remaining > fadeoutTime) return;
     platform::Color color = GetColor();
@@ -129,8 +118,7 @@ void WaftEntity2D::FadeoutUpdate()
     SetColor(color);
 }
 
-void WaftEntity2D::Reset()
-{
+void WaftEntity2D::Reset() {
     BounceReset();
     MoveReset();
     jumpOnCreation = glm::vec3(0.f);
@@ -140,22 +128,19 @@ void WaftEntity2D::Reset()
     setup = false;
 }
 
-void WaftEntity2D::BounceReset()
-{
+void WaftEntity2D::BounceReset() {
     bounceVector = glm::vec3(0.f);
     bounceOnCreation = false;
     bounceStartTime = 0.f;
     bounceEndTime = 0.f;
 }
 
-void WaftEntity2D::MoveReset()
-{
+void WaftEntity2D::MoveReset() {
     movement = glm::vec3(0.f);
     movementDiminishing = glm::vec3(0.f);
 }
 
-void WaftEntity2D::FadeoutReset()
-{
+void WaftEntity2D::FadeoutReset() {
     // The renderer goes with the popup when the popup is destroyed: nothing to write back then.
     if (!visual.alive()) return;
     platform::Color color = GetColor();

@@ -5,16 +5,14 @@
 void WaftSprite2D::DescribeType(platform::TypeBuilder<WaftSprite2D>& t) { t.Base<Waft2D<WaftSpriteEntity2D>>(); }
 
 namespace {
-platform::SpriteRenderer& RendererOf(WaftSpriteEntity2D& waft)
-{
+platform::SpriteRenderer& RendererOf(WaftSpriteEntity2D& waft) {
     platform::SpriteRenderer* renderer = waft.SpriteVisual();
     if (renderer == nullptr) throw platform::MissingObjectError("the sprite popup " + waft.name() + " has no sprite renderer");
     return *renderer;
 }
 } // namespace
 
-WaftSpriteEntity2D& WaftSprite2D::JumpAndFall(const platform::Sprite* sprite, float size, const glm::vec3& position)
-{
+WaftSpriteEntity2D& WaftSprite2D::JumpAndFall(const platform::Sprite* sprite, float size, const glm::vec3& position) {
     WaftSpriteEntity2D& waft = Take(position);
     platform::SpriteRenderer& renderer = RendererOf(waft);
     renderer.SetSprite(sprite);
@@ -27,8 +25,7 @@ WaftSpriteEntity2D& WaftSprite2D::JumpAndFall(const platform::Sprite* sprite, fl
     return waft;
 }
 
-WaftSpriteEntity2D& WaftSprite2D::Jump(const platform::Sprite* sprite, float size, const glm::vec3& position)
-{
+WaftSpriteEntity2D& WaftSprite2D::Jump(const platform::Sprite* sprite, float size, const glm::vec3& position) {
     WaftSpriteEntity2D& waft = Take(position);
     platform::SpriteRenderer& renderer = RendererOf(waft);
     renderer.SetSprite(sprite);

@@ -2,13 +2,9 @@
 
 #include "platform/core/SceneObject.h"
 
-void WaftSpriteEntity2D::DescribeType(platform::TypeBuilder<WaftSpriteEntity2D>& t)
-{
-    t.Base<WaftEntity2D>();
-}
+void WaftSpriteEntity2D::DescribeType(platform::TypeBuilder<WaftSpriteEntity2D>& t) { t.Base<WaftEntity2D>(); }
 
-void WaftSpriteEntity2D::OnCreate()
-{
+void WaftSpriteEntity2D::OnCreate() {
     WaftEntity2D::OnCreate();
     spriteVisual = GetComponent<platform::SpriteRenderer>();
     if (const platform::SpriteRenderer* renderer = spriteVisual.tryGet()) {

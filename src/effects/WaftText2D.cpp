@@ -4,9 +4,7 @@
 
 void WaftText2D::DescribeType(platform::TypeBuilder<WaftText2D>& t) { t.Base<Waft2D<WaftTextEntity2D>>(); }
 
-WaftTextEntity2D& WaftText2D::TakeText(const std::string& text, platform::Color color, const glm::vec3& position,
-                                      float fontSize)
-{
+WaftTextEntity2D& WaftText2D::TakeText(const std::string& text, platform::Color color, const glm::vec3& position, float fontSize) {
     WaftTextEntity2D& waft = Take(position);
     platform::TextLabel* found = waft.TextVisual();
     if (found == nullptr) throw platform::MissingObjectError("the text popup " + waft.name() + " has no text label");
@@ -18,8 +16,7 @@ WaftTextEntity2D& WaftText2D::TakeText(const std::string& text, platform::Color 
     return waft;
 }
 
-void WaftText2D::Prepare(std::string_view text, float fontSize)
-{
+void WaftText2D::Prepare(std::string_view text, float fontSize) {
     Waft2D* manager = Instance();
     if (manager == nullptr || !manager->wafts) return;
     // The popups share one template, so one of them measures for all.
@@ -33,8 +30,7 @@ void WaftText2D::Prepare(std::string_view text, float fontSize)
 }
 
 WaftTextEntity2D& WaftText2D::JumpAndFall(const std::string& text, platform::Color color, const glm::vec3& position,
-                                          float fontSize)
-{
+                                          float fontSize) {
     WaftTextEntity2D& waft = TakeText(text, color, position, fontSize);
     waft.Bounce();
     waft.Jump(glm::vec3(0.f, 1.f, 0.f));
@@ -42,9 +38,7 @@ WaftTextEntity2D& WaftText2D::JumpAndFall(const std::string& text, platform::Col
     return waft;
 }
 
-WaftTextEntity2D& WaftText2D::Bounce(const std::string& text, platform::Color color, const glm::vec3& position,
-                                     float fontSize)
-{
+WaftTextEntity2D& WaftText2D::Bounce(const std::string& text, platform::Color color, const glm::vec3& position, float fontSize) {
     WaftTextEntity2D& waft = TakeText(text, color, position, fontSize);
     waft.Bounce();
     return waft;

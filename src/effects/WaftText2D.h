@@ -13,17 +13,14 @@ class WaftText2D : public Waft2D<WaftTextEntity2D> {
 public:
     // A text popup at `position` that bounces, jumps up and drifts down along (x, -1) with x drawn
     // from [-1, 1].
-    static WaftTextEntity2D& JumpAndFall(const std::string& text, platform::Color color, const glm::vec3& position,
-                                         float fontSize);
+    static WaftTextEntity2D& JumpAndFall(const std::string& text, platform::Color color, const glm::vec3& position, float fontSize);
     // A text popup at `position` that bounces and fades where it stands.
-    static WaftTextEntity2D& Bounce(const std::string& text, platform::Color color, const glm::vec3& position,
-                                    float fontSize);
+    static WaftTextEntity2D& Bounce(const std::string& text, platform::Color color, const glm::vec3& position, float fontSize);
 
     // Measures a text the popups will show at `fontSize` ahead (at load), so that showing it in
     // play measures nothing again. Nothing happens without a manager or a popup.
     static void Prepare(std::string_view text, float fontSize);
 
 private:
-    static WaftTextEntity2D& TakeText(const std::string& text, platform::Color color, const glm::vec3& position,
-                                      float fontSize);
+    static WaftTextEntity2D& TakeText(const std::string& text, platform::Color color, const glm::vec3& position, float fontSize);
 };

@@ -2,13 +2,9 @@
 
 #include "platform/core/SceneObject.h"
 
-void WaftTextEntity2D::DescribeType(platform::TypeBuilder<WaftTextEntity2D>& t)
-{
-    t.Base<WaftEntity2D>();
-}
+void WaftTextEntity2D::DescribeType(platform::TypeBuilder<WaftTextEntity2D>& t) { t.Base<WaftEntity2D>(); }
 
-void WaftTextEntity2D::OnCreate()
-{
+void WaftTextEntity2D::OnCreate() {
     WaftEntity2D::OnCreate();
     textVisual = GetComponent<platform::TextLabel>();
 }

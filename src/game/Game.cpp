@@ -4,9 +4,9 @@
 #include <deque>
 #include <stdexcept>
 
+#include "game/MouseController.h"
 #include "gameplay/GameBoundaries2D.h"
 #include "gameplay/GameScreenArea2D.h"
-#include "game/MouseController.h"
 #include "gameplay/ScreenExt.h"
 #include "library/Extensions/Vector2Ext.h"
 #include "library/RoutineHost.h"

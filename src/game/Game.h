@@ -4,10 +4,10 @@
 // once in the scene; Game::Instance() makes one when there is none.
 #include <vector>
 
-#include "gameplay/GameBoundaries2D.h"
-#include "gameplay/GameScreenArea2D.h"
 #include "game/GameStage.h"
 #include "game/MouseController.h"
+#include "gameplay/GameBoundaries2D.h"
+#include "gameplay/GameScreenArea2D.h"
 #include "library/Delegate.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Object.h"

@@ -6,7 +6,7 @@
 
 enum class GameStage : std::int32_t {
     MainMenu = 0, // main menu shown, no run in progress
-    InGame = 1,   // a run is in progress
+    InGame = 1, // a run is in progress
     LevelEnd = 2, // the run has ended; the end-of-run panel is shown
 };
 

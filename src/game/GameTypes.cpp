@@ -1,14 +1,14 @@
 #include "game/GameTypes.h"
 
 #include "game/Game.h"
+#include "game/GameStage.h"
+#include "game/MouseController.h"
+#include "game/TouchController.h"
+#include "game/Zintor.h"
 #include "gameplay/GameBoundaries2D.h"
 #include "gameplay/GameRect2D.h"
 #include "gameplay/GameScreenArea2D.h"
-#include "game/GameStage.h"
-#include "game/MouseController.h"
 #include "gameplay/ScreenExt.h"
-#include "game/TouchController.h"
-#include "game/Zintor.h"
 #include "library/Extensions/Vector2Ext.h"
 
 void RegisterGameTypes() {

@@ -46,16 +46,16 @@ private:
 };
 
 // Describes the record's properties on a class derived from it, in their order.
-#define ZINTOR_DESCRIBE_POINTER_PRESS(t, Class)                                                      \
-    (t).Property("IsDown", &Class::IsDown, &Class::SetIsDown)                                        \
-        .Property("TimeDown", &Class::TimeDown, &Class::SetTimeDown)                                 \
-        .Property("TimeUp", &Class::TimeUp, &Class::SetTimeUp)                                       \
-        .Property("PositionDown", &Class::PositionDown, &Class::SetPositionDown)                     \
-        .Property("PositionUp", &Class::PositionUp, &Class::SetPositionUp)                           \
-        .Property("TimeHeld", &Class::TimeHeld)                                                      \
-        .Property("Position", &Class::Position)                                                      \
-        .Property("Path", &Class::Path)                                                              \
-        .Method("IsDrag", static_cast<bool (Class::*)() const>(&Class::IsDrag))                      \
-        .Method("IsClick", static_cast<bool (Class::*)() const>(&Class::IsClick))                    \
-        .Method("Down", static_cast<void (Class::*)()>(&Class::Down))                                \
+#define ZINTOR_DESCRIBE_POINTER_PRESS(t, Class)                                                                                  \
+    (t).Property("IsDown", &Class::IsDown, &Class::SetIsDown)                                                                    \
+        .Property("TimeDown", &Class::TimeDown, &Class::SetTimeDown)                                                             \
+        .Property("TimeUp", &Class::TimeUp, &Class::SetTimeUp)                                                                   \
+        .Property("PositionDown", &Class::PositionDown, &Class::SetPositionDown)                                                 \
+        .Property("PositionUp", &Class::PositionUp, &Class::SetPositionUp)                                                       \
+        .Property("TimeHeld", &Class::TimeHeld)                                                                                  \
+        .Property("Position", &Class::Position)                                                                                  \
+        .Property("Path", &Class::Path)                                                                                          \
+        .Method("IsDrag", static_cast<bool (Class::*)() const>(&Class::IsDrag))                                                  \
+        .Method("IsClick", static_cast<bool (Class::*)() const>(&Class::IsClick))                                                \
+        .Method("Down", static_cast<void (Class::*)()>(&Class::Down))                                                            \
         .Method("Up", static_cast<void (Class::*)()>(&Class::Up))

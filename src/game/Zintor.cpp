@@ -67,8 +67,10 @@ std::vector<Zintor::Handler>& Zintor::QuitMenuEvents() { return RunScreens().qui
 void Zintor::DescribeType(platform::TypeBuilder<Zintor>& t) {
     t.Base<platform::Behaviour>()
         .Field("actions", &Zintor::actions, false)
-        .Field("spawner", &Zintor::spawner).Required()
-        .Field("startLocation", &Zintor::startLocation).Required()
+        .Field("spawner", &Zintor::spawner)
+        .Required()
+        .Field("startLocation", &Zintor::startLocation)
+        .Required()
         .Field("saw", &Zintor::saw, false)
         .Method("Begin", &Zintor::Begin)
         .Method("End", &Zintor::End)
@@ -137,8 +139,8 @@ void Zintor::SawDied(Saw& /*s*/) {
     // The saw is gone: the rest runs on Game's component. The run ends at once (the check finds
     // the saw gone); the input comes back one frame later.
     BehaviourExt::ChainRoutines(*Game::Instance(), RoutineExt::Do([] {
-                                    if (Zintor* z = Zintor::Instance()) z->CheckEndConditions();
-                                }),
+        if (Zintor* z = Zintor::Instance()) z->CheckEndConditions();
+    }),
                                 RoutineExt::Do([] { Announce(InputEvents(), false); }));
 }
 

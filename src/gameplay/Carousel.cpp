@@ -71,10 +71,10 @@ void Carousel::Wrap(Entry& entry) {
     const glm::vec3 p = tr.position();
     position = {p.x, p.y};
 
-    const bool horizontal = axis == CarouselAxis::DualRandom || axis == CarouselAxis::Dual ||
-                            axis == CarouselAxis::Singular || axis == CarouselAxis::X;
-    const bool vertical = axis == CarouselAxis::DualRandom || axis == CarouselAxis::Dual ||
-                          axis == CarouselAxis::Singular || axis == CarouselAxis::Y;
+    const bool horizontal = axis == CarouselAxis::DualRandom || axis == CarouselAxis::Dual || axis == CarouselAxis::Singular ||
+        axis == CarouselAxis::X;
+    const bool vertical = axis == CarouselAxis::DualRandom || axis == CarouselAxis::Dual || axis == CarouselAxis::Singular ||
+        axis == CarouselAxis::Y;
 
     if (horizontal) {
         difference = sx - std::fabs(position.x);

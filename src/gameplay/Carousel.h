@@ -43,7 +43,7 @@ private:
     struct Entry {
         ICarousable* carousable = nullptr;
         platform::Ref<platform::Object> life; // the carousable as a scene thing, for the liveness test
-        float negativeRadius = 0.f;           // -R, measured when it was added
+        float negativeRadius = 0.f; // -R, measured when it was added
     };
     static Entry MakeEntry(ICarousable& carousable);
     void Wrap(Entry& entry);

@@ -13,8 +13,7 @@ constexpr const char* kMoveDown = "CoinMoveDownStart";
 platform::Animator& CoinAnimator(const CoinParent& parent) {
     platform::SceneObject& coin = *parent.coin;
     platform::Animator* animator = coin.GetComponent<platform::Animator>();
-    if (animator == nullptr)
-        throw platform::MissingObjectError("the coin '" + coin.Path() + "' carries no Animator");
+    if (animator == nullptr) throw platform::MissingObjectError("the coin '" + coin.Path() + "' carries no Animator");
     return *animator;
 }
 } // namespace

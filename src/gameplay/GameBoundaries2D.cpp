@@ -47,10 +47,10 @@ void GameBoundaries2D::Layout(float w, float d, Box (&out)[4]) {
     out[3] = {{-(bx + d + w / 2.f), 0.f}, {w, 2.f * (by + d + w)}};
     for (const Box& box : out) {
         const bool sound = std::isfinite(box.offset.x) && std::isfinite(box.offset.y) && std::isfinite(box.size.x) &&
-                           std::isfinite(box.size.y) && box.size.x > 0.f && box.size.y > 0.f;
+            std::isfinite(box.size.y) && box.size.x > 0.f && box.size.y > 0.f;
         if (!sound) {
-            throw std::invalid_argument("a boundary ring of width " + std::to_string(w) + " at distance " +
-                                        std::to_string(d) + " would leave a box without size");
+            throw std::invalid_argument("a boundary ring of width " + std::to_string(w) + " at distance " + std::to_string(d) +
+                                        " would leave a box without size");
         }
     }
 }

@@ -56,7 +56,6 @@ constexpr int kCelebrationPopups = 10;
 // Back and forth this many times over the wobble, dying away.
 constexpr float kWobbleCycles = 3.f;
 
-
 struct SawAnnouncements {
     std::vector<Saw::SawHandler> points;
     std::vector<Saw::SawHandler> dying;
@@ -82,14 +81,18 @@ std::vector<Saw::SawHandler>& Saw::DeathEvents() { return Announcements().death;
 void Saw::DescribeType(platform::TypeBuilder<Saw>& t) {
     t.Base<platform::Behaviour>()
         .PrivateField("lastSign", &Saw::lastSign)
-        .Field("DeathTemplate", &Saw::DeathTemplate).Required()
-        .Field("SpriteObject", &Saw::SpriteObject).Required()
+        .Field("DeathTemplate", &Saw::DeathTemplate)
+        .Required()
+        .Field("SpriteObject", &Saw::SpriteObject)
+        .Required()
         .PrivateField("collider", &Saw::collider)
         .PrivateField("borderCollider", &Saw::borderCollider)
         .PrivateField("sawAmr", &Saw::sawAmr)
         .PrivateField("spriteRenderer", &Saw::spriteRenderer)
-        .Field("RewardObject", &Saw::RewardObject).Required()
-        .Field("MainCollider", &Saw::MainCollider).Required()
+        .Field("RewardObject", &Saw::RewardObject)
+        .Required()
+        .Field("MainCollider", &Saw::MainCollider)
+        .Required()
         .PrivateField("nearMissFlag", &Saw::nearMissFlag)
         .PrivateField("didNearMiss", &Saw::didNearMiss)
         .Property("ConsecutiveNearMisses", &Saw::ConsecutiveNearMisses)
@@ -142,7 +145,7 @@ void Saw::OnEnable() {
 
 float Saw::GetMaximumRadius() const {
     return 0.5f * PlenkLibrary::Extensions::Vector2Ext::MaximumLength(spriteRenderer->size()) *
-           PlenkLibrary::Extensions::Vector3Ext::MaximumLength(transform().localScale());
+        PlenkLibrary::Extensions::Vector3Ext::MaximumLength(transform().localScale());
 }
 
 void Saw::Swing() {
@@ -215,8 +218,7 @@ void Saw::OnTriggerEnter(platform::Collider2D& other) {
     platform::SceneObject& reward = scene().Clone(*RewardObject, block->transform().position() + kCoinOffset,
                                                   glm::quat(1.f, 0.f, 0.f, 0.f), &block->gameObject());
     CoinParent* coin = reward.GetComponent<CoinParent>();
-    if (coin == nullptr)
-        throw std::logic_error("the coin reward " + RewardObject->name + " of the saw carries no CoinParent");
+    if (coin == nullptr) throw std::logic_error("the coin reward " + RewardObject->name + " of the saw carries no CoinParent");
     consecutiveCoins.push_back(coin);
 
     block->OnHit(sawAmr->movePerSecond);
@@ -239,7 +241,8 @@ void Saw::OnTriggerExit(platform::Collider2D& other) {
 
     AudioManager::Gameplay().NearMiss.Play();
     Buzz(kNearMissBuzz);
-    const char* face = kNearMissFaces[static_cast<std::size_t>(platform::Random::Range(0, static_cast<int>(kNearMissFaces.size())))];
+    const char* face =
+        kNearMissFaces[static_cast<std::size_t>(platform::Random::Range(0, static_cast<int>(kNearMissFaces.size())))];
     ++consecutiveNearMisses;
     const glm::vec3 centre = collider->bounds().center;
     WaftText2D::JumpAndFall(face, platform::Color::Black(), centre, kNearMissFontSize);

@@ -38,9 +38,7 @@ void SawMoveAndRotate::MotionStep() {
     boostCharge = boostCharge * 0.75f;
 }
 
-float SawMoveAndRotate::GetXSpeed() const {
-    return XSpeedAt(transform().position().x, movePerSecond.x, deltaTime, boostCharge);
-}
+float SawMoveAndRotate::GetXSpeed() const { return XSpeedAt(transform().position().x, movePerSecond.x, deltaTime, boostCharge); }
 
 float SawMoveAndRotate::XSpeedAt(float x, float moveX, float dt, float boost) const {
     return CurrentTrack().XSpeedAt(x, moveX, dt, boost);

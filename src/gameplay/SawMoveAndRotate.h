@@ -36,7 +36,7 @@ public:
     // The track as it stands now (the screen's half-width and the curve), for looking far ahead:
     // its PredictStep gives exactly what PredictStep above gives while the screen and the curve stay.
     struct Track {
-        float bx = 1.f;              // the screen's right edge, world x
+        float bx = 1.f; // the screen's right edge, world x
         float xHalf = 1.f;
         float curveMultiplier = 0.f;
         float yAddition = 0.f;

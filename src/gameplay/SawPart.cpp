@@ -8,16 +8,13 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/RigidBody2D.h"
 
-void SawPart::DescribeType(platform::TypeBuilder<SawPart>& t) {
-    t.Base<platform::Behaviour>().Method("Kill", &SawPart::Kill);
-}
+void SawPart::DescribeType(platform::TypeBuilder<SawPart>& t) { t.Base<platform::Behaviour>().Method("Kill", &SawPart::Kill); }
 
 void SawPart::Kill() { scene().Destroy(gameObject()); }
 
 void SawPart::OnStart() {
     platform::RigidBody2D* body = GetComponent<platform::RigidBody2D>();
-    if (body == nullptr)
-        throw platform::MissingObjectError("the saw piece '" + gameObject().Path() + "' carries no RigidBody2D");
+    if (body == nullptr) throw platform::MissingObjectError("the saw piece '" + gameObject().Path() + "' carries no RigidBody2D");
     const glm::vec3 position = transform().position();
     const int a = platform::Random::Range(0, 300);
     // Pieces above the middle only fly sideways; the others are also thrown up.

@@ -30,7 +30,9 @@ constexpr std::size_t kHitEffectsAtOnce = 8;
 void StickBlock::DescribeType(platform::TypeBuilder<StickBlock>& t) {
     t.Base<platform::Behaviour>()
         .Field("material", &StickBlock::material)
-        .Field("deathParticles", &StickBlock::deathParticles).Required().TemplateWith("ParticleBurst")
+        .Field("deathParticles", &StickBlock::deathParticles)
+        .Required()
+        .TemplateWith("ParticleBurst")
         .Property("IsHit", &StickBlock::IsHit)
         .Field("woodenSprites", &StickBlock::woodenSprites)
         .Field("steelSprites", &StickBlock::steelSprites)
@@ -54,20 +56,15 @@ void StickBlock::SetSpawnerCutHandler(SpawnerCutHandler handler) { InstalledSpaw
 void StickBlock::SetMaterial(StickMaterial value) {
     material = value;
     switch (value) {
-    case StickMaterial::Steel:
-        spriteRenderer->SetSprite(RandomExt::RandomElement(steelSprites));
-        break;
-    case StickMaterial::Wooden:
-        spriteRenderer->SetSprite(RandomExt::RandomElement(woodenSprites));
-        break;
-    default:
-        break; // an unknown material keeps the current look
+    case StickMaterial::Steel: spriteRenderer->SetSprite(RandomExt::RandomElement(steelSprites)); break;
+    case StickMaterial::Wooden: spriteRenderer->SetSprite(RandomExt::RandomElement(woodenSprites)); break;
+    default: break; // an unknown material keeps the current look
     }
 }
 
 float StickBlock::GetMaximumRadius() const {
     return PlenkLibrary::Extensions::Vector2Ext::MaximumLength(spriteRenderer->size()) *
-           PlenkLibrary::Extensions::Vector3Ext::MaximumLength(transform().localScale());
+        PlenkLibrary::Extensions::Vector3Ext::MaximumLength(transform().localScale());
 }
 
 void StickBlock::OnHit(glm::vec2 deathParticleDirection) {
@@ -80,8 +77,8 @@ void StickBlock::OnHit(glm::vec2 deathParticleDirection) {
     if (SpawnerCutHandler handler = InstalledSpawnerCutHandler()) handler(owner);
     const float angle = deathParticleDirection.x < 0.f ? 0.f : 180.f;
     platform::Transform& tr = transform();
-    coin = &scene().Clone(*deathParticles, tr.position() + kEffectOffset,
-                          platform::Transform::Euler(glm::vec3(0.f, 0.f, angle)), &gameObject());
+    coin = &scene().Clone(*deathParticles, tr.position() + kEffectOffset, platform::Transform::Euler(glm::vec3(0.f, 0.f, angle)),
+                          &gameObject());
     spriteRenderer->SetEnabled(false);
 }
 

@@ -42,7 +42,9 @@ void StickSpawner::DescribeType(platform::TypeBuilder<StickSpawner>& t) {
         .Field("speed", &StickSpawner::speed)
         .PrivateField("speedOverride", &StickSpawner::speedOverride)
         .PrivateField("speedOverriden", &StickSpawner::speedOverriden)
-        .Field("templateObject", &StickSpawner::templateObject).Required().TemplateWith("StickBlock")
+        .Field("templateObject", &StickSpawner::templateObject)
+        .Required()
+        .TemplateWith("StickBlock")
         .Property("Paused", &StickSpawner::Paused, &StickSpawner::SetPaused)
         .Method("Begin", &StickSpawner::Begin)
         .Method("End", &StickSpawner::End)
@@ -66,9 +68,7 @@ void StickSpawner::OnCreate() {
     autoMoveSync->value.y = speed;
 }
 
-void StickSpawner::OnStart() {
-    transform().SetPosition(glm::vec3(0.f, ScreenExt::GetBounds().y, 0.f));
-}
+void StickSpawner::OnStart() { transform().SetPosition(glm::vec3(0.f, ScreenExt::GetBounds().y, 0.f)); }
 
 void StickSpawner::OnPhysicsStep() {
     TakeBackFallenCutBlocks();

@@ -55,8 +55,8 @@ void GUIBackground::SetCloudVerticalMovement(float value) {
     for (const platform::Ref<GUICloud>& cloud : clouds) {
         if (!cloud.alive()) continue; // a cloud destroyed since no longer moves
         const auto& mover = cloud->Mover();
-        PlenkLibrary::Movement::RequireSetting(mover->moveUnitsPerSecond, "GUICloud", "Mover.moveUnitsPerSecond")
-            .value.y = cloud->parallax * value;
+        PlenkLibrary::Movement::RequireSetting(mover->moveUnitsPerSecond, "GUICloud", "Mover.moveUnitsPerSecond").value.y =
+            cloud->parallax * value;
     }
 }
 

@@ -51,8 +51,7 @@ void GUIOverlay::SetBestScore(std::int32_t value) { Score->SetBestScore(value); 
 void GUIOverlay::SetMultiplier(std::int32_t value) {
     auto* glow = MultiplierValue->gameObject().GetComponent<PlenkLibrary::Puppeteer::ScaleGlow>();
     if (glow == nullptr)
-        throw platform::MissingObjectError("the multiplier label " + MultiplierValue->gameObject().Path() +
-                                           " has no ScaleGlow");
+        throw platform::MissingObjectError("the multiplier label " + MultiplierValue->gameObject().Path() + " has no ScaleGlow");
     if (value <= 1) {
         MultiplierValue->SetText("");
         glow->Stop();

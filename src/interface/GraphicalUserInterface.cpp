@@ -5,9 +5,7 @@
 
 namespace Assets::Scripts::User::Interface::Graphics {
 
-void GraphicalUserInterface::DescribeType(platform::TypeBuilder<GraphicalUserInterface>& t) {
-    t.Base<platform::Behaviour>();
-}
+void GraphicalUserInterface::DescribeType(platform::TypeBuilder<GraphicalUserInterface>& t) { t.Base<platform::Behaviour>(); }
 
 void GraphicalUserInterface::OnEnable() { SwitchChildren(); }
 

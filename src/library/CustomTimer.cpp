@@ -2,8 +2,7 @@
 
 namespace PlenkLibrary {
 
-void CustomTimer::Start(float seconds)
-{
+void CustomTimer::Start(float seconds) {
     const float now = CurrentTime();
     isRunning = true;
     period = seconds;
@@ -11,8 +10,7 @@ void CustomTimer::Start(float seconds)
     timeOfExpiry = now + seconds;
 }
 
-void CustomTimer::Reset()
-{
+void CustomTimer::Reset() {
     isRunning = false;
     period = 0.f;
     timeStarted = 0.f;
@@ -23,8 +21,7 @@ float CustomTimer::Elapsed() const { return CurrentTime() - timeStarted; }
 
 float CustomTimer::Remaining() const { return timeOfExpiry - CurrentTime(); }
 
-bool CustomTimer::IsExpired() const
-{
+bool CustomTimer::IsExpired() const {
     const float elapsed = CurrentTime() - timeStarted;
     return elapsed >= period;
 }

@@ -18,20 +18,17 @@ template <class Script> class PeriodicSpawner : public platform::Behaviour {
     ZINTOR_REFLECT(PeriodicSpawner)
 public:
     // Starts the period; the first object is taken when it has run out.
-    void Begin()
-    {
+    void Begin() {
         spawnTimer.Start(SpawnPeriod());
         spawning = true;
     }
     // Stops spawning and deactivates every object the pool has handed out.
-    void End()
-    {
+    void End() {
         spawning = false;
         Pool().DeactivateAll();
     }
 
-    void OnUpdate() override
-    {
+    void OnUpdate() override {
         if (!spawning || !spawnTimer.IsExpired()) return;
         TemplatePool<Script>& pool = Pool();
         platform::Ref<Script> previous = pool.LastSpawned();
@@ -55,8 +52,7 @@ protected:
     TemplatePool<Script>* Spawner() const { return spawner; }
 
 private:
-    TemplatePool<Script>& Pool() const
-    {
+    TemplatePool<Script>& Pool() const {
         if (spawner == nullptr) throw std::logic_error("PeriodicSpawner: no pool has been given (SetSpawner)");
         return *spawner;
     }
@@ -64,8 +60,7 @@ private:
     TemplatePool<Script>* spawner = nullptr;
 };
 
-template <class Script> void PeriodicSpawner<Script>::DescribeType(platform::TypeBuilder<PeriodicSpawner>& t)
-{
+template <class Script> void PeriodicSpawner<Script>::DescribeType(platform::TypeBuilder<PeriodicSpawner>& t) {
     t.template Base<platform::Behaviour>();
 }
 

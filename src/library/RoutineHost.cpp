@@ -10,8 +10,7 @@ platform::Ref<RoutineHost>& RoutineHost::instance() { return Singleton<RoutineHo
 
 namespace {
 // Function-local, so a provider installed during static initialisation of another file finds it.
-RoutineHost::Provider& InstalledProvider()
-{
+RoutineHost::Provider& InstalledProvider() {
     static RoutineHost::Provider provider;
     return provider;
 }
@@ -21,15 +20,13 @@ void RoutineHost::DescribeType(platform::TypeBuilder<RoutineHost>& t) { t.Base<p
 
 void RoutineHost::SetProvider(Provider provider) { InstalledProvider() = std::move(provider); }
 
-platform::Behaviour& RoutineHost::Get()
-{
+platform::Behaviour& RoutineHost::Get() {
     const Provider& provider = InstalledProvider();
     if (provider) return provider();
     return Default();
 }
 
-RoutineHost& RoutineHost::Default()
-{
+RoutineHost& RoutineHost::Default() {
     Singleton<RoutineHost>::AssignOnCall(instance());
     return *instance();
 }

@@ -51,8 +51,7 @@ public:
     // stays) and answered with false; `obj` already in the slot gives false without a message.
     // A destroyed `obj` is reported as an error (the arguments were probably swapped) and then treated
     // like any other; nullptr is a caller error (std::invalid_argument).
-    static bool AssignOnAwake(T* obj, platform::Ref<T>& instance)
-    {
+    static bool AssignOnAwake(T* obj, platform::Ref<T>& instance) {
         if (obj == nullptr) throw std::invalid_argument("Singleton::AssignOnAwake needs the calling component, not nullptr");
         const bool objAlive = obj->IsAlive();
         if (!objAlive) singleton_detail::ReportEmptyObject(singleton_detail::ShortClassName(typeid(*obj)));
@@ -73,8 +72,7 @@ public:
     // Fills an empty slot by creating, in the active scene, a scene object named after the class
     // (for Game: "Game") carrying a new component of the class; the component's creation hook runs
     // inside this call. True when it created one; false when the slot was already filled.
-    static bool AssignOnCall(platform::Ref<T>& instance)
-    {
+    static bool AssignOnCall(platform::Ref<T>& instance) {
         if (instance.alive()) return false;
         platform::SceneObject& object = platform::Scene::Active().CreateObject(platform::TypeOf<T>().name);
         T& component = object.AddComponent<T>();

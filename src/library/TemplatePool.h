@@ -42,21 +42,18 @@ public:
 
     // Makes no clone.
     TemplatePool(platform::SceneObject& ownerObject, const platform::ObjectTemplate* templateObject)
-        : templateObject(templateObject), ownerObject(&ownerObject)
-    {
+        : templateObject(templateObject), ownerObject(&ownerObject) {
         freeCondition = [](Script& obj) { return ObjectIsInactive(obj); };
     }
     // Then makes `capacity` free (inactive) clones.
     TemplatePool(platform::SceneObject& ownerObject, const platform::ObjectTemplate* templateObject, int capacity)
-        : TemplatePool(ownerObject, templateObject)
-    {
+        : TemplatePool(ownerObject, templateObject) {
         Preload(capacity);
     }
     // The same, with the given free condition.
     TemplatePool(platform::SceneObject& ownerObject, const platform::ObjectTemplate* templateObject, int capacity,
                  FreeCondition objectFreeCondition)
-        : TemplatePool(ownerObject, templateObject)
-    {
+        : TemplatePool(ownerObject, templateObject) {
         SetObjectFreeCondition(std::move(objectFreeCondition)); // checked before any clone is made
         Preload(capacity);
     }
@@ -65,8 +62,7 @@ public:
 
     // A handed-out object: the most recently freed one (activated), or a new clone when none is
     // free (with the active state of its template).
-    Script& Get()
-    {
+    Script& Get() {
         PeriodicScan();
         platform::Ref<Script> next;
         while (freeObjects.TryPop(next)) {
@@ -88,8 +84,7 @@ public:
 
     // Deactivates every handed-out object and makes it free. Objects that were already free stay
     // free, and the object handed out last is the next one Get returns.
-    void DeactivateAll()
-    {
+    void DeactivateAll() {
         for (std::size_t i = 0; i < objects.size(); ++i) {
             const platform::Ref<Script> entry = objects[i];
             if (entry.alive()) {
@@ -109,8 +104,7 @@ public:
 
     const FreeCondition& ObjectFreeCondition() const { return freeCondition; }
     // An empty condition is refused (std::invalid_argument).
-    void SetObjectFreeCondition(FreeCondition condition)
-    {
+    void SetObjectFreeCondition(FreeCondition condition) {
         if (!condition) throw std::invalid_argument("TemplatePool: the free condition must be a callable");
         freeCondition = std::move(condition);
     }
@@ -126,8 +120,7 @@ protected:
     platform::Ref<Script> lastSpawned;
 
     // Makes `count` free clones (inactive, in the free stack). Negative counts are refused.
-    void Preload(int count)
-    {
+    void Preload(int count) {
         if (count < 0) throw std::invalid_argument("TemplatePool: cannot preload " + std::to_string(count) + " objects");
         const auto n = static_cast<std::size_t>(count);
         allObjects.reserve(allObjects.size() + n);
@@ -144,12 +137,11 @@ protected:
 private:
     static bool ObjectIsInactive(Script& obj) { return !obj.gameObject().activeSelf(); }
 
-    platform::Ref<Script> MakeClone()
-    {
+    platform::Ref<Script> MakeClone() {
         if (templateObject == nullptr) throw std::logic_error("TemplatePool: there is no template to clone");
         platform::SceneObject& owner = *ownerObject;
-        platform::SceneObject& clone = owner.scene().Clone(*templateObject, glm::vec3(0.f, 0.f, 0.f),
-                                                           glm::quat(1.f, 0.f, 0.f, 0.f), &owner);
+        platform::SceneObject& clone =
+            owner.scene().Clone(*templateObject, glm::vec3(0.f, 0.f, 0.f), glm::quat(1.f, 0.f, 0.f, 0.f), &owner);
         Script* script = clone.GetComponent<Script>();
         if (script == nullptr) {
             owner.scene().Destroy(clone);
@@ -160,8 +152,7 @@ private:
     }
 
     // Scans at most once per timePerScan seconds of scaled time (strictly more must have passed).
-    void PeriodicScan()
-    {
+    void PeriodicScan() {
         {
             std::lock_guard lock(periodLock);
             const float now = platform::Time::time();
@@ -172,8 +163,7 @@ private:
     }
 
     // Drops destroyed handed-out objects and frees those that meet the free condition.
-    void Scan()
-    {
+    void Scan() {
         std::lock_guard lock(scanLock);
         std::size_t i = 0;
         while (i < objects.size()) {
@@ -193,8 +183,7 @@ private:
     }
 
     // Removes an object from allObjects (compared by identity, which outlives the object).
-    void Forget(const platform::Ref<Script>& gone)
-    {
+    void Forget(const platform::Ref<Script>& gone) {
         for (std::size_t i = 0; i < allObjects.size(); ++i) {
             if (allObjects[i].token() == gone.token()) {
                 allObjects.erase(allObjects.begin() + static_cast<std::ptrdiff_t>(i));

@@ -88,8 +88,7 @@ void PlayerAccount::AddAlwaysUnlocked() {
     unlockedItems.insert(FirstSkin().id);
     for (const Player::PlayerItem& item : PlayerItems::Misc()) unlockedItems.insert(item.id);
     for (const SawSkinItem& skin : PlayerItems::SawSkins())
-        if (skin.currency != Currency::Score && skin.currency != Currency::ConsecutiveNearMisses)
-            unlockedItems.insert(skin.id);
+        if (skin.currency != Currency::Score && skin.currency != Currency::ConsecutiveNearMisses) unlockedItems.insert(skin.id);
 }
 
 void PlayerAccount::SetScore(std::int32_t value) {
@@ -112,8 +111,7 @@ const SawSkinItem& PlayerAccount::SelectedSkin() const {
         // The choice points into the catalogue's list; one made with another catalogue (a scene
         // since unloaded) counts as none.
         const std::vector<SawSkinItem>& skins = PlayerItems::SawSkins();
-        if (!skins.empty() && selectedSkin >= skins.data() && selectedSkin < skins.data() + skins.size())
-            return *selectedSkin;
+        if (!skins.empty() && selectedSkin >= skins.data() && selectedSkin < skins.data() + skins.size()) return *selectedSkin;
     }
     return FirstSkin();
 }
@@ -202,8 +200,6 @@ void PlayerAccount::LockItem(const Player::PlayerItem& playerItem) {
     Announce(Announcements().unlocks, playerItem, false);
 }
 
-bool PlayerAccount::ItemIsUnlocked(const Player::PlayerItem& playerItem) const {
-    return unlockedItems.contains(playerItem.id);
-}
+bool PlayerAccount::ItemIsUnlocked(const Player::PlayerItem& playerItem) const { return unlockedItems.contains(playerItem.id); }
 
 } // namespace PlenkLibrary

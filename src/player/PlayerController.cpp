@@ -19,8 +19,7 @@ std::vector<std::unique_ptr<PlayerAccount>>& PlayerController::Players() {
 }
 
 PlayerAccount& PlayerController::operator[](int i) const {
-    if (i < 0)
-        throw std::out_of_range(std::to_string(i) + " is an invalid Player index. Specified value must be positive.");
+    if (i < 0) throw std::out_of_range(std::to_string(i) + " is an invalid Player index. Specified value must be positive.");
     auto& players = Players();
     const auto index = static_cast<std::size_t>(i);
     if (index >= players.size()) {
@@ -29,8 +28,7 @@ PlayerAccount& PlayerController::operator[](int i) const {
         auto account = std::make_unique<PlayerAccount>();
         if (index > players.size())
             throw std::out_of_range("player " + std::to_string(i) + " cannot be added to a list of " +
-                                    std::to_string(players.size()) +
-                                    " accounts: accounts are made for consecutive numbers from 0");
+                                    std::to_string(players.size()) + " accounts: accounts are made for consecutive numbers from 0");
         players.reserve(index + 1);
         players.push_back(std::move(account));
     }

@@ -2,8 +2,6 @@
 
 namespace PlenkLibrary::Player {
 
-void PlayerUnlockables::DescribeType(platform::TypeBuilder<PlayerUnlockables>& t) {
-    t.Flags(platform::TypeFlag::Serializable);
-}
+void PlayerUnlockables::DescribeType(platform::TypeBuilder<PlayerUnlockables>& t) { t.Flags(platform::TypeFlag::Serializable); }
 
 } // namespace PlenkLibrary::Player

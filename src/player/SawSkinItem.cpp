@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/render/Sprite.h"
 #include "platform/core/ObjectTemplate.h"
+#include "platform/render/Sprite.h"
 #include "player/PlayerAccount.h"
 #include "player/PlayerController.h"
 

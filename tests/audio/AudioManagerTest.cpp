@@ -31,8 +31,7 @@ using PlenkLibrary::Audio::AudioSampler;
 
 namespace {
 
-std::shared_ptr<platform::AudioClip> Tone(const std::string& name, double seconds)
-{
+std::shared_ptr<platform::AudioClip> Tone(const std::string& name, double seconds) {
     const int rate = 8000;
     std::vector<float> samples(static_cast<std::size_t>(seconds * rate));
     for (std::size_t i = 0; i < samples.size(); ++i)
@@ -40,8 +39,7 @@ std::shared_ptr<platform::AudioClip> Tone(const std::string& name, double second
     return platform::AudioClip::FromFloat(name, std::move(samples), 1, rate);
 }
 
-float Parameter(const platform::AudioMixer& mixer, const char* name)
-{
+float Parameter(const platform::AudioMixer& mixer, const char* name) {
     float db = 12345.f;
     EXPECT_TRUE(mixer.GetFloat(name, db)) << name;
     return db;
@@ -49,8 +47,7 @@ float Parameter(const platform::AudioMixer& mixer, const char* name)
 
 class AudioManagerTest : public testing_support::EngineTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EngineTest::SetUp();
         platform::AssetDatabase::Get().SetRoot(platform::AssetDatabase::DefaultRoot());
         platform::RegisterAudioTypes();
@@ -63,22 +60,19 @@ protected:
         shortClip = Tone("short", 0.25);
         longClip = Tone("long", 5.0);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         EngineTest::TearDown();
         store.reset();
     }
 
-    void AddSilentAudio()
-    {
+    void AddSilentAudio() {
         platform::AudioSettings settings;
         settings.backend = platform::AudioBackend::None;
         engine().AddSubsystem(std::make_unique<platform::AudioSubsystem>(settings));
     }
 
     // The manager as the scene sets it up: every field written before its creation hook.
-    AudioManager& Manager(platform::AudioMixer* withMixer = nullptr)
-    {
+    AudioManager& Manager(platform::AudioMixer* withMixer = nullptr) {
         platform::AudioMixer* m = withMixer ? withMixer : mixer.get();
         managerTemplate = platform::ObjectTemplate{};
         managerTemplate.name = "Audio";
@@ -103,8 +97,7 @@ protected:
     std::shared_ptr<platform::AudioClip> shortClip, longClip;
 };
 
-TEST_F(AudioManagerTest, OnCreationItBuildsItsPoolOfTwentySourcesAndItsThreeGroups)
-{
+TEST_F(AudioManagerTest, OnCreationItBuildsItsPoolOfTwentySourcesAndItsThreeGroups) {
     AudioManager& manager = Manager();
     EXPECT_EQ(AudioManager::Instance(), &manager);
     auto& sources = manager.Sources();
@@ -121,8 +114,7 @@ TEST_F(AudioManagerTest, OnCreationItBuildsItsPoolOfTwentySourcesAndItsThreeGrou
     EXPECT_EQ(&AudioManager::Ui(), &manager.ui);
 }
 
-TEST_F(AudioManagerTest, AManagerMissingItsSceneDataSaysWhichField)
-{
+TEST_F(AudioManagerTest, AManagerMissingItsSceneDataSaysWhichField) {
     platform::ObjectTemplate t;
     t.name = "Audio";
     t.root.name = "Audio";
@@ -139,8 +131,7 @@ TEST_F(AudioManagerTest, AManagerMissingItsSceneDataSaysWhichField)
     }
 }
 
-TEST_F(AudioManagerTest, MuteDrivesTheParameterToMinus80AndUnmuteBringsTheVolumeBack)
-{
+TEST_F(AudioManagerTest, MuteDrivesTheParameterToMinus80AndUnmuteBringsTheVolumeBack) {
     AudioGroup master(mixer.get(), mixer->FindGroup("Master"));
     master.SetVolume(5.f);
     EXPECT_EQ(Parameter(*mixer, "Master"), 5.f);
@@ -165,8 +156,7 @@ TEST_F(AudioManagerTest, MuteDrivesTheParameterToMinus80AndUnmuteBringsTheVolume
     EXPECT_THROW(AudioGroup(nullptr, mixer->FindGroup("Master")), std::invalid_argument);
 }
 
-TEST_F(AudioManagerTest, SettingsAreKeptUnderTheGroupsNamesAndReadBackStrictly)
-{
+TEST_F(AudioManagerTest, SettingsAreKeptUnderTheGroupsNamesAndReadBackStrictly) {
     AudioGroup effects(mixer.get(), mixer->FindGroup("Effects"));
     effects.SetVolume(-6.5f);
     effects.SetMuted(true);
@@ -182,9 +172,9 @@ TEST_F(AudioManagerTest, SettingsAreKeptUnderTheGroupsNamesAndReadBackStrictly)
         bool muted;
         float parameter;
     };
-    for (const Case c : {Case{true, 1, true, 3.f, true, -80.f}, Case{true, 2, true, 3.f, false, 3.f},
-                         Case{true, 0, true, -12.f, false, -12.f}, Case{false, 0, false, 0.f, false, 0.f},
-                         Case{true, 1, false, 0.f, true, -80.f}}) {
+    for (const Case c :
+         {Case{true, 1, true, 3.f, true, -80.f}, Case{true, 2, true, 3.f, false, 3.f}, Case{true, 0, true, -12.f, false, -12.f},
+          Case{false, 0, false, 0.f, false, 0.f}, Case{true, 1, false, 0.f, true, -80.f}}) {
         store->DeleteAll();
         if (c.hasMute) store->SetInt("AudioGroup.Master.Mute", c.mute);
         if (c.hasVolume) store->SetFloat("AudioGroup.Master.Volume", c.volume);
@@ -198,10 +188,9 @@ TEST_F(AudioManagerTest, SettingsAreKeptUnderTheGroupsNamesAndReadBackStrictly)
 }
 
 // A stored volume the mixer cannot play reads as the default, with one warning per group.
-TEST_F(AudioManagerTest, AStoredVolumeOutsideTheMixersRangeReadsAsTheDefault)
-{
-    for (const float stored : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 20.5f,
-                               -81.f, 1e30f}) {
+TEST_F(AudioManagerTest, AStoredVolumeOutsideTheMixersRangeReadsAsTheDefault) {
+    for (const float stored :
+         {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 20.5f, -81.f, 1e30f}) {
         SCOPED_TRACE(stored);
         store->DeleteAll();
         store->SetFloat("AudioGroup.Master.Volume", stored);
@@ -221,8 +210,7 @@ TEST_F(AudioManagerTest, AStoredVolumeOutsideTheMixersRangeReadsAsTheDefault)
     }
 }
 
-TEST_F(AudioManagerTest, BeforeItsFirstUpdateTheManagerLoadsEveryGroupAndSaveSettingsFlushesThemAll)
-{
+TEST_F(AudioManagerTest, BeforeItsFirstUpdateTheManagerLoadsEveryGroupAndSaveSettingsFlushesThemAll) {
     TempStore saved;
     saved->SetInt("AudioGroup.Ambience.Mute", 1);
     saved->SetFloat("AudioGroup.Effects.Volume", -6.f);
@@ -244,8 +232,7 @@ TEST_F(AudioManagerTest, BeforeItsFirstUpdateTheManagerLoadsEveryGroupAndSaveSet
     EXPECT_FALSE(saved->IsDirty());
 }
 
-TEST_F(AudioManagerTest, ASamplerWithoutVariationPlaysAtVolumeAndPitchOne)
-{
+TEST_F(AudioManagerTest, ASamplerWithoutVariationPlaysAtVolumeAndPitchOne) {
     AddSilentAudio();
     AudioManager& manager = Manager();
     AudioSampler& swing = manager.gameplay.Swing;
@@ -263,8 +250,7 @@ TEST_F(AudioManagerTest, ASamplerWithoutVariationPlaysAtVolumeAndPitchOne)
     }
 }
 
-TEST_F(AudioManagerTest, VariationStaysWithinHalfTheWidthsAndEveryClipGetsItsTurn)
-{
+TEST_F(AudioManagerTest, VariationStaysWithinHalfTheWidthsAndEveryClipGetsItsTurn) {
     AddSilentAudio();
     AudioManager& manager = Manager();
     AudioSampler& click = manager.ui.Click;
@@ -296,8 +282,7 @@ TEST_F(AudioManagerTest, VariationStaysWithinHalfTheWidthsAndEveryClipGetsItsTur
     EXPECT_EQ(click.PlayInlined(mixer->FindGroup("Master"))->outputAudioMixerGroup, mixer->FindGroup("Master"));
 }
 
-TEST_F(AudioManagerTest, ADisabledOrEmptySamplerTakesNoSource)
-{
+TEST_F(AudioManagerTest, ADisabledOrEmptySamplerTakesNoSource) {
     AddSilentAudio();
     AudioManager& manager = Manager();
     StepFrames(1);
@@ -314,8 +299,7 @@ TEST_F(AudioManagerTest, ADisabledOrEmptySamplerTakesNoSource)
     EXPECT_EQ(manager.Sources().HandedOutCount(), 0u);
 }
 
-TEST_F(AudioManagerTest, WithTwentySoundsPlayingTheNextOneClonesATwentyFirstSourceAndStoppedOnesAreReused)
-{
+TEST_F(AudioManagerTest, WithTwentySoundsPlayingTheNextOneClonesATwentyFirstSourceAndStoppedOnesAreReused) {
     AddSilentAudio();
     AudioManager& manager = Manager();
     AudioSampler& steel = manager.gameplay.SteelImpact;
@@ -342,8 +326,7 @@ TEST_F(AudioManagerTest, WithTwentySoundsPlayingTheNextOneClonesATwentyFirstSour
     EXPECT_EQ(inactive, 20u) << "the scan deactivated the stopped ones";
 }
 
-TEST_F(AudioManagerTest, WithoutAManagerSamplersAndTheStaticSetsFail)
-{
+TEST_F(AudioManagerTest, WithoutAManagerSamplersAndTheStaticSetsFail) {
     AudioSampler sampler;
     sampler.audioClips = {shortClip.get()};
     EXPECT_EQ(AudioManager::Instance(), nullptr);
@@ -354,12 +337,11 @@ TEST_F(AudioManagerTest, WithoutAManagerSamplersAndTheStaticSetsFail)
     EXPECT_EQ(sampler.Play(), nullptr) << "a disabled sampler does not even look";
 }
 
-TEST_F(AudioManagerTest, TheGamesSoundsPlayAudiblyThroughTheEffectsGroupAndMasterMuteSilencesThem)
-{
+TEST_F(AudioManagerTest, TheGamesSoundsPlayAudiblyThroughTheEffectsGroupAndMasterMuteSilencesThem) {
     platform::AudioSettings settings;
     settings.backend = platform::AudioBackend::Loopback;
-    auto& audio = static_cast<platform::AudioSubsystem&>(
-        engine().AddSubsystem(std::make_unique<platform::AudioSubsystem>(settings)));
+    auto& audio =
+        static_cast<platform::AudioSubsystem&>(engine().AddSubsystem(std::make_unique<platform::AudioSubsystem>(settings)));
     if (audio.backend() != platform::AudioBackend::Loopback) GTEST_SKIP() << "no loopback device";
 
     auto& db = platform::AssetDatabase::Get();

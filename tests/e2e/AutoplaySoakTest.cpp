@@ -25,8 +25,8 @@ using e2e::GameSession;
 
 // What the session holds at one moment.
 struct Census {
-    std::size_t objects = 0;    // live scene objects, leaving out pooled ones and saw wrecks still falling
-    std::size_t blocks = 0;     // the pools
+    std::size_t objects = 0; // live scene objects, leaving out pooled ones and saw wrecks still falling
+    std::size_t blocks = 0; // the pools
     std::size_t textPopups = 0;
     std::size_t spritePopups = 0;
     std::size_t sources = 0;
@@ -126,12 +126,12 @@ TEST(AutoplaySoak, HalfAnHourOfPlayEndsCleanWithNoLeakAndNoPoolGrowth) {
             nextEnding = frame() + (endings < 3 ? 10 * 60 : 60 * 60 + static_cast<std::uint64_t>(endings % 4) * 15 * 60);
         }
         const AutoplayBot::Stats& stats = g.bot()->stats();
-        std::printf("[ soak     ] %d runs, %d swings (%d without a safe pass), best %d, near-miss record %d, %d games, %lld ms\n",
-                    stats.runsBegun, stats.swings, stats.forcedSwings, GameSession::Account().BestScore(),
-                    GameSession::Account().ConsecutiveNearMisses(), GameSession::Account().GamesPlayed(),
-                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               std::chrono::steady_clock::now() - wallStart)
-                                               .count()));
+        std::printf(
+            "[ soak     ] %d runs, %d swings (%d without a safe pass), best %d, near-miss record %d, %d games, %lld ms\n",
+            stats.runsBegun, stats.swings, stats.forcedSwings, GameSession::Account().BestScore(),
+            GameSession::Account().ConsecutiveNearMisses(), GameSession::Account().GamesPlayed(),
+            static_cast<long long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - wallStart).count()));
         EXPECT_GE(endings, 15);
     }
     ASSERT_GE(atRunStart.size(), 10u);

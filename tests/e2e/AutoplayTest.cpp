@@ -18,13 +18,13 @@ namespace {
 using e2e::GameSession;
 
 std::string Headless(const TempDir& dir, int frames, int seed) {
-    return "--headless --autoplay --frames " + std::to_string(frames) + " --seed " + std::to_string(seed) +
-           " --data-dir " + dir.path().string();
+    return "--headless --autoplay --frames " + std::to_string(frames) + " --seed " + std::to_string(seed) + " --data-dir " +
+        dir.path().string();
 }
 
 std::vector<std::string> Args(const TempDir& dir, int frames, int seed) {
-    return {"--headless", "--autoplay", "--frames", std::to_string(frames), "--seed", std::to_string(seed),
-            "--data-dir", dir.path().string(), "--audio", "none"};
+    return {"--headless",        "--autoplay", "--frames", std::to_string(frames), "--seed", std::to_string(seed), "--data-dir",
+            dir.path().string(), "--audio",    "none"};
 }
 
 int SavedInt(const std::filesystem::path& dataDir, const char* key) {
@@ -40,8 +40,7 @@ TEST(Autoplay, TheProgramsBotBeatsTwentyFiveWithinTenMinutesOfPlay) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     const int best = SavedInt(dir.path(), "BestScore");
     std::printf("[ autoplay ] %s: best %d, %d games, near-miss record %d, %lld ms\n", Headless(dir, 36000, 1).c_str(), best,
-                SavedInt(dir.path(), "GamesPlayed"), SavedInt(dir.path(), "ConsecutiveNearMisses"),
-                static_cast<long long>(ms));
+                SavedInt(dir.path(), "GamesPlayed"), SavedInt(dir.path(), "ConsecutiveNearMisses"), static_cast<long long>(ms));
     EXPECT_GT(best, 25);
     EXPECT_GE(SavedInt(dir.path(), "GamesPlayed"), 1);
 }

@@ -74,9 +74,9 @@ protected:
 
     // A seeded headless bot run of `frames` frames at 450x800 that records its draws and its last frame.
     void Record(int frames, const fs::path& recording, const fs::path& shot) {
-        ASSERT_EQ(e2e::RunProgram({"--headless", "--autoplay", "--seed", "1", "--frames", std::to_string(frames),
-                                   "--size", "450x800", "--data-dir", (dir / "data").string(), "--audio", "none",
-                                   "--record-draws", recording.string(), "--screenshot", shot.string()},
+        ASSERT_EQ(e2e::RunProgram({"--headless", "--autoplay", "--seed", "1", "--frames", std::to_string(frames), "--size",
+                                   "450x800", "--data-dir", (dir / "data").string(), "--audio", "none", "--record-draws",
+                                   recording.string(), "--screenshot", shot.string()},
                                   log),
                   0)
             << e2e::ReadLog(log);
@@ -129,7 +129,9 @@ TEST_F(DrawRecording, ADamagedRecordingIsRefused) {
         std::ofstream(bad, std::ios::binary) << c.content;
         for (const char* mode : {"stats ", "replay "}) {
             std::string out;
-            EXPECT_EQ(Floor(mode + bad.string() + (std::string(mode) == "replay " ? " --offscreen " + (dir / "x.png").string() : ""), log, &out), 1);
+            EXPECT_EQ(Floor(mode + bad.string() + (std::string(mode) == "replay " ? " --offscreen " + (dir / "x.png").string() : ""),
+                            log, &out),
+                      1);
             EXPECT_NE(out.find(c.says), std::string::npos) << out;
         }
         EXPECT_FALSE(fs::exists(dir / "x.png"));
@@ -148,8 +150,8 @@ TEST_F(DrawRecording, AnUnwritableRecordingIsRefusedBeforeTheRun) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        EXPECT_EQ(e2e::RunProgram({"--headless", "--frames", "60", "--data-dir", (dir / "data").string(), "--audio",
-                                   "none", "--record-draws", c.file},
+        EXPECT_EQ(e2e::RunProgram({"--headless", "--frames", "60", "--data-dir", (dir / "data").string(), "--audio", "none",
+                                   "--record-draws", c.file},
                                   log),
                   105);
         EXPECT_NE(e2e::ReadLog(log).find(c.says), std::string::npos) << e2e::ReadLog(log);

@@ -22,17 +22,16 @@
 #include <glm/vec3.hpp>
 
 #include "app/AutoplayBot.h"
+#include "app/ZintorTypes.h"
 #include "game/Game.h"
 #include "game/MouseController.h"
 #include "game/Zintor.h"
-#include "app/ZintorTypes.h"
 #include "gameplay/Saw.h"
 #include "gameplay/StickBlock.h"
 #include "gameplay/StickSpawner.h"
-#include "library/TemplatePool.h"
 #include "interface/GUI.h"
 #include "library/Extensions/RandomExt.h"
-#include "platform/loop/Engine.h"
+#include "library/TemplatePool.h"
 #include "platform/audio/AudioSubsystem.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
@@ -40,10 +39,10 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/loop/Engine.h"
 #include "platform/physics/Physics2DSubsystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
-#include "platform/window/Screen.h"
 #include "platform/scene/AssetDatabase.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/store/PreferenceStore.h"
@@ -53,6 +52,7 @@
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIToggle.h"
+#include "platform/window/Screen.h"
 #include "player/PlayerAccount.h"
 #include "player/PlayerController.h"
 
@@ -94,8 +94,7 @@ public:
         engine_->AddSubsystem(std::make_unique<platform::Physics2DSubsystem>());
         ui_ = static_cast<platform::UIEvents*>(&engine_->AddSubsystem(std::make_unique<platform::UIEvents>()));
         engine_->AddSubsystem(platform::AudioSubsystem::FromOptions(options.audio, ""));
-        engine_->AddSubsystem(std::make_unique<platform::Renderer>(
-            platform::RendererOptions::FromCommandLine(true, "", 0, 0)));
+        engine_->AddSubsystem(std::make_unique<platform::Renderer>(platform::RendererOptions::FromCommandLine(true, "", 0, 0)));
         RegisterZintorTypes();
         platform::AssetDatabase::Get().SetRoot(AssetsDir());
         platform::LoadScene("scenes/main.yaml", engine_->scene());
@@ -149,7 +148,9 @@ public:
     }
     static Saw* CurrentSaw() { return Controller().saw.tryGet(); }
     static StickSpawner& Spawner() { return *Controller().spawner; }
-    static Assets::Scripts::User::Interface::Graphics::GUI& Gui() { return *Assets::Scripts::User::Interface::Graphics::GUI::Instance(); }
+    static Assets::Scripts::User::Interface::Graphics::GUI& Gui() {
+        return *Assets::Scripts::User::Interface::Graphics::GUI::Instance();
+    }
 
     platform::SceneObject& Object(std::string_view path) {
         platform::SceneObject* o = scene().Find(path);

@@ -131,7 +131,7 @@ struct Hostile {
     const char* label;
     // Changes the copy of the assets (and may name a scene file to start with instead).
     std::function<void(const fs::path& assets, const fs::path& work, std::string& scene)> make;
-    Place place;        // where the message says the file was asked for (none: the scene file itself)
+    Place place; // where the message says the file was asked for (none: the scene file itself)
     std::string phrase; // what it says
 };
 
@@ -142,11 +142,11 @@ const Place kHitEffect{"templates/StickBlock.yaml", "deathParticles: {template: 
 
 const Hostile kHostile[] = {
     {"a 24000x24000 PNG as a sprite",
-     [](const fs::path& a, const fs::path&, std::string&) { WritePngBomb(a / "sprites/sky.png", 24000); },
-     kSky, "is 24000x24000 pixels; a picture is at most 4096 pixels a side"},
+     [](const fs::path& a, const fs::path&, std::string&) { WritePngBomb(a / "sprites/sky.png", 24000); }, kSky,
+     "is 24000x24000 pixels; a picture is at most 4096 pixels a side"},
     {"an 8192x8192 PNG as a sprite",
-     [](const fs::path& a, const fs::path&, std::string&) { WritePngBomb(a / "sprites/sky.png", 8192); },
-     kSky, "is 8192x8192 pixels; a picture is at most 4096 pixels a side"},
+     [](const fs::path& a, const fs::path&, std::string&) { WritePngBomb(a / "sprites/sky.png", 8192); }, kSky,
+     "is 8192x8192 pixels; a picture is at most 4096 pixels a side"},
     {"a FLAC clip of 2^27 samples",
      [](const fs::path& a, const fs::path&, std::string&) {
          fs::remove(a / "audio/cut_1.wav");
@@ -165,11 +165,11 @@ const Hostile kHostile[] = {
          const std::size_t n = 2097140;
          std::ofstream(scene, std::ios::binary) << "objects: " << std::string(n, '[') << std::string(n, ']') << "\n";
      },
-     {}, "bad YAML: nested too deeply (more than 256 levels)"},
+     {},
+     "bad YAML: nested too deeply (more than 256 levels)"},
     {"a hit effect that is a block",
      [](const fs::path& a, const fs::path&, std::string&) {
-         Replace(a / "templates/StickBlock.yaml", "deathParticles: {template: StickHit}",
-                 "deathParticles: {template: StickBlock}");
+         Replace(a / "templates/StickBlock.yaml", "deathParticles: {template: StickHit}", "deathParticles: {template: StickBlock}");
      },
      kHitEffect,
      "the field 'deathParticles' of StickBlock takes a template whose object has a ParticleBurst; the template "
@@ -203,7 +203,8 @@ const Hostile kHostile[] = {
          scene = (w / "folder.yaml").string();
          fs::create_directory(scene);
      },
-     {}, "it is a directory, not a file"},
+     {},
+     "it is a directory, not a file"},
 };
 std::ostream& operator<<(std::ostream& os, const Hostile& c) { return os << c.label; }
 
@@ -218,8 +219,8 @@ TEST_P(HostileAssets, AreRefusedAtOnceWithTheirPlace) {
     c.make(assets, work.path(), scene);
     if (testing::Test::HasFatalFailure()) return;
 
-    std::vector<std::string> args{"--headless", "--autoplay", "--frames", "600", "--seed", "1", "--audio", "none",
-                                  "--data-dir", (work / "data").string()};
+    std::vector<std::string> args{"--headless", "--autoplay", "--frames", "600",        "--seed",
+                                  "1",          "--audio",    "none",     "--data-dir", (work / "data").string()};
     if (!scene.empty()) args.insert(args.end(), {"--scene", scene});
     const fs::path log = work / "log.txt";
     const std::string env = "ZINTOR_ASSETS=" + assets.string();
@@ -232,7 +233,7 @@ TEST_P(HostileAssets, AreRefusedAtOnceWithTheirPlace) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     program.Forget();
     const double cpu = static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
-                       static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+        static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
     const double peakMb = static_cast<double>(used.ru_maxrss) / 1024.0;
     const std::string said = e2e::ReadLog(log);
     std::printf("%s: exit %d, %.2f s (%.2f s of processor time), %.0f MB at most\n", c.label,

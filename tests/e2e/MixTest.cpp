@@ -89,7 +89,8 @@ TEST_F(MixTest, EveryGameplaySoundAtItsLoudestAllAtOnceStaysUnderFullScale) {
 TEST_F(MixTest, TheAmbientBedLoopsOnTheAmbienceGroupAndFollowsItsMute) {
     const platform::AudioSource* bed = nullptr;
     for (const auto& ref : manager->Sources().allObjects)
-        if (const platform::AudioSource* s = ref.tryGet(); s && s->IsPlaying() && s->clip && s->clip->name() == "ambient") bed = s;
+        if (const platform::AudioSource* s = ref.tryGet(); s && s->IsPlaying() && s->clip && s->clip->name() == "ambient")
+            bed = s;
     ASSERT_NE(bed, nullptr) << "the bed plays from the main menu on";
     EXPECT_EQ(bed->outputAudioMixerGroup, manager->AmbienceMixerGroup());
     EXPECT_TRUE(bed->loop);

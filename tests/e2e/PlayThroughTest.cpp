@@ -228,10 +228,10 @@ TEST_F(PlayThroughTest, YesInTheQuitDialogEndsTheProgram) {
 TEST_F(PlayThroughTest, TheQuitDialogOpensAboveEveryOtherDialog) {
     struct Case {
         const char* name;
-        const char* opener;      // the main menu's button that opens a dialog first, if any
+        const char* opener; // the main menu's button that opens a dialog first, if any
         const char* openerUnder;
-        const char* dialog;      // that dialog
-        bool dialogStaysOpen;    // after the quit dialog has been closed again
+        const char* dialog; // that dialog
+        bool dialogStaysOpen; // after the quit dialog has been closed again
     };
     const Case cases[] = {
         {"no other dialog", nullptr, nullptr, nullptr, false},
@@ -249,8 +249,7 @@ TEST_F(PlayThroughTest, TheQuitDialogOpensAboveEveryOtherDialog) {
         for (const char* button : {"Quit", "ToggleQuitMenu"}) {
             platform::UIButton* b = g().Button(button, "/UI/Quit");
             ASSERT_NE(b, nullptr) << button;
-            EXPECT_EQ(platform::UIEvents::SelectableAt(g().scene(), GameSession::ScreenPoint(*b)), b)
-                << button << " is covered";
+            EXPECT_EQ(platform::UIEvents::SelectableAt(g().scene(), GameSession::ScreenPoint(*b)), b) << button << " is covered";
         }
         g().PressButton("ToggleQuitMenu", "/UI/Quit");
         EXPECT_FALSE(GameSession::Gui().QuitMenuIsVisible());

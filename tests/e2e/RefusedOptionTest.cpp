@@ -16,9 +16,9 @@ TEST(RefusedOption, EveryRefusalExits105NamingTheOption) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " " + c.value);
         TempDir dir;
-        const int code = e2e::RunProgram({"--headless", "--frames", "1", "--audio", "none", "--data-dir",
-                                          (dir / "data").string(), c.option, c.value},
-                                         dir / "log.txt");
+        const int code = e2e::RunProgram(
+            {"--headless", "--frames", "1", "--audio", "none", "--data-dir", (dir / "data").string(), c.option, c.value},
+            dir / "log.txt");
         const std::string log = e2e::ReadLog(dir / "log.txt");
         EXPECT_EQ(code, 105) << log;
         EXPECT_NE(log.find(c.option), std::string::npos) << log;

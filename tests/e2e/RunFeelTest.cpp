@@ -10,8 +10,8 @@
 #include <string>
 
 #include "audio/AudioManager.h"
-#include "effects/WaftText2D.h"
 #include "e2e/GameSession.h"
+#include "effects/WaftText2D.h"
 #include "gameplay/SawMoveAndRotate.h"
 #include "interface/GUIEnd.h"
 #include "interface/GUIImpact.h"
@@ -83,7 +83,9 @@ protected:
         }
         ADD_FAILURE() << "the saw did not die";
     }
-    void UntilEndPanel() { ASSERT_TRUE(g().Until([] { return Game::Stage() == GameStage::LevelEnd; }, 900)); }
+    void UntilEndPanel() {
+        ASSERT_TRUE(g().Until([] { return Game::Stage() == GameStage::LevelEnd; }, 900));
+    }
 
     // The pause button of the run's overlay, where a finger would press it.
     platform::UIButton& PauseButton() {
@@ -302,12 +304,14 @@ TEST_F(RunFeelTest, NothingInTheWorldMovesWhilePaused) {
         return n;
     };
     int before = 0;
-    ASSERT_TRUE(g().Until([&] {
-        const int now = popupsInFlight();
-        const bool fresh = now > before;
-        before = now;
-        return fresh && particlesFlying() > 0;
-    }, 36000));
+    ASSERT_TRUE(g().Until(
+        [&] {
+            const int now = popupsInFlight();
+            const bool fresh = now > before;
+            before = now;
+            return fresh && particlesFlying() > 0;
+        },
+        36000));
     window.away = true; // the quickest pause: it takes hold at once
     g().Frames(1);
     window.away = false;
@@ -459,8 +463,8 @@ TEST_F(RunFeelTest, IgnoredTapsAreHeardAndLeaveASeededRunAsItWas) {
                     allocations += testing_support::g_allocations;
                     ++ignored;
                     for (const auto& source : AudioManager::Instance()->Sources().allObjects)
-                        if (const platform::AudioSource* a = source.tryGet(); a && a->IsPlaying() && a->clip &&
-                                                                            a->clip->name() == "tap_ignored")
+                        if (const platform::AudioSource* a = source.tryGet();
+                            a && a->IsPlaying() && a->clip && a->clip->name() == "tap_ignored")
                             ++heard;
                 }
             }
@@ -498,7 +502,8 @@ TEST_F(RunFeelTest, ADeathShakesAndFlashesTheScreenWithItsCrashAndPutsTheCameraB
     EXPECT_TRUE(g().Shown("/UI/Impact/Flash"));
     bool crash = false;
     for (const auto& source : AudioManager::Instance()->Sources().allObjects)
-        if (const platform::AudioSource* s = source.tryGet(); s && s->IsPlaying() && s->clip && s->clip->name() == "death") crash = true;
+        if (const platform::AudioSource* s = source.tryGet(); s && s->IsPlaying() && s->clip && s->clip->name() == "death")
+            crash = true;
     EXPECT_TRUE(crash) << "the crash plays over the steel impact";
 
     g().Seconds(0.45);

@@ -4,8 +4,8 @@
 // held, and no failure ends with exit status 0.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -162,23 +162,34 @@ TEST_F(SavedDataRobustness, SavedDataThatCannotBeWrittenLeavesTheGamePlayable) {
     };
     const Case cases[] = {
         {"a directory where the file should be", [](const fs::path& d) { fs::create_directories(d / "prefs.sqlite3"); }, false},
-        {"a link to nothing", [](const fs::path& d) {
+        {"a link to nothing",
+         [](const fs::path& d) {
              fs::create_directories(d);
              fs::create_symlink(d / "gone" / "prefs.sqlite3", d / "prefs.sqlite3");
-         }, false},
-        {"a link to itself", [](const fs::path& d) {
+         },
+         false},
+        {"a link to itself",
+         [](const fs::path& d) {
              fs::create_directories(d);
              fs::create_symlink(d / "prefs.sqlite3", d / "prefs.sqlite3");
-         }, false},
+         },
+         false},
         {"a file where the data folder should be", [](const fs::path& d) { std::ofstream(d) << "x"; }, false},
-        {"a read-only data folder", [](const fs::path& d) {
+        {"a read-only data folder",
+         [](const fs::path& d) {
              fs::create_directories(d);
              fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec);
-         }, true},
-        {"a file nobody may read or write", [](const fs::path& d) {
-             { platform::PreferenceStore s(d); s.SetInt("BestScore", 3); }
+         },
+         true},
+        {"a file nobody may read or write",
+         [](const fs::path& d) {
+             {
+                 platform::PreferenceStore s(d);
+                 s.SetInt("BestScore", 3);
+             }
              fs::permissions(d / "prefs.sqlite3", fs::perms::none);
-         }, true},
+         },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,8 +239,8 @@ TEST_F(SavedDataRobustness, NonsenseOptionsAndUnwritableOutputsFail) {
         EXPECT_NE(Log(log).find(c.says), std::string::npos) << Log(log);
     }
     // The largest size is allowed.
-    EXPECT_EQ(e2e::RunProgram({"--headless", "--frames", "2", "--size", "8192x8192", "--data-dir", data.string(),
-                               "--audio", "none", "--screenshot", tmp + "/big.png"},
+    EXPECT_EQ(e2e::RunProgram({"--headless", "--frames", "2", "--size", "8192x8192", "--data-dir", data.string(), "--audio",
+                               "none", "--screenshot", tmp + "/big.png"},
                               log, 120s),
               0)
         << Log(log);
@@ -243,15 +254,13 @@ TEST_F(SavedDataRobustness, SeedsOutsideSixtyFourBitsAreRefused) {
         int code;
     };
     const Case cases[] = {
-        {"-1", 105},  {"18446744073709551616", 105}, {"1e23", 105}, {"abc", 105}, {"1.5", 105},
-        {"+7", 105},  {"99999999999999999999999", 105}, {"0x10", 105},
-        {"0", 0},     {"18446744073709551615", 0},
+        {"-1", 105}, {"18446744073709551616", 105},    {"1e23", 105}, {"abc", 105}, {"1.5", 105},
+        {"+7", 105}, {"99999999999999999999999", 105}, {"0x10", 105}, {"0", 0},     {"18446744073709551615", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
-        const int code = e2e::RunProgram({"--headless", "--frames", "2", "--data-dir", data.string(), "--audio", "none",
-                                          "--seed", c.seed},
-                                         log, 60s);
+        const int code = e2e::RunProgram(
+            {"--headless", "--frames", "2", "--data-dir", data.string(), "--audio", "none", "--seed", c.seed}, log, 60s);
         EXPECT_EQ(code, c.code) << Log(log);
         if (c.code != 0) {
             EXPECT_NE(Log(log).find("--seed"), std::string::npos) << Log(log);
@@ -292,9 +301,9 @@ TEST_F(SavedDataRobustness, WithNoSoundDeviceTheGameSaysSoInOneLine) {
 TEST_F(SavedDataRobustness, WithNoDisplayTheGameSaysSoAndFallsBack) {
     const std::vector<std::string> noDisplay{"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"};
     {
-        e2e::ProgramProcess p({"--frames", "120", "--data-dir", data.string(), "--audio", "none", "--screenshot",
-                               (dir / "shot.png").string()},
-                              log, noDisplay);
+        e2e::ProgramProcess p(
+            {"--frames", "120", "--data-dir", data.string(), "--audio", "none", "--screenshot", (dir / "shot.png").string()}, log,
+            noDisplay);
         EXPECT_EQ(p.Wait(60s), 0) << Log(log);
         EXPECT_EQ(Count(Log(log), "No window can be opened"), 1u) << Log(log);
         EXPECT_TRUE(fs::exists(dir / "shot.png"));

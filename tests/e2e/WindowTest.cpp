@@ -48,12 +48,12 @@ struct Box {
 
 // Where the test looks, found in the scene laid out on the headless screen.
 struct Layout {
-    Place play;            // the play button's centre
-    float playRadius = 0;  // its half-width, as a fraction of the screen's width
-    Box score;             // the run's score label
-    Place field;           // a tap on the play field
-    Box sawBand;           // the rows the saw's track runs through, with the saw's size
-    float columnX = 0.5f;  // the column's middle
+    Place play; // the play button's centre
+    float playRadius = 0; // its half-width, as a fraction of the screen's width
+    Box score; // the run's score label
+    Place field; // a tap on the play field
+    Box sawBand; // the rows the saw's track runs through, with the saw's size
+    float columnX = 0.5f; // the column's middle
 };
 
 Place ToPlace(glm::vec3 world) {
@@ -159,7 +159,7 @@ std::string Output(const std::string& command) {
 // their process): other tests may have a game's window open on the same display at the same time.
 std::string SearchGameWindow(pid_t pid) {
     return "timeout 5 xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
-           " --name '^Zintor$' 2>/dev/null | head -n 1";
+        " --name '^Zintor$' 2>/dev/null | head -n 1";
 }
 
 // The program's window on a display, waited for up to 20 s. xdotool is asked again and again: on a
@@ -215,7 +215,8 @@ protected:
     void Screenshot(const std::string& window, const std::filesystem::path& file) {
         ASSERT_EQ(std::system(("import -window " + window + " " + file.string()).c_str()), 0);
         std::error_code ec;
-        std::filesystem::copy_file(file, std::filesystem::path(ZINTOR_BINARY).parent_path() / ("window-test-" + file.filename().string()),
+        std::filesystem::copy_file(file,
+                                   std::filesystem::path(ZINTOR_BINARY).parent_path() / ("window-test-" + file.filename().string()),
                                    std::filesystem::copy_options::overwrite_existing, ec);
     }
 };
@@ -228,7 +229,7 @@ TEST_F(WindowTest, TheProgramShowsTheMainMenuAndThenARunInItsWindow) {
     std::string window = FindGameWindow("", program.pid());
     ASSERT_FALSE(window.empty()) << "no window named Zintor appeared\n" << e2e::ReadLog(dir / "log.txt");
     ASSERT_TRUE(WaitUntilDrawn("", window, dir / "first.png")) << "the main menu was never drawn\n"
-                                                                 << e2e::ReadLog(dir / "log.txt");
+                                                               << e2e::ReadLog(dir / "log.txt");
 
     // The main menu.
     Screenshot(window, dir / "menu.png");
@@ -299,8 +300,8 @@ public:
             }
             const std::string fd = std::to_string(fds[1]);
             const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+                   static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -388,7 +389,8 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
         window.clear();
         for (int attempt = 0; attempt < 3 && window.empty(); ++attempt) {
             p = std::make_unique<e2e::ProgramProcess>(
-                args, dir / log, std::vector<std::string>{"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
+                args, dir / log,
+                std::vector<std::string>{"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
             for (int i = 0; i < 100 && window.empty(); ++i) {
                 window = Output(x + SearchGameWindow(p->pid()));
                 while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
@@ -403,7 +405,7 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
     ASSERT_FALSE(window.empty()) << "no window named Zintor appeared\n" << e2e::ReadLog(dir / "log.txt");
     // Keys are pressed once the loop runs: one pressed during the loading would be handled late.
     ASSERT_TRUE(WaitUntilDrawn(x, window, dir / "first.png")) << "the main menu was never drawn\n"
-                                                                << e2e::ReadLog(dir / "log.txt");
+                                                              << e2e::ReadLog(dir / "log.txt");
     auto pressF11 = [&] {
         // Without a window manager the keyboard follows the pointer.
         std::system((x + "xdotool mousemove --window " + window + " 20 20").c_str());
@@ -461,7 +463,7 @@ TEST(BareDisplayWindowTest, FullscreenCoversTheDisplayAndF11GivesTheWindowBack) 
     auto fullscreen = launch({"--fullscreen"}, "log2.txt");
     ASSERT_FALSE(window.empty()) << e2e::ReadLog(dir / "log2.txt");
     ASSERT_TRUE(WaitUntilDrawn(x, window, dir / "first2.png")) << "the main menu was never drawn\n"
-                                                                 << e2e::ReadLog(dir / "log2.txt");
+                                                               << e2e::ReadLog(dir / "log2.txt");
     const Geometry started = settle(0, 0, kW, kH);
     EXPECT_EQ(started.x, 0);
     EXPECT_EQ(started.y, 0);

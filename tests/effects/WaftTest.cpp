@@ -30,16 +30,14 @@ namespace {
 
 class WaftTest : public testing_support::EngineTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EngineTest::SetUp();
         platform::AssetDatabase::Get().SetRoot(platform::AssetDatabase::DefaultRoot());
         platform::RegisterRenderTypes();
         RegisterEffectsTypes();
     }
     // A sprite popup drawn nine-sliced at `size`: its bounds are exactly that size.
-    const ObjectTemplate& SpriteTemplate(glm::vec2 size)
-    {
+    const ObjectTemplate& SpriteTemplate(glm::vec2 size) {
         ObjectTemplate& t = templates.emplace_back();
         t.name = "SpritePopup";
         t.root.name = "SpritePopup";
@@ -47,8 +45,7 @@ protected:
         t.root.Add<WaftSpriteEntity2D>();
         return t;
     }
-    const ObjectTemplate& TextTemplate()
-    {
+    const ObjectTemplate& TextTemplate() {
         ObjectTemplate& t = templates.emplace_back();
         t.name = "TextPopup";
         t.root.name = "TextPopup";
@@ -57,8 +54,7 @@ protected:
         return t;
     }
     // A manager set up as the scene does: its fields written before its creation hook runs.
-    template <class M> M& Manager(const ObjectTemplate& t, int expectedCount)
-    {
+    template <class M> M& Manager(const ObjectTemplate& t, int expectedCount) {
         platform::SceneObject& o = scene().CreateObject("Popups");
         o.SetActive(false);
         M& m = o.AddComponent<M>();
@@ -71,8 +67,7 @@ protected:
     std::deque<ObjectTemplate> templates;
 };
 
-TEST_F(WaftTest, TheManagerPreloadsInactivePopupsUnderItselfAndASecondOneIsRefused)
-{
+TEST_F(WaftTest, TheManagerPreloadsInactivePopupsUnderItselfAndASecondOneIsRefused) {
     auto& manager = Manager<WaftSprite2D>(SpriteTemplate({1.f, 1.f}), 3);
     ASSERT_NE(manager.wafts, nullptr);
     ASSERT_EQ(manager.wafts->allObjects.size(), 3u);
@@ -89,16 +84,14 @@ TEST_F(WaftTest, TheManagerPreloadsInactivePopupsUnderItselfAndASecondOneIsRefus
     EXPECT_EQ(manager.wafts->allObjects.size(), 3u);
 }
 
-TEST_F(WaftTest, TheLifetimeIsOneAndAHalfSecondsPerUnitOfSizeWithinAFifthAndOneSecond)
-{
+TEST_F(WaftTest, TheLifetimeIsOneAndAHalfSecondsPerUnitOfSizeWithinAFifthAndOneSecond) {
     SetFrameStep(1.0 / 64.0); // exact frame times
     Manager<WaftSprite2D>(SpriteTemplate({1.f, 0.f}), 8);
     struct Case {
         float diagonal, lifetime;
         int frames; // frames after the set-up frame until it is deactivated
     };
-    const std::vector<Case> cases = {{0.1f, 0.2f, 13}, {0.25f, 0.375f, 24}, {0.5f, 0.75f, 48},
-                                     {1.f, 1.f, 64},   {3.f, 1.f, 64}};
+    const std::vector<Case> cases = {{0.1f, 0.2f, 13}, {0.25f, 0.375f, 24}, {0.5f, 0.75f, 48}, {1.f, 1.f, 64}, {3.f, 1.f, 64}};
     std::vector<WaftSpriteEntity2D*> wafts;
     for (const Case& c : cases) wafts.push_back(&WaftSprite2D::JumpAndFall(nullptr, c.diagonal, glm::vec3(0.f)));
     StepFrames(1); // set-up
@@ -115,8 +108,7 @@ TEST_F(WaftTest, TheLifetimeIsOneAndAHalfSecondsPerUnitOfSizeWithinAFifthAndOneS
     }
 }
 
-TEST_F(WaftTest, ABouncePopupKeepsItsPlaceAndItsScaleFollowsTheBounceTimeline)
-{
+TEST_F(WaftTest, ABouncePopupKeepsItsPlaceAndItsScaleFollowsTheBounceTimeline) {
     auto& manager = Manager<WaftText2D>(TextTemplate(), 2);
     const glm::vec3 at(1.f, 2.f, 0.f);
     WaftTextEntity2D& waft = WaftText2D::Bounce("X", Color::Red(), at, 8.f);
@@ -137,8 +129,8 @@ TEST_F(WaftTest, ABouncePopupKeepsItsPlaceAndItsScaleFollowsTheBounceTimeline)
         const char* when;
     };
     int frame = 0;
-    for (const Case c : {Case{4, 1.375f, "1/15 s"}, Case{8, 1.f, "2/15 s"}, Case{12, 0.875f, "0.2 s"},
-                         Case{20, 0.875f, "after the bounce"}}) {
+    for (const Case c :
+         {Case{4, 1.375f, "1/15 s"}, Case{8, 1.f, "2/15 s"}, Case{12, 0.875f, "0.2 s"}, Case{20, 0.875f, "after the bounce"}}) {
         StepFrames(c.frame - frame);
         frame = c.frame;
         EXPECT_NEAR(waft.transform().localScale().x, c.scale, 1e-4f) << c.when;
@@ -148,8 +140,7 @@ TEST_F(WaftTest, ABouncePopupKeepsItsPlaceAndItsScaleFollowsTheBounceTimeline)
     EXPECT_EQ(manager.wafts->allObjects.size(), 2u);
 }
 
-TEST_F(WaftTest, AJumpRisesForNineFramesAndThenTheFallWinsWhateverTheFrameRate)
-{
+TEST_F(WaftTest, AJumpRisesForNineFramesAndThenTheFallWinsWhateverTheFrameRate) {
     for (const double step : {1.0 / 60.0, 1.0 / 20.0}) {
         SetFrameStep(step);
         Manager<WaftSprite2D>(SpriteTemplate({1.f, 1.f}), 1);
@@ -159,10 +150,8 @@ TEST_F(WaftTest, AJumpRisesForNineFramesAndThenTheFallWinsWhateverTheFrameRate)
         for (int k = 0; k < 14; ++k) {
             StepFrames(1);
             const float y = waft.transform().position().y;
-            if (k <= 8)
-                EXPECT_GT(y, last) << "frame " << k << " at step " << step;
-            else
-                EXPECT_LT(y, last) << "frame " << k << " at step " << step;
+            if (k <= 8) EXPECT_GT(y, last) << "frame " << k << " at step " << step;
+            else EXPECT_LT(y, last) << "frame " << k << " at step " << step;
             last = y;
         }
         EngineTest::TearDown();
@@ -173,8 +162,7 @@ TEST_F(WaftTest, AJumpRisesForNineFramesAndThenTheFallWinsWhateverTheFrameRate)
 
 // A popup of a paused game (time scale 0) stands still, and then goes on as if the paused
 // frames had not been: the same path, scale and fade, frame for frame.
-TEST_F(WaftTest, APausedPopupWaitsAndThenGoesOnWhereItStopped)
-{
+TEST_F(WaftTest, APausedPopupWaitsAndThenGoesOnWhereItStopped) {
     struct Still {
         glm::vec3 position, scale;
         float alpha;
@@ -211,8 +199,7 @@ TEST_F(WaftTest, APausedPopupWaitsAndThenGoesOnWhereItStopped)
     EXPECT_EQ(paths[1], paths[0]);
 }
 
-TEST_F(WaftTest, RequestsBeforeSetUpKeepTheLastDirectionAndAJumpAfterItReplacesTheOneInProgress)
-{
+TEST_F(WaftTest, RequestsBeforeSetUpKeepTheLastDirectionAndAJumpAfterItReplacesTheOneInProgress) {
     Manager<WaftSprite2D>(SpriteTemplate({1.f, 1.f}), 1);
     WaftSpriteEntity2D& waft = WaftSprite2D::Jump(nullptr, 1.f, glm::vec3(0.f)); // asks for (0, 1, 0)
     waft.Jump(glm::vec3(2.f, 0.f, 0.f));
@@ -228,8 +215,7 @@ TEST_F(WaftTest, RequestsBeforeSetUpKeepTheLastDirectionAndAJumpAfterItReplacesT
     EXPECT_EQ(waft.movementDiminishing, glm::vec3(0.f)) << "no direction, no jump";
 }
 
-TEST_F(WaftTest, AlphaFallsOverTheLastFifthOfASecondAndAnExpiredPopupIsResetUntouched)
-{
+TEST_F(WaftTest, AlphaFallsOverTheLastFifthOfASecondAndAnExpiredPopupIsResetUntouched) {
     SetFrameStep(1.0 / 64.0);
     auto& manager = Manager<WaftSprite2D>(SpriteTemplate({0.5f, 0.f}), 1);
     WaftSpriteEntity2D& waft = WaftSprite2D::JumpAndFall(nullptr, 1.f, glm::vec3(0.f)); // lives 0.75 s
@@ -272,8 +258,7 @@ TEST_F(WaftTest, AlphaFallsOverTheLastFifthOfASecondAndAnExpiredPopupIsResetUnto
     EXPECT_NEAR(again.MeshSize(), 0.5f * lastBounce, 1e-5f) << "measured at the scale the last bounce left";
 }
 
-TEST_F(WaftTest, PopupsKeepTheSortingLayerTheyWereCreatedWith)
-{
+TEST_F(WaftTest, PopupsKeepTheSortingLayerTheyWereCreatedWith) {
     auto& manager = Manager<WaftText2D>(TextTemplate(), 2);
     WaftEntity2D::sortingLayerName() = "Effects";
     std::vector<WaftTextEntity2D*> wafts;
@@ -284,8 +269,7 @@ TEST_F(WaftTest, PopupsKeepTheSortingLayerTheyWereCreatedWith)
     EXPECT_EQ(manager.wafts->allObjects.size(), 3u);
 }
 
-TEST_F(WaftTest, ABurstGrowsThePoolBeyondItsPreloadAndEveryPopupIsSteppedOnce)
-{
+TEST_F(WaftTest, ABurstGrowsThePoolBeyondItsPreloadAndEveryPopupIsSteppedOnce) {
     auto& manager = Manager<WaftText2D>(TextTemplate(), 3);
     std::vector<WaftTextEntity2D*> wafts;
     for (int i = 0; i < 10; ++i) wafts.push_back(&WaftText2D::JumpAndFall(":O", Color::Red(), glm::vec3(0.f, 1.f, 0.f), 5.f));
@@ -299,8 +283,7 @@ TEST_F(WaftTest, ABurstGrowsThePoolBeyondItsPreloadAndEveryPopupIsSteppedOnce)
     }
 }
 
-TEST_F(WaftTest, SpritePopupsJumpSlicedFromAUnitSizeAndJumpAndFallFromTheTemplatesSize)
-{
+TEST_F(WaftTest, SpritePopupsJumpSlicedFromAUnitSizeAndJumpAndFallFromTheTemplatesSize) {
     Manager<WaftSprite2D>(SpriteTemplate({0.5f, 0.25f}), 1);
     WaftSpriteEntity2D& jump = WaftSprite2D::Jump(nullptr, 2.f, glm::vec3(0.f));
     EXPECT_EQ(jump.SpriteVisual()->drawMode(), SpriteDrawMode::Sliced);
@@ -315,8 +298,7 @@ TEST_F(WaftTest, SpritePopupsJumpSlicedFromAUnitSizeAndJumpAndFallFromTheTemplat
     EXPECT_EQ(reused.SpriteVisual()->size(), glm::vec2(1.f, 0.5f)) << "not compounded by the earlier use";
 }
 
-TEST_F(WaftTest, WithoutAManagerTheOperationsFail)
-{
+TEST_F(WaftTest, WithoutAManagerTheOperationsFail) {
     EXPECT_EQ(WaftText2D::Instance(), nullptr);
     EXPECT_THROW(WaftText2D::Bounce("X", Color::Red(), glm::vec3(0.f), 8.f), platform::MissingObjectError);
     EXPECT_THROW(WaftSprite2D::Jump(nullptr, 1.f, glm::vec3(0.f)), platform::MissingObjectError);

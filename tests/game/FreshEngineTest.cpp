@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "support/GameWorld.h"
 #include "interface/GUIImpact.h"
 #include "library/Audio/AudioSampler.h"
 #include "platform/loop/Engine.h"
+#include "support/GameWorld.h"
 
 namespace {
 

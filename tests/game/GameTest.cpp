@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "game/Game.h"
-#include "gameplay/GameBoundaries2D.h"
-#include "gameplay/GameScreenArea2D.h"
 #include "game/GameTypes.h"
 #include "game/MouseController.h"
+#include "gameplay/GameBoundaries2D.h"
+#include "gameplay/GameScreenArea2D.h"
 #include "library/Extensions/BehaviourExt.h"
 #include "library/Extensions/RoutineExt.h"
 #include "library/RoutineHost.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider2D.h"
-#include "platform/window/Screen.h"
 #include "platform/store/PreferenceStore.h"
+#include "platform/window/Screen.h"
 #include "support/AllocationCounter.h"
 #include "support/EngineFixture.h"
 
@@ -198,8 +198,10 @@ TEST_F(GameTest, HandlerMayChangeTheStageAgain) {
     };
     Game::ChangeStage(GameStage::InGame);
     using S = GameStage;
-    const std::vector<Follower::Seen> expected = {
-        {'A', S::InGame, S::MainMenu}, {'A', S::LevelEnd, S::MainMenu}, {'B', S::LevelEnd, S::MainMenu}, {'B', S::InGame, S::LevelEnd}};
+    const std::vector<Follower::Seen> expected = {{'A', S::InGame, S::MainMenu},
+                                                  {'A', S::LevelEnd, S::MainMenu},
+                                                  {'B', S::LevelEnd, S::MainMenu},
+                                                  {'B', S::InGame, S::LevelEnd}};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(Game::Stage(), GameStage::InGame) << "the outer change stores its stage last";
 }

@@ -4,9 +4,9 @@
 #include "game/GameTypes.h"
 #include "game/MouseController.h"
 #include "game/TouchController.h"
+#include "library/Extensions/Vector2Ext.h"
 #include "platform/input/Input.h"
 #include "platform/window/Screen.h"
-#include "library/Extensions/Vector2Ext.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -139,7 +139,6 @@ TEST_F(PointerInputTest, MoreTouchesThanSlotsAreIgnored) {
     StepPhysics(1);
     EXPECT_TRUE(touch.Fingers[0].IsDown());
 }
-
 
 // Press and release times are scaled time, whatever the time scale.
 TEST_F(PointerInputTest, PressTimesAreScaledTime) {

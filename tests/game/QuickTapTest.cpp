@@ -12,10 +12,10 @@
 #include "game/MouseController.h"
 #include "game/TouchController.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputFixture.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/input/SdlInput.h"
 #include "platform/window/EventPump.h"
-#include "platform/input/InputFixture.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -47,14 +47,20 @@ protected:
         if (GetParam().sdl) {
             auto& pump = static_cast<platform::EventPump&>(engine().AddSubsystem(std::make_unique<platform::EventPump>()));
             engine().AddSubsystem(std::make_unique<platform::SdlInput>(pump));
-        }
-        else scripted_ = static_cast<platform::ScriptedInput*>(&engine().AddSubsystem(std::make_unique<platform::ScriptedInput>()));
+        } else
+            scripted_ = static_cast<platform::ScriptedInput*>(&engine().AddSubsystem(std::make_unique<platform::ScriptedInput>()));
         auto& obj = scene().CreateObject("Input");
         mouse = &obj.AddComponent<MouseController>();
         touch = &obj.AddComponent<TouchController>();
         touch->Fingers.resize(2);
-        mouse->OnLmbDown.AddListener([this] { mouseLog += 'D'; downSteps.push_back(Time::physicsStepCount()); });
-        mouse->OnLmbUp.AddListener([this] { mouseLog += 'U'; upSteps.push_back(Time::physicsStepCount()); });
+        mouse->OnLmbDown.AddListener([this] {
+            mouseLog += 'D';
+            downSteps.push_back(Time::physicsStepCount());
+        });
+        mouse->OnLmbUp.AddListener([this] {
+            mouseLog += 'U';
+            upSteps.push_back(Time::physicsStepCount());
+        });
         touch->Fingers[0].OnDown.AddListener([this] { fingerLog += 'D'; });
         touch->Fingers[0].OnUp.AddListener([this] { fingerLog += 'U'; });
         touch->Fingers[1].OnDown.AddListener([this] { otherFingerLog += 'D'; });
@@ -199,7 +205,14 @@ TEST_P(QuickTapTest, TapsMadeWhileGameTimeStandsStillAreDropped) {
         std::string seen;
     };
     const Gesture gestures[] = {
-        {"a tap", [] {}, [this] { Press(); StepFrames(1); Release(); StepFrames(2); }, [] {}, ""},
+        {"a tap", [] {},
+         [this] {
+             Press();
+             StepFrames(1);
+             Release();
+             StepFrames(2);
+         },
+         [] {}, ""},
         {"two taps", [] {},
          [this] {
              for (int i = 0; i < 2; ++i) {
@@ -210,12 +223,43 @@ TEST_P(QuickTapTest, TapsMadeWhileGameTimeStandsStillAreDropped) {
              }
          },
          [] {}, ""},
-        {"a press held on until time runs again", [] {}, [this] { Press(); StepFrames(3); },
-         [this] { StepPhysics(4); Release(); StepFrames(2); }, ""},
-        {"a press seen before, let go meanwhile", [this] { Press(); StepPhysics(2); }, [this] { Release(); StepFrames(2); },
+        {"a press held on until time runs again", [] {},
+         [this] {
+             Press();
+             StepFrames(3);
+         },
+         [this] {
+             StepPhysics(4);
+             Release();
+             StepFrames(2);
+         },
+         ""},
+        {"a press seen before, let go meanwhile",
+         [this] {
+             Press();
+             StepPhysics(2);
+         },
+         [this] {
+             Release();
+             StepFrames(2);
+         },
          [] {}, "DU"},
-        {"a press seen before, let go and pressed again meanwhile", [this] { Press(); StepPhysics(2); },
-         [this] { Release(); StepFrames(1); Press(); StepFrames(2); }, [this] { StepPhysics(3); Release(); StepFrames(2); },
+        {"a press seen before, let go and pressed again meanwhile",
+         [this] {
+             Press();
+             StepPhysics(2);
+         },
+         [this] {
+             Release();
+             StepFrames(1);
+             Press();
+             StepFrames(2);
+         },
+         [this] {
+             StepPhysics(3);
+             Release();
+             StepFrames(2);
+         },
          "DU"},
     };
     StepFrames(3);

@@ -8,9 +8,9 @@
 #include <new>
 
 #include "game/Game.h"
+#include "gameplay/Carousel.h"
 #include "gameplay/GameBoundaries2D.h"
 #include "gameplay/GameScreenArea2D.h"
-#include "gameplay/Carousel.h"
 #include "gameplay/SawMoveAndRotate.h"
 #include "library/Movement/AutoMoveAndRotate.h"
 #include "platform/input/Input.h"
@@ -18,15 +18,14 @@
 #include "platform/physics/Physics2DSubsystem.h"
 #include "platform/physics/RigidBody2D.h"
 #include "platform/window/Screen.h"
-#include "support/EngineFixture.h"
 #include "support/AllocationCounter.h"
+#include "support/EngineFixture.h"
 
 using testing_support::g_allocations;
 using testing_support::g_counting;
 
 // The replacement below pairs malloc with free on purpose.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 
 namespace {
 

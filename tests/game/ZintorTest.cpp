@@ -287,7 +287,6 @@ TEST_F(ZintorTest, QuitAsksTheApplicationToEnd) {
     EXPECT_TRUE(platform::Application::IsQuitting());
 }
 
-
 // The inner circle on any of the four borders kills the saw; the main circle alone on it does not.
 TEST_F(ZintorTest, EveryBorderKillsByTheInnerCircle) {
     struct Case {
@@ -396,8 +395,8 @@ TEST_F(ZintorTest, ATapThatTheScreensShieldDoesNotReachTheSaw) {
         glm::vec2 at;
         bool swings;
     };
-    for (const Case c : {Case{{50.f, 500.f}, false}, Case{{99.f, 10.f}, false}, Case{{100.f, 10.f}, true},
-                         Case{{400.f, 900.f}, true}}) {
+    for (const Case c :
+         {Case{{50.f, 500.f}, false}, Case{{99.f, 10.f}, false}, Case{{100.f, 10.f}, true}, Case{{400.f, 900.f}, true}}) {
         SCOPED_TRACE(c.at.x);
         z.Begin(); // a fresh saw, standing still
         input->MoveTo(c.at);

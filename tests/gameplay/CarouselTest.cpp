@@ -51,7 +51,7 @@ protected:
 
 TEST_F(CarouselTest, TheEdgeTestIsStrict) {
     carousel->SetBufferZone(0.25f);
-    auto& onEdge = Add({3.75f, 1.f, 2.f});      // exactly sx + R + B
+    auto& onEdge = Add({3.75f, 1.f, 2.f}); // exactly sx + R + B
     auto& beyond = Add({3.7501f, 1.f, 2.f});
     auto& below = Add({0.f, -5.75f, 0.f});
     StepFrames(1);
@@ -81,8 +81,8 @@ TEST_F(CarouselTest, OtherCoordinateByMode) {
         {CarouselAxis::Singular, {-4.f, 2.f, 0.f}, {3.5f, 2.f, 0.f}},
         {CarouselAxis::Singular, {1.f, 6.f, 0.f}, {1.f, -5.5f, 0.f}},
         {CarouselAxis::X, {4.f, 2.f, 0.f}, {-3.5f, 2.f, 0.f}},
-        {CarouselAxis::X, {1.f, -9.f, 1.f}, {1.f, -9.f, 1.f}},   // bottom exits ignored
-        {CarouselAxis::Y, {9.f, 1.f, 1.f}, {9.f, 1.f, 1.f}},     // side exits ignored
+        {CarouselAxis::X, {1.f, -9.f, 1.f}, {1.f, -9.f, 1.f}}, // bottom exits ignored
+        {CarouselAxis::Y, {9.f, 1.f, 1.f}, {9.f, 1.f, 1.f}}, // side exits ignored
         {CarouselAxis::Y, {1.f, 6.f, 0.f}, {1.f, -5.5f, 0.f}},
     };
     for (const Case& c : cases) {

@@ -63,9 +63,7 @@ protected:
         l.log = &log;
         return l;
     }
-    platform::BoxCollider2D& SomeCollider() {
-        return scene().CreateObject("Other").AddComponent<platform::BoxCollider2D>();
-    }
+    platform::BoxCollider2D& SomeCollider() { return scene().CreateObject("Other").AddComponent<platform::BoxCollider2D>(); }
 };
 
 TEST_F(PlayFieldTest, RingsAndAreaFollowTheVisibleArea) {
@@ -112,8 +110,8 @@ TEST_F(PlayFieldTest, RingsFitEveryScreenSize) {
         EXPECT_NEAR(area.Collider->size().x, 2.f * bx, 1e-4f);
         EXPECT_NEAR(area.Collider->size().y, 2.f * by, 1e-4f);
         const glm::vec2 offsets[4] = {{0.f, by + 7.f}, {bx + 7.f, 0.f}, {0.f, -(by + 7.f)}, {-(bx + 7.f), 0.f}};
-        const glm::vec2 sizes[4] = {{2.f * (bx + 12.f), 10.f}, {10.f, 2.f * (by + 12.f)}, {2.f * (bx + 12.f), 10.f},
-                                    {10.f, 2.f * (by + 12.f)}};
+        const glm::vec2 sizes[4] = {
+            {2.f * (bx + 12.f), 10.f}, {10.f, 2.f * (by + 12.f)}, {2.f * (bx + 12.f), 10.f}, {10.f, 2.f * (by + 12.f)}};
         for (int i = 0; i < 4; ++i) {
             EXPECT_NEAR(ring.Colliders[i]->offset().x, offsets[i].x, 1e-4f) << "box " << i;
             EXPECT_NEAR(ring.Colliders[i]->offset().y, offsets[i].y, 1e-4f) << "box " << i;

@@ -33,8 +33,8 @@ TEST_F(SawMoveAndRotateTest, SpeedIsElevenTimesTheBaseInTheMiddleAndTheBaseAtThe
     struct Case {
         float x, mx, step;
     };
-    for (const Case& c : {Case{0.f, 1.f, 0.22f}, Case{3.f, 1.f, 0.02f}, Case{-3.f, 1.f, 0.02f},
-                          Case{1.5f, 1.f, 0.045f}, Case{0.f, -1.f, -0.22f}, Case{-1.5f, -1.f, -0.045f}}) {
+    for (const Case& c : {Case{0.f, 1.f, 0.22f}, Case{3.f, 1.f, 0.02f}, Case{-3.f, 1.f, 0.02f}, Case{1.5f, 1.f, 0.045f},
+                          Case{0.f, -1.f, -0.22f}, Case{-1.5f, -1.f, -0.045f}}) {
         auto& m = Saw(c.x, c.mx);
         StepFrames(1);
         EXPECT_NEAR(X(m) - c.x, c.step, 1e-6f) << "x = " << c.x << ", mx = " << c.mx;

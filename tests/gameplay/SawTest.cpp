@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "library/Puppeteer/ScaleGlow.h"
-#include "support/GameWorld.h"
 #include "library/Extensions/RandomExt.h"
+#include "library/Puppeteer/ScaleGlow.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/input/Vibration.h"
+#include "support/GameWorld.h"
 
 namespace {
 
@@ -412,7 +412,6 @@ TEST_F(SawTest, ThePiecesFlyTowardsTheMiddleAndTheRootFollowsTheLastOne) {
     EXPECT_FALSE(remains.alive());
 }
 
-
 // A tap ignored while the saw climbs leaves the coin count alone: the next cut still makes the
 // double hit with the coin earned before it.
 TEST_F(SawTest, ASwingIgnoredWhileClimbingKeepsTheCoinsForTheDoubleHit) {
@@ -489,8 +488,9 @@ TEST_F(SawTest, ACutScoresOnePointWhateverTheMultiplier) {
     auto& text = label.AddComponent<platform::UIText>();
     label.AddComponent<PlenkLibrary::Puppeteer::ScaleGlow>();
     // The play world's overlay has no multiplier label: give it this one.
-    platform::TypeOf<game_world::gfx::GUIOverlay>().FindMember("MultiplierValue")->setter(
-        static_cast<void*>(&*gui->overlay), platform::Value::Of(platform::Ref<platform::UIText>(&text)));
+    platform::TypeOf<game_world::gfx::GUIOverlay>()
+        .FindMember("MultiplierValue")
+        ->setter(static_cast<void*>(&*gui->overlay), platform::Value::Of(platform::Ref<platform::UIText>(&text)));
     for (const int multiplier : {0, 1, -1}) {
         SCOPED_TRACE(multiplier);
         Account().SetMultiplier(multiplier);

@@ -234,7 +234,6 @@ TEST_F(StickSpawnerTest, TheColumnRunsForAMinuteOnItsThirtyBlocks) {
     for (std::size_t i = 1; i < ys.size(); ++i) EXPECT_NEAR(ys[i] - ys[i - 1], 1.6f, 1e-3f) << "no gap at " << i;
 }
 
-
 // After the fill the column slows by 5 % per physics step down to the spawner's own speed, whatever
 // that speed is (the game's scene uses 2), and runs at it from then on.
 TEST_F(StickSpawnerTest, TheFillDecaysToTheSpawnersOwnSpeed) {

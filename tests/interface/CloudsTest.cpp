@@ -4,14 +4,14 @@
 
 #include <cmath>
 
-#include "library/Extensions/RandomExt.h"
-#include "platform/core/Random.h"
 #include "interface/GUIBackground.h"
 #include "interface/GUICloud.h"
-#include "support/GameWorld.h"
+#include "library/Extensions/RandomExt.h"
 #include "library/Movement/AutoMoveAndRotate.h"
-#include "platform/window/Screen.h"
+#include "platform/core/Random.h"
 #include "platform/ui/UIRect.h"
+#include "platform/window/Screen.h"
+#include "support/GameWorld.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "game/Game.h"
 #include "interface/InterfaceTypes.h"
-#include "support/GameWorld.h"
 #include "library/Audio/AudioGroup.h"
+#include "support/GameWorld.h"
 
 namespace {
 
@@ -101,15 +101,13 @@ const PanelRow kStagePanels[] = {
     {"quit dialog", [](const GameWorld::Ui& u) { return u.quit->Visible(); },
      [](GameWorld::Ui& u, bool on) { on ? u.quit->Show() : u.quit->Hide(); }, Shown::Off, Shown::Off, Shown::Off},
     {"settings", [](const GameWorld::Ui& u) { return u.settings->Visible(); },
-     [](GameWorld::Ui& u, bool on) { on ? u.settings->Show() : u.settings->Hide(); }, Shown::Off, Shown::Off,
-     Shown::Off},
+     [](GameWorld::Ui& u, bool on) { on ? u.settings->Show() : u.settings->Hide(); }, Shown::Off, Shown::Off, Shown::Off},
     {"tutorial", [](const GameWorld::Ui& u) { return u.tutorial->gameObject().activeSelf(); },
      [](GameWorld::Ui& u, bool on) { u.tutorial->gameObject().SetActive(on); }, Shown::Off, Shown::On, Shown::Off},
     {"tutorial: hint", [](const GameWorld::Ui& u) { return u.hint->activeSelf(); },
      [](GameWorld::Ui& u, bool on) { u.hint->SetActive(on); }, Shown::Off, Shown::Any, Shown::Off},
     {"controls", [](const GameWorld::Ui& u) { return u.controlElements->activeSelf(); },
-     [](GameWorld::Ui& u, bool on) { on ? u.controls->Show() : u.controls->Hide(); }, Shown::Off, Shown::On,
-     Shown::Off},
+     [](GameWorld::Ui& u, bool on) { on ? u.controls->Show() : u.controls->Hide(); }, Shown::Off, Shown::On, Shown::Off},
 };
 
 // Every stage, reached from every stage: before the change each part is put in the state opposite
@@ -135,8 +133,8 @@ void CheckEveryStageAgainstTheTable(GameWorld::Ui& u) {
                 const Shown want = cell(r, to);
                 if (want == Shown::Any) continue;
                 const bool expected = want == Shown::Same ? before[k] : want == Shown::On;
-                EXPECT_EQ(r.shown(u), expected) << r.part << ", stage " << static_cast<int>(to) << " after "
-                                                << static_cast<int>(from);
+                EXPECT_EQ(r.shown(u), expected)
+                    << r.part << ", stage " << static_cast<int>(to) << " after " << static_cast<int>(from);
             }
         }
     }
@@ -250,8 +248,7 @@ TEST_F(PanelsTest, TheMultiplierShowsOnlyAboveOne) {
         const char* text;
         bool glowing;
     };
-    for (const Case c : {Case{2, "2X", true}, Case{1, "", false}, Case{3, "3X", true}, Case{0, "", false},
-                         Case{-4, "", false}}) {
+    for (const Case c : {Case{2, "2X", true}, Case{1, "", false}, Case{3, "3X", true}, Case{0, "", false}, Case{-4, "", false}}) {
         Account().SetMultiplier(c.value);
         EXPECT_EQ(Account().Multiplier(), c.value);
         EXPECT_EQ(u.multiplier->text(), c.text) << c.value;
@@ -345,9 +342,9 @@ TEST_F(PanelsTest, TheClickButtonPlaysTheClick) {
 
 TEST_F(PanelsTest, SceneFilesFindThePanels) {
     RegisterInterfaceTypes();
-    for (const char* name : {"GUI", "GUIOverlay", "GUIScore", "GUIEnd", "GUILevelEnd", "GUIMainMenu", "GUIQuit",
-                             "GUISettings", "GUIInfo", "GUITutorial", "GUIControls", "GUIBackground", "GUICloud",
-                             "SawSkinSelect", "GraphicalUserInterface"})
+    for (const char* name :
+         {"GUI", "GUIOverlay", "GUIScore", "GUIEnd", "GUILevelEnd", "GUIMainMenu", "GUIQuit", "GUISettings", "GUIInfo",
+          "GUITutorial", "GUIControls", "GUIBackground", "GUICloud", "SawSkinSelect", "GraphicalUserInterface"})
         EXPECT_NE(platform::TypeRegistry::Get().Find(name), nullptr) << name;
     // The operations the scene binds to controls.
     struct Bound {
@@ -355,15 +352,13 @@ TEST_F(PanelsTest, SceneFilesFindThePanels) {
         const char* method;
         std::size_t args;
     };
-    for (const Bound& b : {Bound{&platform::TypeOf<gfx::GUI>(), "PlayClickSound", 0},
-                           Bound{&platform::TypeOf<gfx::GUI>(), "ToggleQuitMenu", 0},
-                           Bound{&platform::TypeOf<gfx::GUIOverlay>(), "ToggleEndMenu", 0},
-                           Bound{&platform::TypeOf<gfx::GUIOverlay>(), "ToggleSettings", 0},
-                           Bound{&platform::TypeOf<gfx::GUIControls>(), "Toggle", 0},
-                           Bound{&platform::TypeOf<gfx::GUIInfo>(), "ToggleDialog", 0},
-                           Bound{&platform::TypeOf<gfx::GUISettings>(), "MuteSound", 1},
-                           Bound{&platform::TypeOf<gfx::GUISettings>(), "SaveMute", 0},
-                           Bound{&platform::TypeOf<gfx::GUISettings>(), "SaveTesterRibbon", 0}})
+    for (const Bound& b :
+         {Bound{&platform::TypeOf<gfx::GUI>(), "PlayClickSound", 0}, Bound{&platform::TypeOf<gfx::GUI>(), "ToggleQuitMenu", 0},
+          Bound{&platform::TypeOf<gfx::GUIOverlay>(), "ToggleEndMenu", 0},
+          Bound{&platform::TypeOf<gfx::GUIOverlay>(), "ToggleSettings", 0},
+          Bound{&platform::TypeOf<gfx::GUIControls>(), "Toggle", 0}, Bound{&platform::TypeOf<gfx::GUIInfo>(), "ToggleDialog", 0},
+          Bound{&platform::TypeOf<gfx::GUISettings>(), "MuteSound", 1}, Bound{&platform::TypeOf<gfx::GUISettings>(), "SaveMute", 0},
+          Bound{&platform::TypeOf<gfx::GUISettings>(), "SaveTesterRibbon", 0}})
         EXPECT_NE(b.type->FindMethod(b.method, b.args), nullptr) << b.type->name << "." << b.method;
 }
 

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "game/Game.h"
-#include "support/GameWorld.h"
 #include "interface/SawSkinSelect.h"
 #include "platform/core/Scene.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/UIButton.h"
+#include "support/GameWorld.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "game/Zintor.h"
 #include "gameplay/Saw.h"
 #include "gameplay/SawMoveAndRotate.h"
-#include "support/GameWorld.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/render/SpriteRenderer.h"
+#include "support/GameWorld.h"
 
 namespace {
 

@@ -42,8 +42,8 @@ TEST_F(CatalogueTest, PurchaseTipsByKind) {
 }
 
 TEST_F(CatalogueTest, RequirementsAreThresholdsOnTheAccount) {
-    MakeCatalogue({Skin(0, Currency::Score, 0), Skin(1, Currency::Score, 50),
-                   Skin(2, Currency::ConsecutiveNearMisses, 7), FreeSkin(3)});
+    MakeCatalogue(
+        {Skin(0, Currency::Score, 0), Skin(1, Currency::Score, 50), Skin(2, Currency::ConsecutiveNearMisses, 7), FreeSkin(3)});
     const auto& skins = PlayerItems::SawSkins();
     PlayerAccount& a = Account();
 
@@ -88,8 +88,7 @@ TEST_F(CatalogueTest, PurchasingALockedSkinBelowItsCostChangesNothing) {
 }
 
 TEST_F(CatalogueTest, PurchasingUnlocksSavesAndSpendsNothing) {
-    MakeCatalogue({Skin(0, Currency::Score, 0), Skin(1, Currency::Score, 50),
-                   Skin(2, Currency::ConsecutiveNearMisses, 7)});
+    MakeCatalogue({Skin(0, Currency::Score, 0), Skin(1, Currency::Score, 50), Skin(2, Currency::ConsecutiveNearMisses, 7)});
     const auto& skins = PlayerItems::SawSkins();
     Account().SetBestScore(50);
     Account().SetConsecutiveNearMisses(9);

@@ -15,9 +15,9 @@ class PlayerAccountTest : public GameWorld {
 protected:
     // Default skin 5, a Score skin 0, a free skin 7, a near-miss skin 8; misc items 100 and 101.
     void MakeStandardCatalogue() {
-        MakeCatalogue({Skin(5, Currency::Score, 0), Skin(0, Currency::Score, 20), FreeSkin(7),
-                       Skin(8, Currency::ConsecutiveNearMisses, 7)},
-                      {Misc(100), Misc(101)});
+        MakeCatalogue(
+            {Skin(5, Currency::Score, 0), Skin(0, Currency::Score, 20), FreeSkin(7), Skin(8, Currency::ConsecutiveNearMisses, 7)},
+            {Misc(100), Misc(101)});
     }
     std::unordered_set<std::int32_t> Unlocked() { return Account().unlockedItems; }
 };
@@ -278,8 +278,7 @@ TEST_F(PlayerAccountTest, ANegativeIndexIsRefusedWithItsNumber) {
             players[i];
             ADD_FAILURE() << "index " << i << " was accepted";
         } catch (const std::out_of_range& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      std::to_string(i) + " is an invalid Player index. Specified value must be positive.");
+            EXPECT_EQ(std::string(e.what()), std::to_string(i) + " is an invalid Player index. Specified value must be positive.");
         }
     }
     EXPECT_TRUE(PlayerController::Players().empty());
@@ -301,7 +300,6 @@ TEST_F(PlayerAccountTest, ASkinChosenFromAnEarlierCatalogueCountsAsNone) {
     const SawSkinItem& selected = Account().SelectedSkin();
     EXPECT_EQ(&selected, &PlayerItems::SawSkins()[0]);
 }
-
 
 // What the account announces, in the order the listeners hear it.
 struct AccountLog {
@@ -328,14 +326,14 @@ TEST_F(PlayerAccountTest, TheAccountAnnouncesEachChangeToItsOwnListeners) {
     PlayerAccount& a = Account();
     const SawSkinItem& skin = PlenkLibrary::Player::PlayerItems::SawSkins().at(1); // id 0, locked
 
-    a.SetScore(3);      // above the best: only the best hears
-    a.SetScore(3);      // equal: only the score
-    a.SetScore(1);      // below: only the score
+    a.SetScore(3); // above the best: only the best hears
+    a.SetScore(3); // equal: only the score
+    a.SetScore(1); // below: only the score
     a.SetMultiplier(2);
     a.UnlockItem(skin);
     a.LockItem(skin);
-    EXPECT_EQ(log.heard, (std::vector<std::string>{"best 3", "score 3", "score 1", "multiplier 2", "unlock 0 saved 1",
-                                                   "lock 0 saved 0"}));
+    EXPECT_EQ(log.heard,
+              (std::vector<std::string>{"best 3", "score 3", "score 1", "multiplier 2", "unlock 0 saved 1", "lock 0 saved 0"}));
     EXPECT_EQ(a.BestScore(), 3);
 }
 

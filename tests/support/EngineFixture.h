@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "platform/loop/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "platform/loop/Engine.h"
 
 namespace testing_support {
 

@@ -30,10 +30,10 @@
 #include "effects/WaftText2D.h"
 #include "effects/WaftTextEntity2D.h"
 #include "game/Game.h"
-#include "gameplay/GameBoundaries2D.h"
-#include "gameplay/GameScreenArea2D.h"
 #include "game/Zintor.h"
 #include "gameplay/CoinParent.h"
+#include "gameplay/GameBoundaries2D.h"
+#include "gameplay/GameScreenArea2D.h"
 #include "gameplay/Saw.h"
 #include "gameplay/SawDeath.h"
 #include "gameplay/SawMoveAndRotate.h"
@@ -71,7 +71,6 @@
 #include "platform/physics/Physics2DSubsystem.h"
 #include "platform/physics/RigidBody2D.h"
 #include "platform/render/Animator.h"
-#include "platform/window/Screen.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"
@@ -82,6 +81,7 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIToggle.h"
+#include "platform/window/Screen.h"
 #include "player/PlayerAccount.h"
 #include "player/PlayerController.h"
 #include "player/PlayerItems.h"
@@ -100,9 +100,7 @@ using PlenkLibrary::Movement::AutoMoveAndRotate;
 using PlenkLibrary::Player::PlayerItem;
 using PlenkLibrary::Player::PlayerItems;
 
-inline std::filesystem::path WorldsDir() {
-    return std::filesystem::path(ZINTOR_SOURCE_DIR) / "tests" / "support" / "worlds";
-}
+inline std::filesystem::path WorldsDir() { return std::filesystem::path(ZINTOR_SOURCE_DIR) / "tests" / "support" / "worlds"; }
 
 inline SawSkinItem Skin(int id, Currency currency, double cost, bool secret = false) {
     SawSkinItem s;
@@ -273,8 +271,8 @@ public:
     }
     // Whether the label has popped since the last call (and forgets it).
     static bool Popped(ScoreUi& ui) {
-        const bool popped = ui.animator->isPlaying() && ui.animator->currentState() &&
-                            ui.animator->currentState()->name == "ScalePop";
+        const bool popped =
+            ui.animator->isPlaying() && ui.animator->currentState() && ui.animator->currentState()->name == "ScalePop";
         ui.animator->Stop();
         return popped;
     }
@@ -324,7 +322,6 @@ public:
     };
 
 protected:
-
     // The whole interface (needs the catalogue and the audio manager first); runs one frame so
     // that every panel has subscribed.
     Ui MakeInterface() {

@@ -2,8 +2,7 @@
 
 namespace PlenkLibrary::Audio {
 
-void AudioChannels::DescribeType(platform::TypeBuilder<AudioChannels>& t)
-{
+void AudioChannels::DescribeType(platform::TypeBuilder<AudioChannels>& t) {
     t.Flags(platform::TypeFlag::Serializable)
         .Field("Mixer", &AudioChannels::Mixer)
         .Field("Master", &AudioChannels::Master)
@@ -13,8 +12,6 @@ void AudioChannels::DescribeType(platform::TypeBuilder<AudioChannels>& t)
 
 AudioChannels::AudioChannels(platform::AudioMixer* mixer, const platform::MixerGroup* master,
                              const platform::MixerGroup* ambience, const platform::MixerGroup* effects)
-    : Mixer(mixer), Master(master), Ambience(ambience), Effects(effects)
-{
-}
+    : Mixer(mixer), Master(master), Ambience(ambience), Effects(effects) {}
 
 } // namespace PlenkLibrary::Audio

@@ -16,8 +16,7 @@ struct InstalledOutput {
 };
 AudioOutput*& Installed() { return platform::EngineContext::Current().Get<InstalledOutput>().output; }
 
-AudioOutput& RequireOutput()
-{
+AudioOutput& RequireOutput() {
     AudioOutput* installedOutput = Installed();
     if (installedOutput == nullptr)
         throw platform::MissingObjectError("no audio manager is playing sounds: there is none in the scene");
@@ -25,8 +24,7 @@ AudioOutput& RequireOutput()
 }
 } // namespace
 
-void AudioSampler::DescribeType(platform::TypeBuilder<AudioSampler>& t)
-{
+void AudioSampler::DescribeType(platform::TypeBuilder<AudioSampler>& t) {
     t.Flags(platform::TypeFlag::Serializable)
         .PrivateField("volumeMedian", &AudioSampler::volumeMedian)
         .PrivateField("pitchMedian", &AudioSampler::pitchMedian)
@@ -42,34 +40,29 @@ void AudioSampler::SetOutput(AudioOutput* output) { Installed() = output; }
 
 AudioOutput* AudioSampler::Output() { return Installed(); }
 
-void AudioSampler::Initialize()
-{
+void AudioSampler::Initialize() {
     volumeMedian = randomVolume * 0.5f;
     pitchMedian = randomPitch * 0.5f;
 }
 
-platform::AudioSource* AudioSampler::Play()
-{
+platform::AudioSource* AudioSampler::Play() {
     if (!enabled) return nullptr;
     return Play(RequireOutput().EffectsMixerGroup());
 }
 
-platform::AudioSource* AudioSampler::PlayAmbience()
-{
+platform::AudioSource* AudioSampler::PlayAmbience() {
     if (!enabled) return nullptr;
     return Play(RequireOutput().AmbienceMixerGroup());
 }
 
 platform::AudioSource* AudioSampler::Play(const platform::MixerGroup* mixerGroup) { return PlayInlined(mixerGroup); }
 
-float AudioSampler::Uniform(float halfWidth)
-{
+float AudioSampler::Uniform(float halfWidth) {
     if (!ownRandom) return platform::Random::Range(-halfWidth, halfWidth);
     return static_cast<float>((ownGenerator.NextDouble() * 2.0 - 1.0) * static_cast<double>(halfWidth));
 }
 
-platform::AudioSource* AudioSampler::PlayInlined(const platform::MixerGroup* mixerGroup)
-{
+platform::AudioSource* AudioSampler::PlayInlined(const platform::MixerGroup* mixerGroup) {
     if (!enabled) return nullptr;
     AudioOutput& output = RequireOutput();
     // The clip first: a sampler without clips raises std::out_of_range before it takes a source.

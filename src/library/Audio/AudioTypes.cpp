@@ -6,8 +6,7 @@
 
 namespace PlenkLibrary::Audio {
 
-void RegisterAudioTypes()
-{
+void RegisterAudioTypes() {
     platform::TypeOf<AudioGroup>();
     platform::TypeOf<AudioSampler>();
     platform::TypeOf<AudioChannels>();

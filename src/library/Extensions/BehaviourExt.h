@@ -17,9 +17,8 @@ struct BehaviourExt {
     // routine host (see RoutineExt::Chain).
     static platform::RoutineHandle ChainRoutines(platform::Behaviour& obj, std::vector<platform::Routine> actions);
     template <class... R>
-        requires(std::same_as<R, platform::Routine> && ...) // fresh routines, handed over
-    static platform::RoutineHandle ChainRoutines(platform::Behaviour& obj, R&&... actions)
-    {
+    requires(std::same_as<R, platform::Routine>&&...) // fresh routines, handed over
+        static platform::RoutineHandle ChainRoutines(platform::Behaviour& obj, R&&... actions) {
         return obj.StartRoutine(RoutineExt::Chain(std::move(actions)...));
     }
 

@@ -13,8 +13,7 @@ namespace {
 
 constexpr UInt128 MaxCoefficient = (static_cast<UInt128>(1) << 96) - 1;
 
-constexpr UInt128 Pow10(int n)
-{
+constexpr UInt128 Pow10(int n) {
     UInt128 p = 1;
     for (int i = 0; i < n; ++i) p *= 10;
     return p;
@@ -23,8 +22,7 @@ constexpr UInt128 Pow10(int n)
 // 10^0 .. 10^38 (10^38 is the largest power of ten below 2^128).
 struct Powers {
     UInt128 value[39];
-    constexpr Powers() : value{}
-    {
+    constexpr Powers() : value{} {
         for (int i = 0; i < 39; ++i) value[i] = Pow10(i);
     }
 };
@@ -35,16 +33,14 @@ constexpr Powers PowersOfTen{};
 struct UInt256 {
     std::uint64_t limb[4] = {0, 0, 0, 0};
 
-    static UInt256 From(UInt128 v)
-    {
+    static UInt256 From(UInt128 v) {
         UInt256 r;
         r.limb[0] = static_cast<std::uint64_t>(v);
         r.limb[1] = static_cast<std::uint64_t>(v >> 64);
         return r;
     }
 
-    static UInt256 Multiply(UInt128 a, UInt128 b)
-    {
+    static UInt256 Multiply(UInt128 a, UInt128 b) {
         const UInt128 mask = ~std::uint64_t{0};
         const UInt128 a0 = a & mask, a1 = a >> 64, b0 = b & mask, b1 = b >> 64;
         const UInt128 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
@@ -62,8 +58,7 @@ struct UInt256 {
     UInt128 Low128() const { return (static_cast<UInt128>(limb[1]) << 64) | limb[0]; }
     bool IsOdd() const { return (limb[0] & 1) != 0; }
 
-    friend UInt256 operator+(const UInt256& a, const UInt256& b)
-    {
+    friend UInt256 operator+(const UInt256& a, const UInt256& b) {
         UInt256 r;
         std::uint64_t carry = 0;
         for (int i = 0; i < 4; ++i) {
@@ -74,8 +69,7 @@ struct UInt256 {
         return r;
     }
     // a - b for a >= b.
-    friend UInt256 operator-(const UInt256& a, const UInt256& b)
-    {
+    friend UInt256 operator-(const UInt256& a, const UInt256& b) {
         UInt256 r;
         std::uint64_t borrow = 0;
         for (int i = 0; i < 4; ++i) {
@@ -86,16 +80,14 @@ struct UInt256 {
         }
         return r;
     }
-    static int Order(const UInt256& a, const UInt256& b)
-    {
+    static int Order(const UInt256& a, const UInt256& b) {
         for (int i = 3; i >= 0; --i) {
             if (a.limb[i] != b.limb[i]) return a.limb[i] < b.limb[i] ? -1 : 1;
         }
         return 0;
     }
     // Divides by 10 in place and returns the remainder.
-    int DivideBy10()
-    {
+    int DivideBy10() {
         UInt128 rem = 0;
         for (int i = 3; i >= 0; --i) {
             const UInt128 cur = (rem << 64) | limb[i];
@@ -106,11 +98,10 @@ struct UInt256 {
     }
 };
 
-std::string OverflowMessage(const char* what)
-{
+std::string OverflowMessage(const char* what) {
     return std::string("decimal overflow in ") + what +
-           ": the result is outside the decimal range -79228162514264337593543950335 .. "
-           "79228162514264337593543950335";
+        ": the result is outside the decimal range -79228162514264337593543950335 .. "
+        "79228162514264337593543950335";
 }
 
 enum class ParseStatus { Ok, Invalid, Overflow };
@@ -121,8 +112,7 @@ struct DecimalAccess {
     static UInt128 Coefficient(const Decimal& d) { return (static_cast<UInt128>(d.high) << 64) | d.low; }
 
     // coefficient <= MaxCoefficient, 0 <= scale <= 28.
-    static Decimal Make(UInt128 coefficient, int scale, bool negative)
-    {
+    static Decimal Make(UInt128 coefficient, int scale, bool negative) {
         return Decimal(static_cast<std::uint64_t>(coefficient), static_cast<std::uint32_t>(coefficient >> 64),
                        static_cast<std::uint8_t>(scale), negative && coefficient != 0);
     }
@@ -131,8 +121,7 @@ struct DecimalAccess {
     // while the coefficient exceeds 96 bits or the scale exceeds 28. lastDigit and sticky describe
     // digits already dropped below value (the first of them, and whether any later one is nonzero).
     // Returns false when the integer part alone does not fit.
-    static bool Reduce(UInt256 value, int scale, bool negative, int lastDigit, bool sticky, Decimal& out)
-    {
+    static bool Reduce(UInt256 value, int scale, bool negative, int lastDigit, bool sticky, Decimal& out) {
         for (;;) {
             while (!value.FitsCoefficient() || scale > Decimal::MaxScale) {
                 if (scale == 0) return false;
@@ -151,15 +140,13 @@ struct DecimalAccess {
         return true;
     }
 
-    static Decimal ReduceOrThrow(UInt256 value, int scale, bool negative, const char* what)
-    {
+    static Decimal ReduceOrThrow(UInt256 value, int scale, bool negative, const char* what) {
         Decimal out;
         if (!Reduce(value, scale, negative, 0, false, out)) throw OverflowError(OverflowMessage(what));
         return out;
     }
 
-    static ParseStatus Parse(std::string_view text, Decimal& out)
-    {
+    static ParseStatus Parse(std::string_view text, Decimal& out) {
         std::size_t i = 0;
         const std::size_t n = text.size();
         bool negative = false;
@@ -230,13 +217,11 @@ struct DecimalAccess {
             out = Make(0, Decimal::MaxScale, false);
             return ParseStatus::Ok;
         }
-        return Reduce(UInt256::From(mantissa), static_cast<int>(scale), negative, lastDigit, sticky, out)
-                   ? ParseStatus::Ok
-                   : ParseStatus::Overflow;
+        return Reduce(UInt256::From(mantissa), static_cast<int>(scale), negative, lastDigit, sticky, out) ? ParseStatus::Ok
+                                                                                                          : ParseStatus::Overflow;
     }
 
-    static Decimal FromFloatingText(const char* begin, const char* end)
-    {
+    static Decimal FromFloatingText(const char* begin, const char* end) {
         Decimal out;
         if (Parse(std::string_view(begin, static_cast<std::size_t>(end - begin)), out) != ParseStatus::Ok) {
             throw OverflowError("the number " + std::string(begin, end) +
@@ -248,31 +233,26 @@ struct DecimalAccess {
 };
 
 namespace {
-std::string NonFiniteMessage(double value)
-{
-    return std::string("cannot convert ") + (std::isnan(value) ? "NaN" : (value > 0 ? "+infinity" : "-infinity")) +
-           " to a decimal";
+std::string NonFiniteMessage(double value) {
+    return std::string("cannot convert ") + (std::isnan(value) ? "NaN" : (value > 0 ? "+infinity" : "-infinity")) + " to a decimal";
 }
 } // namespace
 
-Decimal::Decimal(double value)
-{
+Decimal::Decimal(double value) {
     if (!std::isfinite(value)) throw OverflowError(NonFiniteMessage(value));
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     *this = DecimalAccess::FromFloatingText(buffer, result.ptr);
 }
 
-Decimal::Decimal(float value)
-{
+Decimal::Decimal(float value) {
     if (!std::isfinite(value)) throw OverflowError(NonFiniteMessage(value));
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     *this = DecimalAccess::FromFloatingText(buffer, result.ptr);
 }
 
-Decimal Decimal::FromParts(std::uint32_t lo, std::uint32_t mid, std::uint32_t hi, bool negative, int scale)
-{
+Decimal Decimal::FromParts(std::uint32_t lo, std::uint32_t mid, std::uint32_t hi, bool negative, int scale) {
     if (scale < 0 || scale > MaxScale) {
         throw std::invalid_argument("decimal scale " + std::to_string(scale) + " is outside 0..28");
     }
@@ -280,31 +260,26 @@ Decimal Decimal::FromParts(std::uint32_t lo, std::uint32_t mid, std::uint32_t hi
     return DecimalAccess::Make(c, scale, negative);
 }
 
-Decimal Decimal::Parse(std::string_view text)
-{
+Decimal Decimal::Parse(std::string_view text) {
     Decimal out;
     switch (DecimalAccess::Parse(text, out)) {
-    case ParseStatus::Ok:
-        return out;
+    case ParseStatus::Ok: return out;
     case ParseStatus::Overflow:
         throw OverflowError("the number \"" + std::string(text) +
                             "\" is outside the decimal range -79228162514264337593543950335 .. "
                             "79228162514264337593543950335");
-    case ParseStatus::Invalid:
-        break;
+    case ParseStatus::Invalid: break;
     }
     throw std::invalid_argument("\"" + std::string(text) + "\" is not a decimal number");
 }
 
-std::optional<Decimal> Decimal::TryParse(std::string_view text) noexcept
-{
+std::optional<Decimal> Decimal::TryParse(std::string_view text) noexcept {
     Decimal out;
     if (DecimalAccess::Parse(text, out) != ParseStatus::Ok) return std::nullopt;
     return out;
 }
 
-int Decimal::Format(char* buffer) const noexcept
-{
+int Decimal::Format(char* buffer) const noexcept {
     char digits[40];
     int count = 0;
     UInt128 c = DecimalAccess::Coefficient(*this);
@@ -322,14 +297,12 @@ int Decimal::Format(char* buffer) const noexcept
     return pos;
 }
 
-std::string Decimal::ToString() const
-{
+std::string Decimal::ToString() const {
     char buffer[MaxTextLength];
     return std::string(buffer, static_cast<std::size_t>(Format(buffer)));
 }
 
-Decimal::operator double() const noexcept
-{
+Decimal::operator double() const noexcept {
     char buffer[MaxTextLength];
     const int n = Format(buffer);
     double value = 0;
@@ -337,8 +310,7 @@ Decimal::operator double() const noexcept
     return value;
 }
 
-Decimal::operator float() const noexcept
-{
+Decimal::operator float() const noexcept {
     char buffer[MaxTextLength];
     const int n = Format(buffer);
     float value = 0;
@@ -346,21 +318,18 @@ Decimal::operator float() const noexcept
     return value;
 }
 
-std::uint64_t Decimal::IntegerMagnitude(bool& isNegative) const
-{
+std::uint64_t Decimal::IntegerMagnitude(bool& isNegative) const {
     const UInt128 whole = DecimalAccess::Coefficient(*this) / PowersOfTen.value[scale];
     if (whole > ~std::uint64_t{0}) ThrowIntegerOverflow();
     isNegative = negative;
     return static_cast<std::uint64_t>(whole);
 }
 
-void Decimal::ThrowIntegerOverflow()
-{
+void Decimal::ThrowIntegerOverflow() {
     throw OverflowError("the decimal's integer part does not fit the requested integer type");
 }
 
-int Decimal::Compare(const Decimal& a, const Decimal& b) noexcept
-{
+int Decimal::Compare(const Decimal& a, const Decimal& b) noexcept {
     const bool az = a.IsZero(), bz = b.IsZero();
     if (az && bz) return 0;
     const bool an = a.negative && !az, bn = b.negative && !bz;
@@ -372,8 +341,7 @@ int Decimal::Compare(const Decimal& a, const Decimal& b) noexcept
     return an ? -c : c;
 }
 
-Decimal Decimal::Add(const Decimal& a, const Decimal& b, bool subtract)
-{
+Decimal Decimal::Add(const Decimal& a, const Decimal& b, bool subtract) {
     const bool bNegative = b.negative != subtract;
     const int s = a.scale > b.scale ? a.scale : b.scale;
     const UInt256 ma = UInt256::Multiply(DecimalAccess::Coefficient(a), PowersOfTen.value[s - a.scale]);
@@ -384,14 +352,12 @@ Decimal Decimal::Add(const Decimal& a, const Decimal& b, bool subtract)
     return DecimalAccess::ReduceOrThrow(mb - ma, s, bNegative, what);
 }
 
-Decimal Decimal::Multiply(const Decimal& a, const Decimal& b)
-{
+Decimal Decimal::Multiply(const Decimal& a, const Decimal& b) {
     const UInt256 product = UInt256::Multiply(DecimalAccess::Coefficient(a), DecimalAccess::Coefficient(b));
     return DecimalAccess::ReduceOrThrow(product, a.scale + b.scale, a.negative != b.negative, "multiplication");
 }
 
-Decimal Decimal::Divide(const Decimal& a, const Decimal& b)
-{
+Decimal Decimal::Divide(const Decimal& a, const Decimal& b) {
     const UInt128 divisor = DecimalAccess::Coefficient(b);
     if (divisor == 0) throw DivideByZeroError("decimal division by zero: " + a.ToString() + " / " + b.ToString());
     const bool negative = a.negative != b.negative;
@@ -423,8 +389,7 @@ Decimal Decimal::Divide(const Decimal& a, const Decimal& b)
     return DecimalAccess::ReduceOrThrow(UInt256::From(q), s, negative, "division");
 }
 
-std::ostream& operator<<(std::ostream& out, const Decimal& value)
-{
+std::ostream& operator<<(std::ostream& out, const Decimal& value) {
     char buffer[Decimal::MaxTextLength];
     return out.write(buffer, value.Format(buffer));
 }

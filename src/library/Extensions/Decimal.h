@@ -23,12 +23,9 @@ namespace PlenkLibrary::Extensions {
 // The integer types a decimal converts from and to: every standard integer type except bool and
 // the character types.
 template <class T>
-concept DecimalInteger = std::integral<T> && !std::same_as<std::remove_cv_t<T>, bool> &&
-                         !std::same_as<std::remove_cv_t<T>, char> &&
-                         !std::same_as<std::remove_cv_t<T>, wchar_t> &&
-                         !std::same_as<std::remove_cv_t<T>, char8_t> &&
-                         !std::same_as<std::remove_cv_t<T>, char16_t> &&
-                         !std::same_as<std::remove_cv_t<T>, char32_t>;
+concept DecimalInteger = std::integral<T> && !std::same_as<std::remove_cv_t<T>, bool> && !std::same_as<std::remove_cv_t<T>, char> &&
+    !std::same_as<std::remove_cv_t<T>, wchar_t> && !std::same_as<std::remove_cv_t<T>, char8_t> &&
+    !std::same_as<std::remove_cv_t<T>, char16_t> && !std::same_as<std::remove_cv_t<T>, char32_t>;
 
 class Decimal {
 public:
@@ -43,8 +40,7 @@ public:
     constexpr Decimal() = default;
 
     // Every integer converts exactly (and implicitly, as integers widen).
-    template <DecimalInteger T>
-    constexpr Decimal(T value) // NOLINT(google-explicit-constructor)
+    template <DecimalInteger T> constexpr Decimal(T value) // NOLINT(google-explicit-constructor)
     {
         if constexpr (std::is_signed_v<T>) {
             if (value < 0) {
@@ -63,8 +59,7 @@ public:
     explicit Decimal(float value);
 
     // value = (-1)^negative * (high:mid:low) / 10^scale; a scale outside 0..28 is an argument error.
-    static Decimal FromParts(std::uint32_t lo, std::uint32_t mid, std::uint32_t hi, bool negative,
-                             int scale);
+    static Decimal FromParts(std::uint32_t lo, std::uint32_t mid, std::uint32_t hi, bool negative, int scale);
 
     // Reads "[+|-]digits[.digits][(e|E)[+|-]digits]" (at least one digit in the number part, no
     // spaces, '.' as the decimal point). Text that does not have this form raises
@@ -87,14 +82,8 @@ public:
     double ToDouble() const noexcept { return static_cast<double>(*this); }
 
     // The integer part (truncated toward zero); OverflowError when it does not fit T.
-    template <DecimalInteger T>
-    explicit operator T() const
-    {
-        return ToInteger<T>();
-    }
-    template <DecimalInteger T>
-    T ToInteger() const
-    {
+    template <DecimalInteger T> explicit operator T() const { return ToInteger<T>(); }
+    template <DecimalInteger T> T ToInteger() const {
         bool neg = false;
         const std::uint64_t magnitude = IntegerMagnitude(neg); // raises when beyond 64 bits
         using Limits = std::numeric_limits<T>;
@@ -121,14 +110,12 @@ public:
     constexpr std::uint32_t High() const noexcept { return high; }
 
     constexpr Decimal operator+() const noexcept { return *this; }
-    constexpr Decimal operator-() const noexcept
-    {
+    constexpr Decimal operator-() const noexcept {
         Decimal d = *this;
         d.negative = !d.IsZero() && !negative;
         return d;
     }
-    constexpr Decimal Abs() const noexcept
-    {
+    constexpr Decimal Abs() const noexcept {
         Decimal d = *this;
         d.negative = false;
         return d;
@@ -144,11 +131,9 @@ public:
     Decimal& operator/=(const Decimal& other) { return *this = *this / other; }
 
     friend bool operator==(const Decimal& a, const Decimal& b) noexcept { return Compare(a, b) == 0; }
-    friend std::weak_ordering operator<=>(const Decimal& a, const Decimal& b) noexcept
-    {
+    friend std::weak_ordering operator<=>(const Decimal& a, const Decimal& b) noexcept {
         const int c = Compare(a, b);
-        return c < 0 ? std::weak_ordering::less
-                     : (c > 0 ? std::weak_ordering::greater : std::weak_ordering::equivalent);
+        return c < 0 ? std::weak_ordering::less : (c > 0 ? std::weak_ordering::greater : std::weak_ordering::equivalent);
     }
 
     // -1, 0 or +1.
@@ -164,11 +149,9 @@ private:
     [[noreturn]] static void ThrowIntegerOverflow();
 
     constexpr Decimal(std::uint64_t lowBits, std::uint32_t highBits, std::uint8_t scaleValue, bool neg)
-        : low(lowBits), high(highBits), scale(scaleValue), negative(neg)
-    {
-    }
+        : low(lowBits), high(highBits), scale(scaleValue), negative(neg) {}
 
-    std::uint64_t low = 0;  // coefficient bits 0..63
+    std::uint64_t low = 0; // coefficient bits 0..63
     std::uint32_t high = 0; // coefficient bits 64..95
     std::uint8_t scale = 0;
     bool negative = false;

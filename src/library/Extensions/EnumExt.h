@@ -12,8 +12,7 @@ struct EnumExt {
     // One of E's declared values (its type description, in declaration order), each with the same
     // chance: the index is the shared generator's integer draw from [0, count). An enumeration
     // that declares no values raises std::out_of_range.
-    template <class E> static E Random()
-    {
+    template <class E> static E Random() {
         static_assert(std::is_enum_v<E>, "Enum must be an enumerated type");
         const platform::TypeInfo& type = platform::TypeOf<E>();
         if (type.enumValues.empty()) ThrowNoValues(type);

@@ -12,9 +12,8 @@ struct GenericExt {
     // removalIndex. The input is left unchanged. An empty array or an index outside it raises
     // std::out_of_range.
     template <std::ranges::random_access_range R>
-        requires std::ranges::sized_range<R>
-    static std::vector<std::ranges::range_value_t<R>> RemoveAt(const R& array, int removalIndex)
-    {
+    requires std::ranges::sized_range<R>
+    static std::vector<std::ranges::range_value_t<R>> RemoveAt(const R& array, int removalIndex) {
         const auto count = static_cast<std::size_t>(std::ranges::size(array));
         if (removalIndex < 0 || static_cast<std::size_t>(removalIndex) >= count) {
             ThrowIndexOutOfRange(removalIndex, count);

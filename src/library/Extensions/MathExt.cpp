@@ -4,14 +4,12 @@
 
 namespace PlenkLibrary::Extensions {
 
-Decimal MathExt::ExponentialOf(const Decimal& value)
-{
+Decimal MathExt::ExponentialOf(const Decimal& value) {
     const double result = std::exp2(static_cast<double>(value)) - 1.0;
     return Decimal(result) / Decimal::One; // Decimal(double) raises OverflowError beyond the range
 }
 
-Decimal MathExt::FlipOf(const Decimal& value, const Decimal& min, const Decimal& max)
-{
+Decimal MathExt::FlipOf(const Decimal& value, const Decimal& min, const Decimal& max) {
     // Subtract value from the bound on its own side of zero first: that difference cannot leave
     // the range, so only a result that is itself out of range overflows. When value lies on the
     // other side of both bounds, every term pushes the same way and min + max is safe to form.
@@ -22,8 +20,7 @@ Decimal MathExt::FlipOf(const Decimal& value, const Decimal& min, const Decimal&
 }
 
 Decimal MathExt::RatioOf(const Decimal& currentMinimum, const Decimal& currentMaximum, const Decimal& newMinumum,
-                         const Decimal& newMaximum)
-{
+                         const Decimal& newMaximum) {
     const Decimal span = currentMaximum - currentMinimum;
     if (span.IsZero()) {
         throw DivideByZeroError("cannot normalize from the empty range [" + currentMinimum.ToString() + ", " +
@@ -33,13 +30,11 @@ Decimal MathExt::RatioOf(const Decimal& currentMinimum, const Decimal& currentMa
 }
 
 Decimal MathExt::NormalizeOf(const Decimal& value, const Decimal& currentMinimum, const Decimal& currentMaximum,
-                             const Decimal& newMinumum, const Decimal& newMaximum)
-{
+                             const Decimal& newMinumum, const Decimal& newMaximum) {
     return (value - currentMaximum) * RatioOf(currentMinimum, currentMaximum, newMinumum, newMaximum) + newMaximum;
 }
 
-void MathExt::ThrowLimitAbsOverflow(long long limit, std::size_t bits)
-{
+void MathExt::ThrowLimitAbsOverflow(long long limit, std::size_t bits) {
     throw OverflowError("LimitAbs: the limit " + std::to_string(limit) + " has no positive counterpart in a signed " +
                         std::to_string(bits) + "-bit integer");
 }

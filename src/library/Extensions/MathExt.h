@@ -27,27 +27,20 @@ concept SignedNumber = (IntegerNumber<T> && std::is_signed_v<T>) || FloatingNumb
 
 struct MathExt {
 private:
-    template <class T>
-    using Same = std::type_identity_t<T>;
-    template <class T>
-    struct IsOptional : std::false_type {};
-    template <class T>
-    struct IsOptional<std::optional<T>> : std::true_type {};
+    template <class T> using Same = std::type_identity_t<T>;
+    template <class T> struct IsOptional : std::false_type {};
+    template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
     // Scalar Normalize: the integer forms take float bounds.
-    template <class T>
-    using ScalarBound = std::conditional_t<IntegerNumber<T>, float, T>;
+    template <class T> using ScalarBound = std::conditional_t<IntegerNumber<T>, float, T>;
     // Array Normalize: float arrays stay float, decimal arrays decimal, all others compute in double.
-    template <class T>
-    using ArrayBound =
+    template <class T> using ArrayBound =
         std::conditional_t<std::same_as<T, float>, float, std::conditional_t<std::same_as<T, Decimal>, Decimal, double>>;
 
 public:
     // 2^value - 1. Integers give double (8/16-bit and signed 32-bit as an exact power of two, so the
     // signed byte -1 gives -0.5), float gives float, double double, Decimal Decimal (OverflowError
     // when the result leaves the decimal range).
-    template <NumberType T>
-    static auto Exponential(T value)
-    {
+    template <NumberType T> static auto Exponential(T value) {
         if constexpr (std::same_as<T, Decimal>) {
             return ExponentialOf(value);
         } else if constexpr (std::same_as<T, float>) {
@@ -63,9 +56,7 @@ public:
 
     // 1 - value. Integers wrap and keep the type's low bits (the byte 2 gives 255, the signed byte
     // -128 gives -127); Decimal is exact and raises OverflowError beyond its range.
-    template <NumberType T>
-    static T Flip(T value)
-    {
+    template <NumberType T> static T Flip(T value) {
         if constexpr (IntegerNumber<T>) {
             using U = std::make_unsigned_t<T>;
             return static_cast<T>(static_cast<U>(U{1} - static_cast<U>(value)));
@@ -79,13 +70,10 @@ public:
     // min + max - value: the reflection of value inside [min, max]. Integers wrap as above; float
     // and double add min and max first; Decimal is exact, raising OverflowError only when the result
     // itself leaves the decimal range.
-    template <NumberType T>
-    static T Flip(T value, Same<T> min, Same<T> max)
-    {
+    template <NumberType T> static T Flip(T value, Same<T> min, Same<T> max) {
         if constexpr (IntegerNumber<T>) {
             using U = std::make_unsigned_t<T>;
-            return static_cast<T>(
-                static_cast<U>(static_cast<U>(static_cast<U>(min) + static_cast<U>(max)) - static_cast<U>(value)));
+            return static_cast<T>(static_cast<U>(static_cast<U>(static_cast<U>(min) + static_cast<U>(max)) - static_cast<U>(value)));
         } else if constexpr (FloatingNumber<T>) {
             return (min + max) - value;
         } else {
@@ -94,17 +82,13 @@ public:
     }
 
     // minimum <= value < maximum; false when anything is NaN.
-    template <NumberType T>
-    static bool IsWithin(T value, Same<T> minimum, Same<T> maximum)
-    {
+    template <NumberType T> static bool IsWithin(T value, Same<T> minimum, Same<T> maximum) {
         return minimum <= value && value < maximum;
     }
 
     // As above, with an absent bound leaving its side open; false when value is absent or NaN.
-    template <NumberType T>
-    static bool IsWithin(const std::optional<T>& value, const Same<std::optional<T>>& minimum,
-                         const Same<std::optional<T>>& maximum)
-    {
+    template <NumberType T> static bool IsWithin(const std::optional<T>& value, const Same<std::optional<T>>& minimum,
+                                                 const Same<std::optional<T>>& maximum) {
         if (!value) return false;
         if constexpr (FloatingNumber<T>) {
             if (std::isnan(*value)) return false;
@@ -114,17 +98,14 @@ public:
 
     // Any other ordered type: value compares at or above minimum and below maximum.
     template <class T>
-        requires(!NumberType<T> && !IsOptional<T>::value && !std::is_pointer_v<T> && std::three_way_comparable<T>)
-    static bool IsWithin(const T& value, const Same<T>& minimum, const Same<T>& maximum)
-    {
+    requires(!NumberType<T> && !IsOptional<T>::value && !std::is_pointer_v<T> &&
+             std::three_way_comparable<T>) static bool IsWithin(const T& value, const Same<T>& minimum, const Same<T>& maximum) {
         return (value <=> minimum) >= 0 && (value <=> maximum) < 0;
     }
 
     // The smaller of (the larger of value and minimum) and maximum, so maximum wins when
     // minimum > maximum. For float and double a NaN argument gives NaN.
-    template <NumberType T>
-    static T Limit(T value, Same<T> minimum, Same<T> maximum)
-    {
+    template <NumberType T> static T Limit(T value, Same<T> minimum, Same<T> maximum) {
         if constexpr (FloatingNumber<T>) {
             if (std::isnan(value) || std::isnan(minimum) || std::isnan(maximum)) {
                 return std::numeric_limits<T>::quiet_NaN();
@@ -136,9 +117,7 @@ public:
 
     // Limits the magnitude of value to |limit| and keeps its sign (-0.0 counts as non-negative).
     // A limit with no positive counterpart (the type's most negative integer) raises OverflowError.
-    template <SignedNumber T>
-    static T LimitAbs(T value, Same<T> limit)
-    {
+    template <SignedNumber T> static T LimitAbs(T value, Same<T> limit) {
         T bound;
         bool negative;
         if constexpr (IntegerNumber<T>) {
@@ -160,10 +139,8 @@ public:
     // currentMinimum)) + newMaximum. Integer values take float bounds, compute in single precision
     // and return double; float, double and Decimal compute and return their own type. Equal current
     // bounds raise DivideByZeroError for Decimal and give infinities or NaN otherwise.
-    template <NumberType T>
-    static auto Normalize(T value, Same<ScalarBound<T>> currentMinimum, Same<ScalarBound<T>> currentMaximum,
-                          Same<ScalarBound<T>> newMinumum, Same<ScalarBound<T>> newMaximum)
-    {
+    template <NumberType T> static auto Normalize(T value, Same<ScalarBound<T>> currentMinimum, Same<ScalarBound<T>> currentMaximum,
+                                                  Same<ScalarBound<T>> newMinumum, Same<ScalarBound<T>> newMaximum) {
         if constexpr (IntegerNumber<T>) {
             float v;
             if constexpr (std::is_unsigned_v<T> && sizeof(T) >= 4) {
@@ -186,13 +163,11 @@ public:
     // computed once. Integer and double arrays give double arrays, float arrays float arrays,
     // Decimal arrays Decimal arrays.
     template <std::ranges::input_range R>
-        requires std::ranges::sized_range<R> && NumberType<std::ranges::range_value_t<R>>
-    static std::vector<ArrayBound<std::ranges::range_value_t<R>>> Normalize(
-        const R& values, Same<ArrayBound<std::ranges::range_value_t<R>>> minimum,
-        Same<ArrayBound<std::ranges::range_value_t<R>>> maximum,
-        Same<ArrayBound<std::ranges::range_value_t<R>>> newMinumum,
-        Same<ArrayBound<std::ranges::range_value_t<R>>> newMaximum)
-    {
+    requires std::ranges::sized_range<R> && NumberType<std::ranges::range_value_t<R>>
+    static std::vector<ArrayBound<std::ranges::range_value_t<R>>>
+    Normalize(const R& values, Same<ArrayBound<std::ranges::range_value_t<R>>> minimum,
+              Same<ArrayBound<std::ranges::range_value_t<R>>> maximum, Same<ArrayBound<std::ranges::range_value_t<R>>> newMinumum,
+              Same<ArrayBound<std::ranges::range_value_t<R>>> newMaximum) {
         using B = ArrayBound<std::ranges::range_value_t<R>>;
         B ratio;
         if constexpr (std::same_as<B, Decimal>) {
@@ -207,9 +182,7 @@ public:
     }
 
     // +1 when value >= 0 (zero and -0.0 included), -1 otherwise (NaN included).
-    template <SignedNumber T>
-    static int Sign(T value)
-    {
+    template <SignedNumber T> static int Sign(T value) {
         if constexpr (std::same_as<T, Decimal>) {
             return value.IsNegative() ? -1 : 1;
         } else {

@@ -21,14 +21,12 @@ struct MemberFilter {
     static constexpr MemberFilter Default() { return MemberFilter{.Instance = true, .Static = true, .Public = true}; }
     // Public instance members declared by the class itself: what a class passes to gather its own
     // members.
-    static constexpr MemberFilter PublicInstanceDeclaredOnly()
-    {
+    static constexpr MemberFilter PublicInstanceDeclaredOnly() {
         return MemberFilter{.Instance = true, .Public = true, .DeclaredOnly = true};
     }
 
     // Storage and access of the member match (DeclaredOnly is decided by the listing).
-    bool Accepts(const platform::MemberInfo& member) const
-    {
+    bool Accepts(const platform::MemberInfo& member) const {
         const bool storage = member.isStatic ? Static : Instance;
         const bool access = member.isPublic ? Public : NonPublic;
         return storage && access;

@@ -8,19 +8,16 @@ namespace {
 using platform::MemberKind;
 using platform::TypeKind;
 
-bool HoldsTarget(const platform::TypeInfo& type)
-{
+bool HoldsTarget(const platform::TypeInfo& type) {
     return (type.kind == TypeKind::Pointer || type.kind == TypeKind::ObjectRef) && type.element != nullptr;
 }
 
-[[noreturn]] void ThrowCopy(const platform::Value& value, const platform::TypeInfo& wanted)
-{
+[[noreturn]] void ThrowCopy(const platform::Value& value, const platform::TypeInfo& wanted) {
     throw platform::ValueError("a " + value.type()->name + " handed out by copy cannot be referred to as " + wanted.name);
 }
 
 // An object of a registered type as an instance of its runtime class, when the registry knows it.
-platform::Instance RuntimeInstance(void* ptr, const platform::TypeInfo& type)
-{
+platform::Instance RuntimeInstance(void* ptr, const platform::TypeInfo& type) {
     if (type.fromObject) {
         if (void* object = type.UpcastTo(ptr, platform::TypeOf<platform::Object>())) {
             auto* o = static_cast<platform::Object*>(object);
@@ -33,8 +30,7 @@ platform::Instance RuntimeInstance(void* ptr, const platform::TypeInfo& type)
 }
 } // namespace
 
-const platform::TypeInfo& MemberInfoExt::GetTypeExt(const platform::MemberInfo& member)
-{
+const platform::TypeInfo& MemberInfoExt::GetTypeExt(const platform::MemberInfo& member) {
     switch (member.kind) {
     case MemberKind::Field:
     case MemberKind::Property:
@@ -47,21 +43,18 @@ const platform::TypeInfo& MemberInfoExt::GetTypeExt(const platform::MemberInfo& 
     }
 }
 
-platform::Value MemberInfoExt::GetValue(const platform::MemberInfo& member, platform::Instance obj)
-{
+platform::Value MemberInfoExt::GetValue(const platform::MemberInfo& member, platform::Instance obj) {
     RequireObject(obj, "GetValue");
     if (member.kind == MemberKind::Field || member.kind == MemberKind::Property) return member.Get(obj);
     return {};
 }
 
-void MemberInfoExt::SetValue(const platform::MemberInfo& member, platform::Instance obj, const platform::Value& value)
-{
+void MemberInfoExt::SetValue(const platform::MemberInfo& member, platform::Instance obj, const platform::Value& value) {
     RequireObject(obj, "SetValue");
     if (member.kind == MemberKind::Field || member.kind == MemberKind::Property) member.Set(obj, value);
 }
 
-platform::Instance MemberInfoExt::Referent(const platform::Value& value)
-{
+platform::Instance MemberInfoExt::Referent(const platform::Value& value) {
     if (value.empty()) return {};
     const platform::TypeInfo& type = *value.type();
     if (type.kind == TypeKind::ObjectRef) {
@@ -77,8 +70,7 @@ platform::Instance MemberInfoExt::Referent(const platform::Value& value)
     return RuntimeInstance(value.Address(), type);
 }
 
-const platform::TypeInfo& MemberInfoExt::ObjectArrayType()
-{
+const platform::TypeInfo& MemberInfoExt::ObjectArrayType() {
     static const platform::TypeInfo type = [] {
         platform::TypeInfo t;
         t.name = "Object[]";
@@ -92,8 +84,7 @@ const platform::TypeInfo& MemberInfoExt::ObjectArrayType()
     return type;
 }
 
-void* MemberInfoExt::TargetOf(const platform::Value& value, const platform::TypeInfo& wanted)
-{
+void* MemberInfoExt::TargetOf(const platform::Value& value, const platform::TypeInfo& wanted) {
     if (value.empty()) return nullptr;
     const platform::TypeInfo& type = *value.type();
     void* ptr = nullptr;
@@ -118,8 +109,7 @@ void* MemberInfoExt::TargetOf(const platform::Value& value, const platform::Type
     return converted;
 }
 
-platform::Object* MemberInfoExt::ObjectOf(const platform::Value& value)
-{
+platform::Object* MemberInfoExt::ObjectOf(const platform::Value& value) {
     if (value.empty()) return nullptr;
     const platform::TypeInfo& type = *value.type();
     if (type.kind == TypeKind::ObjectRef) return type.objectOf ? type.objectOf(value) : nullptr;
@@ -140,14 +130,12 @@ platform::Object* MemberInfoExt::ObjectOf(const platform::Value& value)
     return o->IsAlive() ? o : nullptr;
 }
 
-void MemberInfoExt::ThrowNotA(const platform::Value& value, const platform::TypeInfo& wanted)
-{
+void MemberInfoExt::ThrowNotA(const platform::Value& value, const platform::TypeInfo& wanted) {
     throw platform::ValueError("a value of type " + (value.type() ? value.type()->name : std::string("none")) +
                                " cannot be read as " + wanted.name);
 }
 
-void MemberInfoExt::RequireObject(platform::Instance obj, const char* operation)
-{
+void MemberInfoExt::RequireObject(platform::Instance obj, const char* operation) {
     if (!obj || obj.type == nullptr)
         throw std::invalid_argument(std::string("MemberInfoExt::") + operation + " needs an object of a reflected type");
 }

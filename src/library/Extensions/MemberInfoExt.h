@@ -39,10 +39,9 @@ template <class S> struct IsFunction<std::function<S>> : std::true_type {};
 
 // A class whose members are handed out by reference, so its values are gathered as pointers.
 template <class T>
-concept ReferenceMember =
-    std::is_class_v<T> && !std::same_as<T, std::string> && !std::same_as<T, glm::vec2> && !std::same_as<T, glm::vec3> &&
-    !std::same_as<T, glm::vec4> && !std::same_as<T, glm::quat> && !std::same_as<T, platform::Color> &&
-    !member_detail::IsRef<T>::value && !member_detail::IsFunction<T>::value;
+concept ReferenceMember = std::is_class_v<T> && !std::same_as<T, std::string> && !std::same_as<T, glm::vec2> &&
+    !std::same_as<T, glm::vec3> && !std::same_as<T, glm::vec4> && !std::same_as<T, glm::quat> &&
+    !std::same_as<T, platform::Color> && !member_detail::IsRef<T>::value && !member_detail::IsFunction<T>::value;
 
 template <class T> using MemberValue = std::conditional_t<ReferenceMember<T>, T*, std::optional<T>>;
 template <class T> using MemberValues = std::vector<MemberValue<T>>;
@@ -61,8 +60,7 @@ struct MemberInfoExt {
     static void SetValue(const platform::MemberInfo& member, platform::Instance obj, const platform::Value& value);
 
     // In the order of `members`, the value of every member whose type is exactly T.
-    template <class T> static MemberValues<T> GetValues(const MemberList& members, platform::Instance obj)
-    {
+    template <class T> static MemberValues<T> GetValues(const MemberList& members, platform::Instance obj) {
         RequireObject(obj, "GetValues");
         const platform::TypeInfo& wanted = platform::TypeOf<T>();
         MemberValues<T> out;
@@ -75,18 +73,15 @@ struct MemberInfoExt {
     // as a pointer: pointer and Ref members take the object itself (nullptr clears them), members
     // held by value take a copy of it (nullptr raises platform::ValueError).
     template <class T>
-        requires ReferenceMember<T>
-    static void SetValues(const MemberList& members, platform::Instance obj, T* value)
-    {
+    requires ReferenceMember<T>
+    static void SetValues(const MemberList& members, platform::Instance obj, T* value) {
         RequireObject(obj, "SetValues");
         const platform::TypeInfo& wanted = platform::TypeOf<T>();
         for (const platform::MemberInfo* m : members)
             if (&GetTypeExt(*m) == &wanted) SetValue(*m, obj, ValueFor(*m, value));
     }
     template <class T>
-        requires(!ReferenceMember<T>)
-    static void SetValues(const MemberList& members, platform::Instance obj, const T& value)
-    {
+    requires(!ReferenceMember<T>) static void SetValues(const MemberList& members, platform::Instance obj, const T& value) {
         RequireObject(obj, "SetValues");
         const platform::TypeInfo& wanted = platform::TypeOf<T>();
         const platform::Value v = platform::Value::Of(value);
@@ -96,8 +91,7 @@ struct MemberInfoExt {
 
     // One member value converted to T's gathered form (see the top of this file). A value of a class
     // that is neither T nor derived from it raises platform::ValueError.
-    template <class T> static MemberValue<T> ToMemberValue(const platform::Value& value)
-    {
+    template <class T> static MemberValue<T> ToMemberValue(const platform::Value& value) {
         if constexpr (ReferenceMember<T>) {
             if constexpr (std::is_base_of_v<platform::Object, T>) {
                 // Objects convert through their own C++ class, reflected or not.
@@ -135,14 +129,12 @@ private:
     [[noreturn]] static void ThrowNotA(const platform::Value& value, const platform::TypeInfo& wanted);
     static void RequireObject(platform::Instance obj, const char* operation);
 
-    template <class T> static platform::Value ValueFor(const platform::MemberInfo& member, T* value)
-    {
+    template <class T> static platform::Value ValueFor(const platform::MemberInfo& member, T* value) {
         const platform::TypeInfo& declared = *member.declaredType;
         if (declared.kind == platform::TypeKind::Pointer && declared.pointerFrom)
             return declared.pointerFrom(static_cast<void*>(const_cast<std::remove_cv_t<T>*>(value)));
         if constexpr (std::is_base_of_v<platform::Object, T>) {
-            if (declared.kind == platform::TypeKind::ObjectRef && declared.refFromObject)
-                return declared.refFromObject(value);
+            if (declared.kind == platform::TypeKind::ObjectRef && declared.refFromObject) return declared.refFromObject(value);
         }
         if (value == nullptr)
             throw platform::ValueError("the member " + member.name + " holds a " + declared.name + " and cannot be set to none");

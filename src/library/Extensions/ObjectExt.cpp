@@ -9,8 +9,7 @@
 namespace PlenkLibrary::Extensions {
 
 namespace {
-bool Contains(const ObjectExt::TypeList& types, const platform::TypeInfo* type)
-{
+bool Contains(const ObjectExt::TypeList& types, const platform::TypeInfo* type) {
     return std::find(types.begin(), types.end(), type) != types.end();
 }
 
@@ -18,8 +17,7 @@ bool Contains(const ObjectExt::TypeList& types, const platform::TypeInfo* type)
 // non-array class other than the parent's own, of the game rather than of the core library or
 // the engine, and its value is present (and held in place, not copied). Any error while deciding
 // means "do not enter".
-platform::Instance BranchInto(const platform::MemberInfo& member, platform::Instance parent) noexcept
-{
+platform::Instance BranchInto(const platform::MemberInfo& member, platform::Instance parent) noexcept {
     try {
         const platform::TypeInfo& type = MemberInfoExt::GetTypeExt(member);
         if (type.Is(platform::TypeFlag::Generic) || type.Is(platform::TypeFlag::Obsolete)) return {};
@@ -34,10 +32,9 @@ platform::Instance BranchInto(const platform::MemberInfo& member, platform::Inst
 }
 } // namespace
 
-void ObjectExt::Run(const Query& query, platform::Instance parent, const TypeList* typesToSkip,
-                    std::optional<int> branchTimes)
-{
-    if (!parent || parent.type == nullptr) throw std::invalid_argument("ObjectExt: the search needs an object of a reflected type");
+void ObjectExt::Run(const Query& query, platform::Instance parent, const TypeList* typesToSkip, std::optional<int> branchTimes) {
+    if (!parent || parent.type == nullptr)
+        throw std::invalid_argument("ObjectExt: the search needs an object of a reflected type");
     for (const platform::MemberInfo* member : TypeExt::GetMembers(*parent.type, query.filter)) {
         const platform::TypeInfo& type = MemberInfoExt::GetTypeExt(*member);
         const bool matches = query.byInheritance ? query.wanted->IsAssignableFrom(type) : &type == query.wanted;
@@ -55,9 +52,7 @@ void ObjectExt::Run(const Query& query, platform::Instance parent, const TypeLis
     }
 }
 
-void ObjectExt::CopyProperties(platform::Instance source, platform::Instance target,
-                               const std::vector<std::string>& ignoredFields)
-{
+void ObjectExt::CopyProperties(platform::Instance source, platform::Instance target, const std::vector<std::string>& ignoredFields) {
     if (!source || source.type == nullptr) throw std::invalid_argument("ObjectExt::Cast needs an object of a reflected type");
     const auto targetMembers = TypeExt::GetMembers(*target.type);
     for (const platform::MemberInfo* from : TypeExt::GetMembers(*source.type)) {

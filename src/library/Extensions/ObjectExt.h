@@ -34,66 +34,50 @@ namespace PlenkLibrary::Extensions {
 struct ObjectExt {
     using TypeList = std::vector<const platform::TypeInfo*>;
 
-    template <class T, class P> static MemberValues<T> GetTypeValues(P&& parent)
-    {
+    template <class T, class P> static MemberValues<T> GetTypeValues(P&& parent) {
         return Search<T>(AsInstance(parent), false, MemberFilter::Default(), nullptr, std::nullopt);
     }
-    template <class T, class P> static MemberValues<T> GetTypeValues(P&& parent, const MemberFilter& bindingAttr)
-    {
+    template <class T, class P> static MemberValues<T> GetTypeValues(P&& parent, const MemberFilter& bindingAttr) {
         return Search<T>(AsInstance(parent), false, bindingAttr, nullptr, std::nullopt);
     }
 
-    template <class T, class P> static MemberValues<T> GetTypeValuesBranched(P&& parent, const TypeList& typesToSkip)
-    {
+    template <class T, class P> static MemberValues<T> GetTypeValuesBranched(P&& parent, const TypeList& typesToSkip) {
         return Search<T>(AsInstance(parent), false, MemberFilter::Default(), &typesToSkip, std::nullopt);
     }
     template <class T, class P>
-    static MemberValues<T> GetTypeValuesBranched(P&& parent, const MemberFilter& bindingAttr, const TypeList& typesToSkip)
-    {
+    static MemberValues<T> GetTypeValuesBranched(P&& parent, const MemberFilter& bindingAttr, const TypeList& typesToSkip) {
         return Search<T>(AsInstance(parent), false, bindingAttr, &typesToSkip, std::nullopt);
     }
     template <class T, class P>
-    static MemberValues<T> GetTypeValuesBranched(P&& parent, int branchTimes, const TypeList& typesToSkip)
-    {
+    static MemberValues<T> GetTypeValuesBranched(P&& parent, int branchTimes, const TypeList& typesToSkip) {
         return Search<T>(AsInstance(parent), false, MemberFilter::Default(), &typesToSkip, branchTimes);
     }
-    template <class T, class P>
-    static MemberValues<T> GetTypeValuesBranched(P&& parent, int branchTimes, const MemberFilter& bindingAttr,
-                                                 const TypeList& typesToSkip)
-    {
+    template <class T, class P> static MemberValues<T>
+    GetTypeValuesBranched(P&& parent, int branchTimes, const MemberFilter& bindingAttr, const TypeList& typesToSkip) {
         return Search<T>(AsInstance(parent), false, bindingAttr, &typesToSkip, branchTimes);
     }
 
-    template <class T, class P> static MemberValues<T> GetTypeValuesByInheritance(P&& parent)
-    {
+    template <class T, class P> static MemberValues<T> GetTypeValuesByInheritance(P&& parent) {
         return Search<T>(AsInstance(parent), true, MemberFilter::Default(), nullptr, std::nullopt);
     }
-    template <class T, class P>
-    static MemberValues<T> GetTypeValuesByInheritance(P&& parent, const MemberFilter& bindingAttr)
-    {
+    template <class T, class P> static MemberValues<T> GetTypeValuesByInheritance(P&& parent, const MemberFilter& bindingAttr) {
         return Search<T>(AsInstance(parent), true, bindingAttr, nullptr, std::nullopt);
     }
 
-    template <class T, class P>
-    static MemberValues<T> GetTypeValuesByInheritanceBranched(P&& parent, const TypeList& typesToSkip)
-    {
+    template <class T, class P> static MemberValues<T> GetTypeValuesByInheritanceBranched(P&& parent, const TypeList& typesToSkip) {
         return Search<T>(AsInstance(parent), true, MemberFilter::Default(), &typesToSkip, std::nullopt);
     }
-    template <class T, class P>
-    static MemberValues<T> GetTypeValuesByInheritanceBranched(P&& parent, const MemberFilter& bindingAttr,
-                                                              const TypeList& typesToSkip)
-    {
+    template <class T, class P> static MemberValues<T>
+    GetTypeValuesByInheritanceBranched(P&& parent, const MemberFilter& bindingAttr, const TypeList& typesToSkip) {
         return Search<T>(AsInstance(parent), true, bindingAttr, &typesToSkip, std::nullopt);
     }
     template <class T, class P>
-    static MemberValues<T> GetTypeValuesByInheritanceBranched(P&& parent, int branchTimes, const TypeList& typesToSkip)
-    {
+    static MemberValues<T> GetTypeValuesByInheritanceBranched(P&& parent, int branchTimes, const TypeList& typesToSkip) {
         return Search<T>(AsInstance(parent), true, MemberFilter::Default(), &typesToSkip, branchTimes);
     }
-    template <class T, class P>
-    static MemberValues<T> GetTypeValuesByInheritanceBranched(P&& parent, int branchTimes, const MemberFilter& bindingAttr,
-                                                              const TypeList& typesToSkip)
-    {
+    template <class T, class P> static MemberValues<T> GetTypeValuesByInheritanceBranched(P&& parent, int branchTimes,
+                                                                                          const MemberFilter& bindingAttr,
+                                                                                          const TypeList& typesToSkip) {
         return Search<T>(AsInstance(parent), true, bindingAttr, &typesToSkip, branchTimes);
     }
 
@@ -102,19 +86,16 @@ struct ObjectExt {
     // property that cannot be copied (no setter on T, a value of another type, a failing read) is
     // left as constructed, and the copy goes on with the next.
     template <class T, class P>
-        requires std::default_initializable<T> && std::move_constructible<T>
-    static T Cast(const P& parent, const std::vector<std::string>& ignoredFields)
-    {
+    requires std::default_initializable<T> && std::move_constructible<T>
+    static T Cast(const P& parent, const std::vector<std::string>& ignoredFields) {
         T result{};
-        CopyProperties(AsInstance(const_cast<P&>(parent)), platform::Instance{&result, &platform::TypeOf<T>()},
-                       ignoredFields);
+        CopyProperties(AsInstance(const_cast<P&>(parent)), platform::Instance{&result, &platform::TypeOf<T>()}, ignoredFields);
         return result;
     }
 
     // The object as the searches see it: as its runtime class (a plain class that is not
     // polymorphic as its reflected class).
-    template <class P> static platform::Instance AsInstance(P&& parent)
-    {
+    template <class P> static platform::Instance AsInstance(P&& parent) {
         using D = std::remove_cvref_t<P>;
         if constexpr (std::is_same_v<D, platform::Instance>) {
             return parent;
@@ -141,13 +122,10 @@ private:
     };
     // Collects the matching members of parent; descends into member objects when typesToSkip is
     // given (at most branchTimes levels when that is given).
-    static void Run(const Query& query, platform::Instance parent, const TypeList* typesToSkip,
-                    std::optional<int> branchTimes);
+    static void Run(const Query& query, platform::Instance parent, const TypeList* typesToSkip, std::optional<int> branchTimes);
 
-    template <class T>
-    static MemberValues<T> Search(platform::Instance parent, bool byInheritance, const MemberFilter& filter,
-                                  const TypeList* typesToSkip, std::optional<int> branchTimes)
-    {
+    template <class T> static MemberValues<T> Search(platform::Instance parent, bool byInheritance, const MemberFilter& filter,
+                                                     const TypeList* typesToSkip, std::optional<int> branchTimes) {
         MemberValues<T> out;
         const Query query{&platform::TypeOf<T>(), byInheritance, filter,
                           [](void* o, const platform::Value& v) {
@@ -158,8 +136,7 @@ private:
         return out;
     }
 
-    static void CopyProperties(platform::Instance source, platform::Instance target,
-                               const std::vector<std::string>& ignoredFields);
+    static void CopyProperties(platform::Instance source, platform::Instance target, const std::vector<std::string>& ignoredFields);
 };
 
 } // namespace PlenkLibrary::Extensions

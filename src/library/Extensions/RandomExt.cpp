@@ -18,16 +18,14 @@ struct SharedRandom {
 };
 std::shared_ptr<PseudoRandom>& Shared() { return platform::EngineContext::Current().Get<SharedRandom>().random; }
 
-int ClockSeed()
-{
+int ClockSeed() {
     const auto ticks = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
-                       static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     return static_cast<int>(static_cast<std::uint32_t>(ticks ^ (ticks >> 32)));
 }
 } // namespace
 
-const std::shared_ptr<PseudoRandom>& RandomExt::Random()
-{
+const std::shared_ptr<PseudoRandom>& RandomExt::Random() {
     if (!Shared()) Shared() = std::make_shared<PseudoRandom>(ClockSeed());
     return Shared();
 }
@@ -40,25 +38,20 @@ int RandomExt::Next(int min, int max) { return Random()->Next(min, max); }
 
 float RandomExt::Next(float min, float max) { return Next(*Random(), min, max); }
 
-float RandomExt::Next(PseudoRandom& random, float min, float max)
-{
+float RandomExt::Next(PseudoRandom& random, float min, float max) {
     const float span = max - min;
     return static_cast<float>(random.NextDouble() * span + static_cast<double>(min));
 }
 
 double RandomExt::Next(double min, double max) { return Next(*Random(), min, max); }
 
-double RandomExt::Next(PseudoRandom& random, double min, double max)
-{
-    return (max - min) * random.NextDouble() + min;
-}
+double RandomExt::Next(PseudoRandom& random, double min, double max) { return (max - min) * random.NextDouble() + min; }
 
 float RandomExt::Next() { return static_cast<float>(Random()->NextDouble()); }
 
 int RandomExt::OscillationFactor() { return Random()->Next(0, 2) * 2 - 1; }
 
-int RandomExt::SeedFromText(std::u16string_view seed)
-{
+int RandomExt::SeedFromText(std::u16string_view seed) {
     const std::u16string counted = StringExt::Truncate(seed, stringSeedMaxLength);
     std::int64_t n = 0;
     std::int64_t position = 1;
@@ -80,8 +73,7 @@ void RandomExt::Seed(PseudoRandom& random, std::string_view seed) { Seed(random,
 
 void RandomExt::Seed(PseudoRandom& random, int seed) { random.Reseed(seed); }
 
-void RandomExt::ThrowBadCount(std::size_t count)
-{
+void RandomExt::ThrowBadCount(std::size_t count) {
     if (count == 0) throw std::out_of_range("cannot pick a random element of an empty collection");
     throw std::out_of_range("cannot pick a random element of a collection of " + std::to_string(count) +
                             " elements: at most 2147483647 are supported");

@@ -46,18 +46,16 @@ struct RandomExt {
     // 64 bits (an unsigned 64-bit value counts as the signed value of the same bits); a product
     // that does not fit wraps around (so -1 times the smallest 32-bit value is that value again).
     // Float forms return float, double double, Decimal Decimal.
-    template <NumberType T>
-    static auto Oscillation(T value)
-    {
+    template <NumberType T> static auto Oscillation(T value) {
         const int factor = OscillationFactor();
         if constexpr (IntegerNumber<T>) {
             if constexpr (sizeof(T) < 4 || std::same_as<T, std::int32_t>) {
-                const auto product = static_cast<std::uint32_t>(static_cast<std::int32_t>(value)) *
-                                     static_cast<std::uint32_t>(factor);
+                const auto product =
+                    static_cast<std::uint32_t>(static_cast<std::int32_t>(value)) * static_cast<std::uint32_t>(factor);
                 return static_cast<double>(static_cast<std::int32_t>(product));
             } else {
                 const auto product = static_cast<std::uint64_t>(static_cast<std::int64_t>(value)) *
-                                     static_cast<std::uint64_t>(static_cast<std::int64_t>(factor));
+                    static_cast<std::uint64_t>(static_cast<std::int64_t>(factor));
                 return static_cast<double>(static_cast<std::int64_t>(product));
             }
         } else if constexpr (FloatingNumber<T>) {
@@ -83,9 +81,8 @@ struct RandomExt {
     // An element at an index drawn uniformly from [0, count) of any indexed collection (array,
     // std::array, std::vector, std::span, ...). An empty collection raises std::out_of_range.
     template <std::ranges::random_access_range R>
-        requires std::ranges::sized_range<R> && (std::is_lvalue_reference_v<R> || std::ranges::borrowed_range<R>)
-    static decltype(auto) RandomElement(R&& elements)
-    {
+    requires std::ranges::sized_range<R> &&(std::is_lvalue_reference_v<R> || std::ranges::borrowed_range<R>)static decltype(auto)
+        RandomElement(R&& elements) {
         const auto count = static_cast<std::size_t>(std::ranges::size(elements));
         if (count == 0 || count > static_cast<std::size_t>(std::numeric_limits<int>::max())) ThrowBadCount(count);
         const int index = Random()->Next(0, static_cast<int>(count));

@@ -29,9 +29,8 @@ struct RoutineExt {
     static platform::Routine Chain(std::vector<platform::Routine> actions);
     // The same with the routines held in the chain's own frame (pooled): nothing else allocated.
     template <class... R>
-        requires(std::same_as<R, platform::Routine> && ...) // fresh routines, handed over
-    static platform::Routine Chain(R&&... actions)
-    {
+    requires(std::same_as<R, platform::Routine>&&...) // fresh routines, handed over
+        static platform::Routine Chain(R&&... actions) {
         std::array<platform::Routine, sizeof...(R)> list{std::move(actions)...};
         RequireFresh(list);
         return RunChain(std::move(list));
@@ -56,8 +55,7 @@ private:
     // Starts the routine on the routine host.
     static platform::RoutineHandle StartOnHost(platform::Routine action);
     // The chain's routine, owning them in its frame (an array or a vector of them).
-    template <class List> static platform::Routine RunChain(List actions)
-    {
+    template <class List> static platform::Routine RunChain(List actions) {
         for (std::size_t index = 0; index < actions.size(); ++index) {
             const platform::RoutineHandle running = StartOnHost(std::move(actions[index]));
             co_await running;

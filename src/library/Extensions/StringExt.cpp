@@ -8,8 +8,7 @@ namespace {
 
 // Decodes one character of UTF-8 at text[i]; returns its byte length (1 for a malformed byte)
 // and stores the code point (U+FFFD for a malformed byte).
-std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& codePoint)
-{
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& codePoint) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char b0 = byte(i);
     codePoint = 0xFFFD;
@@ -40,8 +39,7 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& codePoint
     return length;
 }
 
-void CheckLength(int maxLength)
-{
+void CheckLength(int maxLength) {
     if (maxLength < 0) {
         throw std::invalid_argument("cannot truncate text to a negative length (" + std::to_string(maxLength) + ")");
     }
@@ -49,8 +47,7 @@ void CheckLength(int maxLength)
 
 } // namespace
 
-std::string StringExt::Truncate(std::string_view value, int maxLength)
-{
+std::string StringExt::Truncate(std::string_view value, int maxLength) {
     CheckLength(maxLength);
     std::size_t units = 0;
     std::size_t i = 0;
@@ -65,31 +62,27 @@ std::string StringExt::Truncate(std::string_view value, int maxLength)
     return std::string(value);
 }
 
-std::u16string StringExt::Truncate(std::u16string_view value, int maxLength)
-{
+std::u16string StringExt::Truncate(std::u16string_view value, int maxLength) {
     CheckLength(maxLength);
     if (static_cast<std::size_t>(maxLength) >= value.size()) return std::u16string(value);
     return std::u16string(value.substr(0, static_cast<std::size_t>(maxLength)));
 }
 
-std::string StringExt::SurroundWith(std::string_view value, std::string_view surroundingValue)
-{
+std::string StringExt::SurroundWith(std::string_view value, std::string_view surroundingValue) {
     std::string result;
     result.reserve(value.size() + 2 * surroundingValue.size());
     result.append(surroundingValue).append(value).append(surroundingValue);
     return result;
 }
 
-std::u16string StringExt::SurroundWith(std::u16string_view value, std::u16string_view surroundingValue)
-{
+std::u16string StringExt::SurroundWith(std::u16string_view value, std::u16string_view surroundingValue) {
     std::u16string result;
     result.reserve(value.size() + 2 * surroundingValue.size());
     result.append(surroundingValue).append(value).append(surroundingValue);
     return result;
 }
 
-std::u16string StringExt::ToUtf16(std::string_view utf8)
-{
+std::u16string StringExt::ToUtf16(std::string_view utf8) {
     std::u16string result;
     result.reserve(utf8.size());
     std::size_t i = 0;

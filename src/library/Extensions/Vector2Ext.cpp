@@ -17,15 +17,13 @@ float Vector2Ext::AverageLength(const glm::vec2& v) { return (std::fabs(v.x) + s
 
 bool Vector2Ext::IsInScreen2D(const glm::vec2& v) { return IsInScreen2D(v, ScreenBounds()); }
 
-bool Vector2Ext::IsInScreen2D(const glm::vec2& v, const glm::vec2& bounds)
-{
+bool Vector2Ext::IsInScreen2D(const glm::vec2& v, const glm::vec2& bounds) {
     return std::fabs(v.x) <= bounds.x && std::fabs(v.y) <= bounds.y;
 }
 
 void Vector2Ext::SetScreenBoundsSource(ScreenBoundsSource source) { screenBoundsSource = source; }
 
-glm::vec2 Vector2Ext::ScreenBounds()
-{
+glm::vec2 Vector2Ext::ScreenBounds() {
     if (screenBoundsSource == nullptr) {
         throw std::logic_error("the screen bounds are not known yet: no screen bounds source has been installed");
     }

@@ -4,8 +4,7 @@
 
 namespace PlenkLibrary::Movement {
 
-void AutoMoveAndRotate::DescribeType(platform::TypeBuilder<AutoMoveAndRotate>& t)
-{
+void AutoMoveAndRotate::DescribeType(platform::TypeBuilder<AutoMoveAndRotate>& t) {
     t.Base<platform::Behaviour>();
     DescribeSharedSetting(t, "moveUnitsPerSecond", &AutoMoveAndRotate::moveUnitsPerSecond);
     DescribeSharedSetting(t, "rotateDegreesPerSecond", &AutoMoveAndRotate::rotateDegreesPerSecond);
@@ -16,8 +15,7 @@ void AutoMoveAndRotate::DescribeType(platform::TypeBuilder<AutoMoveAndRotate>& t
 
 void AutoMoveAndRotate::OnStart() { m_LastRealTime = platform::Time::realtimeSinceStartup(); }
 
-void AutoMoveAndRotate::OnUpdate()
-{
+void AutoMoveAndRotate::OnUpdate() {
     float dt = platform::Time::deltaTime();
     if (ignoreTimescale) {
         const float now = platform::Time::realtimeSinceStartup();

@@ -6,8 +6,7 @@
 
 namespace PlenkLibrary::Movement {
 
-void DiminishingMoveAndRotate::DescribeType(platform::TypeBuilder<DiminishingMoveAndRotate>& t)
-{
+void DiminishingMoveAndRotate::DescribeType(platform::TypeBuilder<DiminishingMoveAndRotate>& t) {
     t.Base<platform::Behaviour>()
         .Field("axis", &DiminishingMoveAndRotate::axis)
         .Field("maximum", &DiminishingMoveAndRotate::maximum)
@@ -20,8 +19,7 @@ void DiminishingMoveAndRotate::DescribeType(platform::TypeBuilder<DiminishingMov
 
 void DiminishingMoveAndRotate::OnCreate() { amr = GetComponent<AutoMoveAndRotate>(); }
 
-float* DiminishingMoveAndRotate::Component()
-{
+float* DiminishingMoveAndRotate::Component() {
     Vector3andSpace& move = RequireSetting(amr->moveUnitsPerSecond, "DiminishingMoveAndRotate", "moveUnitsPerSecond");
     switch (axis) {
     case Axis3D::X: return &move.value.x;
@@ -31,18 +29,15 @@ float* DiminishingMoveAndRotate::Component()
     return nullptr;
 }
 
-void DiminishingMoveAndRotate::Maximize()
-{
+void DiminishingMoveAndRotate::Maximize() {
     if (float* c = Component()) *c = maximum;
 }
 
-void DiminishingMoveAndRotate::Minimize()
-{
+void DiminishingMoveAndRotate::Minimize() {
     if (float* c = Component()) *c = minimum;
 }
 
-void DiminishingMoveAndRotate::OnLateUpdate()
-{
+void DiminishingMoveAndRotate::OnLateUpdate() {
     if (!amr->enabled()) return;
     float* c = Component();
     if (!c) return;

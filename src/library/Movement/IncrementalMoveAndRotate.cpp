@@ -10,8 +10,7 @@ namespace PlenkLibrary::Movement {
 using Extensions::IncrementalType;
 using Extensions::MathExt;
 
-void IncrementalMoveAndRotate::DescribeType(platform::TypeBuilder<IncrementalMoveAndRotate>& t)
-{
+void IncrementalMoveAndRotate::DescribeType(platform::TypeBuilder<IncrementalMoveAndRotate>& t) {
     t.Base<platform::Behaviour>()
         .Field("secondsToMax", &IncrementalMoveAndRotate::secondsToMax)
         .Field("type", &IncrementalMoveAndRotate::type);
@@ -26,15 +25,13 @@ void IncrementalMoveAndRotate::DescribeType(platform::TypeBuilder<IncrementalMov
         .Method("Reset", &IncrementalMoveAndRotate::Reset);
 }
 
-void IncrementalMoveAndRotate::OnStart()
-{
+void IncrementalMoveAndRotate::OnStart() {
     m_LastRealTime = platform::Time::realtimeSinceStartup();
     moveCurrent = glm::vec3(0.f);
     rotateCurrent = glm::vec3(0.f);
 }
 
-void IncrementalMoveAndRotate::Reset()
-{
+void IncrementalMoveAndRotate::Reset() {
     switch (type) {
     case IncrementalType::Decrease:
         moveCurrent = RequireSetting(moveUnitsPerSecond, "IncrementalMoveAndRotate", "moveUnitsPerSecond").value;
@@ -47,8 +44,7 @@ void IncrementalMoveAndRotate::Reset()
     }
 }
 
-void IncrementalMoveAndRotate::OnUpdate()
-{
+void IncrementalMoveAndRotate::OnUpdate() {
     float dt = platform::Time::deltaTime();
     if (ignoreTimescale) {
         const float now = platform::Time::realtimeSinceStartup();

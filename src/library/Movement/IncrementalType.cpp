@@ -2,8 +2,7 @@
 
 namespace PlenkLibrary::Extensions {
 
-void DescribeType(platform::TypeBuilder<IncrementalType>& t)
-{
+void DescribeType(platform::TypeBuilder<IncrementalType>& t) {
     t.Value("Increase", IncrementalType::Increase).Value("Decrease", IncrementalType::Decrease);
 }
 

@@ -9,8 +9,7 @@
 
 namespace PlenkLibrary::Movement {
 
-void RegisterMovementTypes()
-{
+void RegisterMovementTypes() {
     platform::TypeOf<Vector3andSpace>();
     platform::TypeOf<Axis3D>();
     platform::TypeOf<Extensions::IncrementalType>();

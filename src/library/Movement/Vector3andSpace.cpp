@@ -20,8 +20,7 @@ template <class T> struct SettingAllocator {
     static_assert(alignof(T) <= alignof(std::max_align_t));
     SettingAllocator() = default;
     template <class U> SettingAllocator(const SettingAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n)
-    {
+    T* allocate(std::size_t n) {
         const std::size_t bytes = n * sizeof(T);
         if (g_blockBytes == 0) g_blockBytes = bytes;
         if (bytes == g_blockBytes && g_freeBlocks != nullptr) {
@@ -31,8 +30,7 @@ template <class T> struct SettingAllocator {
         }
         return static_cast<T*>(::operator new(std::max(bytes, sizeof(FreeBlock))));
     }
-    void deallocate(T* p, std::size_t n) noexcept
-    {
+    void deallocate(T* p, std::size_t n) noexcept {
         if (n * sizeof(T) != g_blockBytes) {
             ::operator delete(p);
             return;
@@ -45,13 +43,9 @@ template <class T> struct SettingAllocator {
 };
 } // namespace
 
-SharedVector3andSpace MakeSetting()
-{
-    return std::allocate_shared<Vector3andSpace>(SettingAllocator<Vector3andSpace>());
-}
+SharedVector3andSpace MakeSetting() { return std::allocate_shared<Vector3andSpace>(SettingAllocator<Vector3andSpace>()); }
 
-void Vector3andSpace::DescribeType(platform::TypeBuilder<Vector3andSpace>& t)
-{
+void Vector3andSpace::DescribeType(platform::TypeBuilder<Vector3andSpace>& t) {
     t.Flags(platform::TypeFlag::Serializable).Field("value", &Vector3andSpace::value).Field("space", &Vector3andSpace::space);
 }
 

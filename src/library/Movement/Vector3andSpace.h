@@ -29,9 +29,7 @@ SharedVector3andSpace MakeSetting();
 // Vector3andSpace: scene files fill the shared instance in place (so every mover that shares it
 // sees the change), and reading it hands out a reference to that instance. A member left empty is
 // reported when it is read or written.
-template <class C>
-void DescribeSharedSetting(platform::TypeBuilder<C>& t, std::string name, SharedVector3andSpace C::*member)
-{
+template <class C> void DescribeSharedSetting(platform::TypeBuilder<C>& t, std::string name, SharedVector3andSpace C::*member) {
     platform::MemberInfo m;
     m.name = std::move(name);
     m.kind = platform::MemberKind::Field;
@@ -51,8 +49,7 @@ void DescribeSharedSetting(platform::TypeBuilder<C>& t, std::string name, Shared
 }
 
 // The setting a mover uses, or a clear error when it has been left empty.
-inline Vector3andSpace& RequireSetting(const SharedVector3andSpace& setting, const char* owner, const char* field)
-{
+inline Vector3andSpace& RequireSetting(const SharedVector3andSpace& setting, const char* owner, const char* field) {
     if (!setting) throw std::logic_error(std::string(owner) + ": the movement setting " + field + " is not set");
     return *setting;
 }

@@ -46,8 +46,7 @@ std::string Base64::Encode(std::span<const std::uint8_t> bytes) {
 
 std::vector<std::uint8_t> Base64::Decode(std::string_view text) {
     if (text.size() % 4 != 0) {
-        throw Base64Error("invalid Base64 text: its length " + std::to_string(text.size()) +
-                          " is not a multiple of 4");
+        throw Base64Error("invalid Base64 text: its length " + std::to_string(text.size()) + " is not a multiple of 4");
     }
     std::size_t padding = 0;
     if (!text.empty() && text.back() == '=') padding = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;

@@ -10,10 +10,10 @@
 #include "platform/core/Log.h"
 #include "platform/store/PreferenceStore.h"
 
-using PlenkLibrary::Player::Base64;
 using platform::Log;
 using platform::PreferenceStore;
 using platform::PreferenceStoreError;
+using PlenkLibrary::Player::Base64;
 
 std::int32_t PreferenceStoreExt::endianDiff1 = 0;
 std::int32_t PreferenceStoreExt::endianDiff2 = 0;
@@ -150,8 +150,7 @@ float PreferenceStoreExt::ConvertBytesToFloat(const std::vector<std::uint8_t>& b
 
 // ---- element writers and readers ------------------------------------------------------------------
 
-void PreferenceStoreExt::ConvertFromInt(std::span<const std::int32_t> array, std::size_t i,
-                                        std::vector<std::uint8_t>& bytes) {
+void PreferenceStoreExt::ConvertFromInt(std::span<const std::int32_t> array, std::size_t i, std::vector<std::uint8_t>& bytes) {
     ConvertInt32ToBytes(array[i], bytes);
 }
 
@@ -159,29 +158,25 @@ void PreferenceStoreExt::ConvertFromFloat(std::span<const float> array, std::siz
     ConvertFloatToBytes(array[i], bytes);
 }
 
-void PreferenceStoreExt::ConvertFromVector2(std::span<const glm::vec2> array, std::size_t i,
-                                            std::vector<std::uint8_t>& bytes) {
+void PreferenceStoreExt::ConvertFromVector2(std::span<const glm::vec2> array, std::size_t i, std::vector<std::uint8_t>& bytes) {
     ConvertFloatToBytes(array[i].x, bytes);
     ConvertFloatToBytes(array[i].y, bytes);
 }
 
-void PreferenceStoreExt::ConvertFromVector3(std::span<const glm::vec3> array, std::size_t i,
-                                            std::vector<std::uint8_t>& bytes) {
+void PreferenceStoreExt::ConvertFromVector3(std::span<const glm::vec3> array, std::size_t i, std::vector<std::uint8_t>& bytes) {
     ConvertFloatToBytes(array[i].x, bytes);
     ConvertFloatToBytes(array[i].y, bytes);
     ConvertFloatToBytes(array[i].z, bytes);
 }
 
-void PreferenceStoreExt::ConvertFromQuaternion(std::span<const glm::quat> array, std::size_t i,
-                                               std::vector<std::uint8_t>& bytes) {
+void PreferenceStoreExt::ConvertFromQuaternion(std::span<const glm::quat> array, std::size_t i, std::vector<std::uint8_t>& bytes) {
     ConvertFloatToBytes(array[i].x, bytes);
     ConvertFloatToBytes(array[i].y, bytes);
     ConvertFloatToBytes(array[i].z, bytes);
     ConvertFloatToBytes(array[i].w, bytes);
 }
 
-void PreferenceStoreExt::ConvertFromColor(std::span<const platform::Color> array, std::size_t i,
-                                          std::vector<std::uint8_t>& bytes) {
+void PreferenceStoreExt::ConvertFromColor(std::span<const platform::Color> array, std::size_t i, std::vector<std::uint8_t>& bytes) {
     ConvertFloatToBytes(array[i].r, bytes);
     ConvertFloatToBytes(array[i].g, bytes);
     ConvertFloatToBytes(array[i].b, bytes);
@@ -251,8 +246,7 @@ bool PreferenceStoreExt::SaveBytes(std::string_view key, std::span<const std::ui
 }
 
 template <class T>
-bool PreferenceStoreExt::SetValue(std::string_view key, std::span<const T> array, ArrayType type, int k,
-                                  Writer<T> convert) {
+bool PreferenceStoreExt::SetValue(std::string_view key, std::span<const T> array, ArrayType type, int k, Writer<T> convert) {
     std::vector<std::uint8_t> bytes(1 + 4 * static_cast<std::size_t>(k) * array.size());
     bytes[0] = static_cast<std::uint8_t>(type);
     Initialize();
@@ -261,8 +255,7 @@ bool PreferenceStoreExt::SetValue(std::string_view key, std::span<const T> array
 }
 
 template <class T>
-void PreferenceStoreExt::GetValue(std::string_view key, std::vector<T>& list, ArrayType type, int k,
-                                  Reader<T> convert) {
+void PreferenceStoreExt::GetValue(std::string_view key, std::vector<T>& list, ArrayType type, int k, Reader<T> convert) {
     PreferenceStore& store = Store();
     if (!store.HasKey(key)) return;
     const std::vector<std::uint8_t> bytes = Base64::Decode(store.GetString(key));
@@ -281,9 +274,9 @@ void PreferenceStoreExt::GetValue(std::string_view key, std::vector<T>& list, Ar
     for (std::size_t i = 0; i < n; ++i) convert(list, bytes);
 }
 
-template <class T>
-std::vector<T> PreferenceStoreExt::GetArrayOrDefault(std::string_view key, const T& defaultValue,
-                                                     std::int32_t defaultSize, std::vector<T> (*get)(std::string_view)) {
+template <class T> std::vector<T> PreferenceStoreExt::GetArrayOrDefault(std::string_view key, const T& defaultValue,
+                                                                        std::int32_t defaultSize,
+                                                                        std::vector<T> (*get)(std::string_view)) {
     if (defaultSize < 0) {
         throw std::invalid_argument("the default size of the preference array \"" + std::string(key) +
                                     "\" is negative: " + std::to_string(defaultSize));
@@ -492,8 +485,7 @@ std::vector<platform::Color> PreferenceStoreExt::GetColorArray(std::string_view 
     return list;
 }
 
-std::vector<platform::Color> PreferenceStoreExt::GetColorArray(std::string_view key,
-                                                               const platform::Color& defaultValue,
+std::vector<platform::Color> PreferenceStoreExt::GetColorArray(std::string_view key, const platform::Color& defaultValue,
                                                                std::int32_t defaultSize) {
     return GetArrayOrDefault<platform::Color>(key, defaultValue, defaultSize, &GetColorArray);
 }

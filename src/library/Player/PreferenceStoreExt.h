@@ -80,14 +80,11 @@ public:
     static std::vector<float> GetFloatArray(std::string_view key);
     static std::vector<float> GetFloatArray(std::string_view key, float defaultValue, std::int32_t defaultSize);
     static std::vector<glm::vec2> GetVector2Array(std::string_view key);
-    static std::vector<glm::vec2> GetVector2Array(std::string_view key, const glm::vec2& defaultValue,
-                                                  std::int32_t defaultSize);
+    static std::vector<glm::vec2> GetVector2Array(std::string_view key, const glm::vec2& defaultValue, std::int32_t defaultSize);
     static std::vector<glm::vec3> GetVector3Array(std::string_view key);
-    static std::vector<glm::vec3> GetVector3Array(std::string_view key, const glm::vec3& defaultValue,
-                                                  std::int32_t defaultSize);
+    static std::vector<glm::vec3> GetVector3Array(std::string_view key, const glm::vec3& defaultValue, std::int32_t defaultSize);
     static std::vector<glm::quat> GetQuaternionArray(std::string_view key);
-    static std::vector<glm::quat> GetQuaternionArray(std::string_view key, const glm::quat& defaultValue,
-                                                     std::int32_t defaultSize);
+    static std::vector<glm::quat> GetQuaternionArray(std::string_view key, const glm::quat& defaultValue, std::int32_t defaultSize);
     static std::vector<platform::Color> GetColorArray(std::string_view key);
     static std::vector<platform::Color> GetColorArray(std::string_view key, const platform::Color& defaultValue,
                                                       std::int32_t defaultSize);
@@ -99,8 +96,7 @@ public:
 
     static bool SetStringArray(std::string_view key, std::span<const std::string> values);
     static std::vector<std::string> GetStringArray(std::string_view key);
-    static std::vector<std::string> GetStringArray(std::string_view key, std::string_view defaultValue,
-                                                   std::int32_t defaultSize);
+    static std::vector<std::string> GetStringArray(std::string_view key, std::string_view defaultValue, std::int32_t defaultSize);
 
     // Logs (as information) key + " is a " + type name + " array" when the entry holds a typed block.
     static void ShowArrayType(std::string_view key);
@@ -129,27 +125,21 @@ private:
     static void Initialize();
     static bool SaveBytes(std::string_view key, std::span<const std::uint8_t> bytes);
 
-    template <class T>
-    using Writer = void (*)(std::span<const T> array, std::size_t i, std::vector<std::uint8_t>& bytes);
-    template <class T>
-    using Reader = void (*)(std::vector<T>& list, const std::vector<std::uint8_t>& bytes);
+    template <class T> using Writer = void (*)(std::span<const T> array, std::size_t i, std::vector<std::uint8_t>& bytes);
+    template <class T> using Reader = void (*)(std::vector<T>& list, const std::vector<std::uint8_t>& bytes);
 
     template <class T>
     static bool SetValue(std::string_view key, std::span<const T> array, ArrayType type, int k, Writer<T> convert);
-    template <class T>
-    static void GetValue(std::string_view key, std::vector<T>& list, ArrayType type, int k, Reader<T> convert);
-    template <class T>
-    static std::vector<T> GetArrayOrDefault(std::string_view key, const T& defaultValue, std::int32_t defaultSize,
-                                            std::vector<T> (*get)(std::string_view));
+    template <class T> static void GetValue(std::string_view key, std::vector<T>& list, ArrayType type, int k, Reader<T> convert);
+    template <class T> static std::vector<T> GetArrayOrDefault(std::string_view key, const T& defaultValue,
+                                                               std::int32_t defaultSize, std::vector<T> (*get)(std::string_view));
 
     static void ConvertFromInt(std::span<const std::int32_t> array, std::size_t i, std::vector<std::uint8_t>& bytes);
     static void ConvertFromFloat(std::span<const float> array, std::size_t i, std::vector<std::uint8_t>& bytes);
     static void ConvertFromVector2(std::span<const glm::vec2> array, std::size_t i, std::vector<std::uint8_t>& bytes);
     static void ConvertFromVector3(std::span<const glm::vec3> array, std::size_t i, std::vector<std::uint8_t>& bytes);
-    static void ConvertFromQuaternion(std::span<const glm::quat> array, std::size_t i,
-                                      std::vector<std::uint8_t>& bytes);
-    static void ConvertFromColor(std::span<const platform::Color> array, std::size_t i,
-                                 std::vector<std::uint8_t>& bytes);
+    static void ConvertFromQuaternion(std::span<const glm::quat> array, std::size_t i, std::vector<std::uint8_t>& bytes);
+    static void ConvertFromColor(std::span<const platform::Color> array, std::size_t i, std::vector<std::uint8_t>& bytes);
 
     static void ConvertToInt(std::vector<std::int32_t>& list, const std::vector<std::uint8_t>& bytes);
     static void ConvertToFloat(std::vector<float>& list, const std::vector<std::uint8_t>& bytes);

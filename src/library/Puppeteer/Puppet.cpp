@@ -8,8 +8,7 @@
 
 namespace PlenkLibrary::Puppeteer {
 
-void Puppet::DescribeType(platform::TypeBuilder<Puppet>& t)
-{
+void Puppet::DescribeType(platform::TypeBuilder<Puppet>& t) {
     t.Base<platform::Behaviour>()
         .Field("Value", &Puppet::Value)
         .Field("Timespan", &Puppet::Timespan)
@@ -21,8 +20,7 @@ void Puppet::DescribeType(platform::TypeBuilder<Puppet>& t)
         .Method("Stop", &Puppet::Stop);
 }
 
-int Puppet::StepCount(float timespan)
-{
+int Puppet::StepCount(float timespan) {
     const float steps = std::floor(timespan / platform::Time::physicsStep());
     if (steps >= 2147483520.f) return 2147483520; // the largest float below 2^31
     return steps >= 1.f ? static_cast<int>(steps) : 1;
@@ -32,8 +30,7 @@ void Puppet::Begin() { Begin(Value, Timespan); }
 
 void Puppet::Begin(float multiplier, float timespan) { Begin(transform().localScale() * multiplier, timespan); }
 
-void Puppet::Begin(const glm::vec3& value, float timespan)
-{
+void Puppet::Begin(const glm::vec3& value, float timespan) {
     Value = value;
     Timespan = timespan;
     // Behind whatever is still waiting: an interrupted segment and the queue play first.
@@ -42,16 +39,14 @@ void Puppet::Begin(const glm::vec3& value, float timespan)
     SetEnabled(true);
 }
 
-void Puppet::ReserveSegments(std::size_t count)
-{
+void Puppet::ReserveSegments(std::size_t count) {
     spare.reserve(count);
     while (spare.size() < count)
-        spare.push_back(std::make_shared<Segment>(transform(), Segment::SegmentType::Scale, glm::vec3(0.f), 1,
-                                                  &Segment::ConstantMultiplier));
+        spare.push_back(
+            std::make_shared<Segment>(transform(), Segment::SegmentType::Scale, glm::vec3(0.f), 1, &Segment::ConstantMultiplier));
 }
 
-void Puppet::Cancel()
-{
+void Puppet::Cancel() {
     Stop();
     auto drop = [this](std::shared_ptr<Segment>& segment) {
         if (segment && segment.use_count() == 1 && spare.size() < spare.capacity()) spare.push_back(std::move(segment));
@@ -62,10 +57,8 @@ void Puppet::Cancel()
     segments.clear();
 }
 
-std::shared_ptr<Segment> Puppet::NewSegment(platform::Transform& target, Segment::SegmentType type,
-                                            const glm::vec3& totalValue, int totalSteps,
-                                            Segment::MultiplierFunction multiplier)
-{
+std::shared_ptr<Segment> Puppet::NewSegment(platform::Transform& target, Segment::SegmentType type, const glm::vec3& totalValue,
+                                            int totalSteps, Segment::MultiplierFunction multiplier) {
     // (Nothing but this puppet holds its spares.)
     if (!spare.empty()) {
         std::shared_ptr<Segment> segment = std::move(spare.back());
@@ -85,21 +78,18 @@ std::shared_ptr<Segment> Puppet::NewSegment(platform::Transform& target, Segment
     return std::make_shared<Segment>(target, type, totalValue, totalSteps, std::move(multiplier));
 }
 
-void Puppet::Stop()
-{
+void Puppet::Stop() {
     SetEnabled(false);
     if (!KeepChanges) RevertChanges();
     playing = false;
 }
 
-void Puppet::OnStart()
-{
+void Puppet::OnStart() {
     // A puppet that code has already begun before its first update is not begun a second time.
     if (enabled() && !playing) Begin(Value, Timespan);
 }
 
-void Puppet::OnPhysicsStep()
-{
+void Puppet::OnPhysicsStep() {
     if (currentSegment && currentSegment->CurrentStep() < currentSegment->TotalSteps()) {
         currentSegment->Step();
         return;
@@ -115,8 +105,7 @@ void Puppet::OnPhysicsStep()
     currentSegment->Step();
 }
 
-void Puppet::End()
-{
+void Puppet::End() {
     Stop();
     if (Looping) {
         ScheduleRestart([](Puppet& puppet) {
@@ -125,8 +114,7 @@ void Puppet::End()
     }
 }
 
-void Puppet::ScheduleRestart(void (*restart)(Puppet&))
-{
+void Puppet::ScheduleRestart(void (*restart)(Puppet&)) {
     // The one reference to the puppet is made in the action itself and moves with it.
     Extensions::BehaviourExt::ChainRoutines(*this, Extensions::RoutineExt::WaitForSeconds(LoopDelay),
                                             Extensions::RoutineExt::Do([self = platform::Ref<Puppet>(this), restart] {
@@ -136,8 +124,7 @@ void Puppet::ScheduleRestart(void (*restart)(Puppet&))
 
 namespace {
 // Takes back what the segment has applied since it was last taken back.
-void TakeBack(Segment& segment, Vector3d& reverted)
-{
+void TakeBack(Segment& segment, Vector3d& reverted) {
     const Vector3d& applied = segment.AccumulatedValue();
     const Vector3d change(reverted.x - applied.x, reverted.y - applied.y, reverted.z - applied.z);
     if (change != Vector3d::zero()) Segment::Apply(segment.Target(), segment.Type(), change);
@@ -145,8 +132,7 @@ void TakeBack(Segment& segment, Vector3d& reverted)
 }
 } // namespace
 
-void Puppet::RevertChanges()
-{
+void Puppet::RevertChanges() {
     for (std::size_t i = revertFrom; i < played.size(); ++i) TakeBack(*played[i], played[i]->revertedValue);
     revertFrom = played.size();
     if (currentSegment) TakeBack(*currentSegment, currentSegment->revertedValue);

@@ -73,9 +73,8 @@ protected:
     virtual void GetSegments(std::deque<std::shared_ptr<Segment>>& plan) = 0;
     // A new segment, built in one made ahead, dropped by Cancel, or finished and taken back, and held
     // by nothing else, when there is one (so that playing again allocates nothing), else on the heap.
-    std::shared_ptr<Segment> NewSegment(platform::Transform& target, Segment::SegmentType type,
-                                        const glm::vec3& totalValue, int totalSteps,
-                                        Segment::MultiplierFunction multiplier);
+    std::shared_ptr<Segment> NewSegment(platform::Transform& target, Segment::SegmentType type, const glm::vec3& totalValue,
+                                        int totalSteps, Segment::MultiplierFunction multiplier);
     // Stop, then (Looping) begin again after LoopDelay.
     void End();
     // Takes back the net change this puppet has made since it last did so: for every segment that

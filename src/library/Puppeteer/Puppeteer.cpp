@@ -10,8 +10,7 @@ namespace PlenkLibrary::Puppeteer {
 namespace {
 // Finds or adds the puppet, clears its Looping, starts it, then waits while it plays. The object is
 // taken by value so that the routine does not depend on the Puppeteer that made it.
-template <class P, class Start> platform::Routine Play(platform::Ref<platform::SceneObject> object, Start start)
-{
+template <class P, class Start> platform::Routine Play(platform::Ref<platform::SceneObject> object, Start start) {
     platform::SceneObject& target = *object;
     P* puppet = target.GetComponent<P>();
     if (puppet == nullptr) puppet = &target.AddComponent<P>();
@@ -29,14 +28,12 @@ template <class P, class Start> platform::Routine Play(platform::Ref<platform::S
 
 Puppeteer::Puppeteer(platform::Behaviour& behaviour) : gameObject(&behaviour.gameObject()) {}
 
-platform::Routine Puppeteer::ScaleIncrement(const glm::vec3& endingScale, float timespan) const
-{
+platform::Routine Puppeteer::ScaleIncrement(const glm::vec3& endingScale, float timespan) const {
     return Play<PlenkLibrary::Puppeteer::ScaleIncrement>(
         gameObject, [endingScale, timespan](PlenkLibrary::Puppeteer::ScaleIncrement& p) { p.Begin(endingScale, timespan); });
 }
 
-platform::Routine Puppeteer::PositionTremble(const glm::vec3& intensity, float duration, bool keepChanges) const
-{
+platform::Routine Puppeteer::PositionTremble(const glm::vec3& intensity, float duration, bool keepChanges) const {
     return Play<PlenkLibrary::Puppeteer::PositionTremble>(
         gameObject, [intensity, duration, keepChanges](PlenkLibrary::Puppeteer::PositionTremble& p) {
             p.KeepChanges = keepChanges;
@@ -44,14 +41,12 @@ platform::Routine Puppeteer::PositionTremble(const glm::vec3& intensity, float d
         });
 }
 
-platform::Routine Puppeteer::ScaleGlow(float multiplier, float timespan) const
-{
+platform::Routine Puppeteer::ScaleGlow(float multiplier, float timespan) const {
     return Play<PlenkLibrary::Puppeteer::ScaleGlow>(
         gameObject, [multiplier, timespan](PlenkLibrary::Puppeteer::ScaleGlow& p) { p.Begin(multiplier, timespan); });
 }
 
-platform::Routine Puppeteer::ScalePop(float multiplierStart) const
-{
+platform::Routine Puppeteer::ScalePop(float multiplierStart) const {
     return Play<PlenkLibrary::Puppeteer::ScalePop>(
         gameObject, [multiplierStart](PlenkLibrary::Puppeteer::ScalePop& p) { p.Begin(multiplierStart); });
 }

@@ -10,8 +10,7 @@
 
 namespace PlenkLibrary::Puppeteer {
 
-void RegisterPuppeteerTypes()
-{
+void RegisterPuppeteerTypes() {
     platform::TypeOf<Vector3d>();
     platform::TypeOf<Segment::SegmentType>();
     platform::TypeOf<Puppet>();

@@ -8,8 +8,7 @@ namespace PlenkLibrary::Puppeteer {
 
 void ScaleGlow::DescribeType(platform::TypeBuilder<ScaleGlow>& t) { t.Base<Puppet>(); }
 
-void ScaleGlow::GetSegments(std::deque<std::shared_ptr<Segment>>& plan)
-{
+void ScaleGlow::GetSegments(std::deque<std::shared_ptr<Segment>>& plan) {
     const float wholeSteps = std::floor(Timespan / platform::Time::physicsStep());
     const int m = wholeSteps >= 2.f ? static_cast<int>(wholeSteps) : 2;
     const int half = static_cast<int>(std::floor(static_cast<float>(m) * 0.5f));

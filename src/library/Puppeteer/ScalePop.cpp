@@ -9,13 +9,9 @@
 
 namespace PlenkLibrary::Puppeteer {
 
-void ScalePop::DescribeType(platform::TypeBuilder<ScalePop>& t)
-{
-    t.Base<Puppet>().Field("Multiplier", &ScalePop::Multiplier);
-}
+void ScalePop::DescribeType(platform::TypeBuilder<ScalePop>& t) { t.Base<Puppet>().Field("Multiplier", &ScalePop::Multiplier); }
 
-void ScalePop::Begin(float multiplierStart)
-{
+void ScalePop::Begin(float multiplierStart) {
     platform::Transform& tr = transform();
     if (playing) tr.SetLocalScale(tr.localScale() - scaleAccumulator); // the running pop, taken back
     scaleAccumulator = glm::vec3(0.f);
@@ -41,8 +37,7 @@ void ScalePop::Begin(float multiplierStart)
     SetEnabled(true);
 }
 
-void ScalePop::OnStart()
-{
+void ScalePop::OnStart() {
     // Enabled in the scene, the pop is asked for segments it does not have: the error is reported
     // and the game goes on, the pop left as it was.
     try {
@@ -52,8 +47,7 @@ void ScalePop::OnStart()
     }
 }
 
-void ScalePop::OnPhysicsStep()
-{
+void ScalePop::OnPhysicsStep() {
     const float now = platform::Time::physicsTime();
     if (now < endTime) {
         platform::Transform& tr = transform();
@@ -75,13 +69,11 @@ void ScalePop::OnPhysicsStep()
     }
 }
 
-void ScalePop::GetSegments(std::deque<std::shared_ptr<Segment>>& /*plan*/)
-{
+void ScalePop::GetSegments(std::deque<std::shared_ptr<Segment>>& /*plan*/) {
     throw NotImplementedError("ScalePop plans no segments: start it with Begin(multiplierStart)");
 }
 
-void ScalePop::RevertChanges()
-{
+void ScalePop::RevertChanges() {
     Puppet::RevertChanges();
     platform::Transform& tr = transform();
     tr.SetLocalScale(tr.localScale() - scaleAccumulator);

@@ -22,15 +22,9 @@ struct Vector3d {
     static constexpr Vector3d zero() { return {}; }
 
     // Each component rounded to the nearest float.
-    constexpr operator glm::vec3() const
-    {
-        return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
-    }
+    constexpr operator glm::vec3() const { return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)}; }
 
-    friend constexpr Vector3d operator+(const Vector3d& a, const Vector3d& b)
-    {
-        return {a.x + b.x, a.y + b.y, a.z + b.z};
-    }
+    friend constexpr Vector3d operator+(const Vector3d& a, const Vector3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
     friend constexpr bool operator==(const Vector3d&, const Vector3d&) = default;
 };
 

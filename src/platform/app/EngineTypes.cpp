@@ -7,8 +7,8 @@
 #include "platform/core/SceneObject.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderTypes.h"
-#include "platform/ui/UiTypes.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/ui/UiTypes.h"
 
 namespace platform {
 

@@ -43,8 +43,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
             long v = 0;
             const auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), v);
             if (err != std::errc() || end != s.data() + s.size() || v < 0 || v > Options::kMaxFrames)
-                return "expected a whole number of frames from 0 to " + std::to_string(Options::kMaxFrames) + ", not '" +
-                       s + "'";
+                return "expected a whole number of frames from 0 to " + std::to_string(Options::kMaxFrames) + ", not '" + s + "'";
             return std::string();
         });
     app.add_option("--dt", o.dt, "Virtual frame time in seconds for headless runs")
@@ -76,8 +75,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     app.add_option("--audio", o.audio, "Audio back end")->check(CLI::IsMember({"openal", "loopback", "none"}));
     app.add_option("--audio-out", o.audioOut, "Record the run's sound into a WAV file (uses the loopback back end)")
         ->check(CheckOutputFile, "FILE");
-    app.add_option("--record-draws", o.recordDraws,
-                   "Write every frame's draws (pictures, corners, colours, blend modes) into FILE; a headless run draws offscreen for it")
+    app.add_option(
+           "--record-draws", o.recordDraws,
+           "Write every frame's draws (pictures, corners, colours, blend modes) into FILE; a headless run draws offscreen for it")
         ->check(CheckOutputFile, "FILE");
     std::string size;
     app.add_option("--size", size,
@@ -87,11 +87,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         ->check([](const std::string& s) {
             int w = 0, h = 0;
             const bool shape = std::regex_match(s, std::regex("[1-9][0-9]{1,4}x[1-9][0-9]{1,4}")) &&
-                               std::sscanf(s.c_str(), "%dx%d", &w, &h) == 2;
+                std::sscanf(s.c_str(), "%dx%d", &w, &h) == 2;
             if (!shape) return std::string("expected WxH, e.g. 450x800");
             if (w < Options::kMinSide || h < Options::kMinSide || w > Options::kMaxSide || h > Options::kMaxSide)
                 return "the size " + s + " is out of range (" + std::to_string(Options::kMinSide) + " to " +
-                       std::to_string(Options::kMaxSide) + " pixels per side)";
+                    std::to_string(Options::kMaxSide) + " pixels per side)";
             return std::string();
         });
     app.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");

@@ -8,22 +8,22 @@ namespace platform {
 
 struct Options {
     // Bounds of the values the command line accepts.
-    static constexpr long kMaxFrames = 1'000'000'000;  // about 193 days at 60 frames a second
+    static constexpr long kMaxFrames = 1'000'000'000; // about 193 days at 60 frames a second
     static constexpr int kMinSide = 10, kMaxSide = 8192; // --size, per side
 
     bool headless = false;
-    long frames = -1;           // run this many frames, then exit (-1: until quit)
-    double dt = 1.0 / 60.0;     // virtual frame time for headless runs
-    std::uint64_t seed = 0;     // 0: from the clock
+    long frames = -1; // run this many frames, then exit (-1: until quit)
+    double dt = 1.0 / 60.0; // virtual frame time for headless runs
+    std::uint64_t seed = 0; // 0: from the clock
     bool seedGiven = false;
-    std::string dataDir;        // saved progress
-    std::string scene;          // scene file
-    std::string screenshot;     // PNG of the last frame
+    std::string dataDir; // saved progress
+    std::string scene; // scene file
+    std::string screenshot; // PNG of the last frame
     bool autoplay = false;
     std::string audio = "openal"; // openal | loopback | none
-    std::string audioOut;       // WAV recording (loopback)
-    std::string recordDraws;    // every frame's draw list
-    int width = 0, height = 0;  // --size WxH
+    std::string audioOut; // WAV recording (loopback)
+    std::string recordDraws; // every frame's draw list
+    int width = 0, height = 0; // --size WxH
     bool fullscreen = false;
 };
 

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/loop/Engine.h"
 #include "platform/app/EngineTypes.h"
 #include "platform/audio/AudioSubsystem.h"
 #include "platform/core/Application.h"
@@ -19,6 +18,7 @@
 #include "platform/core/Random.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/input/SdlInput.h"
+#include "platform/loop/Engine.h"
 #include "platform/physics/Physics2DSubsystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/AssetDatabase.h"
@@ -142,7 +142,7 @@ int RunMain(int argc, char** argv, const GameHooks& hooks) {
         const bool sceneGiven = !options.scene.empty();
         std::error_code ec;
         const bool exists = std::filesystem::exists(sceneGiven ? std::filesystem::path(sceneFile) : assets.root() / sceneFile, ec) ||
-                            std::filesystem::exists(assets.root() / sceneFile, ec);
+            std::filesystem::exists(assets.root() / sceneFile, ec);
         // The scene's files are read on a worker while the window and its renderer open.
         std::optional<SceneReadAhead> readAhead;
         if (exists || sceneGiven) readAhead.emplace(sceneFile);

@@ -2,8 +2,8 @@
 
 #include <sndfile.h>
 
-#include <fmt/format.h>
 #include <cmath>
+#include <fmt/format.h>
 #include <limits>
 #include <span>
 
@@ -19,10 +19,8 @@ bool DecodesTo16Bit(int sfFormat) {
     switch (sfFormat & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_S8:
     case SF_FORMAT_PCM_U8:
-    case SF_FORMAT_PCM_16:
-        return true;
-    default:
-        return false;
+    case SF_FORMAT_PCM_16: return true;
+    default: return false;
     }
 }
 
@@ -35,8 +33,8 @@ void Check(const std::string& name, int channels, int frequency, std::size_t sam
                                          AudioClip::kMinFrequency, AudioClip::kMaxFrequency));
     if (sampleCount == 0) throw AudioClipError(fmt::format("the clip '{}' has no samples", name));
     if (sampleCount % static_cast<std::size_t>(channels) != 0)
-        throw AudioClipError(fmt::format("the clip '{}' has {} samples, not a whole number of {}-channel frames", name,
-                                         sampleCount, channels));
+        throw AudioClipError(
+            fmt::format("the clip '{}' has {} samples, not a whole number of {}-channel frames", name, sampleCount, channels));
 }
 
 // The index of the first sample that is NaN or infinite; samples.size() when there is none.
@@ -77,12 +75,11 @@ AudioClip::AudioClip(std::string name, SampleFormat format, int channels, int fr
 AudioClip::~AudioClip() { AudioSubsystem::ForgetClip(*this); }
 
 std::shared_ptr<AudioClip> AudioClip::FromFloat(std::string name, std::vector<float> samples, int channels, int frequency) {
-    return std::make_shared<AudioClip>(std::move(name), SampleFormat::Float32, channels, frequency,
-                                       std::vector<std::int16_t>{}, std::move(samples));
+    return std::make_shared<AudioClip>(std::move(name), SampleFormat::Float32, channels, frequency, std::vector<std::int16_t>{},
+                                       std::move(samples));
 }
 
-std::shared_ptr<AudioClip> AudioClip::FromPcm16(std::string name, std::vector<std::int16_t> samples, int channels,
-                                                int frequency) {
+std::shared_ptr<AudioClip> AudioClip::FromPcm16(std::string name, std::vector<std::int16_t> samples, int channels, int frequency) {
     return std::make_shared<AudioClip>(std::move(name), SampleFormat::Int16, channels, frequency, std::move(samples),
                                        std::vector<float>{});
 }
@@ -93,12 +90,10 @@ AudioClip::Decoded AudioClip::Decode(const std::filesystem::path& file) {
         throw AudioClipError(fmt::format("cannot read the sound file '{}': {}", shown, why));
     SF_INFO info{};
     std::unique_ptr<SNDFILE, SndFileCloser> f(sf_open(file.c_str(), SFM_READ, &info));
-    if (!f)
-        throw AudioClipError(
-            fmt::format("cannot read the sound file '{}': {}", shown, Printable(sf_strerror(nullptr))));
+    if (!f) throw AudioClipError(fmt::format("cannot read the sound file '{}': {}", shown, Printable(sf_strerror(nullptr))));
     if (info.channels < 1 || info.channels > kMaxChannels)
-        throw AudioClipError(fmt::format("the sound file '{}' has {} channels; only mono and stereo clips can be played",
-                                         shown, info.channels));
+        throw AudioClipError(
+            fmt::format("the sound file '{}' has {} channels; only mono and stereo clips can be played", shown, info.channels));
     if (info.frames <= 0) throw AudioClipError(fmt::format("the sound file '{}' has no samples", shown));
     // Half a gigabyte of samples is far beyond any sound the game has; refuse rather than exhaust memory.
     constexpr sf_count_t kMaxSamples = sf_count_t{1} << 27;
@@ -124,8 +119,7 @@ AudioClip::Decoded AudioClip::Decode(const std::filesystem::path& file) {
         read = sf_readf_float(f.get(), d.pcmFloat.data(), info.frames);
     }
     if (read <= 0)
-        throw AudioClipError(
-            fmt::format("cannot decode the sound file '{}': {}", shown, Printable(sf_strerror(f.get()))));
+        throw AudioClipError(fmt::format("cannot decode the sound file '{}': {}", shown, Printable(sf_strerror(f.get()))));
     // A file whose header promises more than it holds keeps what could be read.
     const std::size_t got = static_cast<std::size_t>(read) * static_cast<std::size_t>(info.channels);
     d.pcm16.resize(as16 ? got : 0);
@@ -144,8 +138,8 @@ AudioClip::Decoded AudioClip::Decode(const std::filesystem::path& file) {
 std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& file, std::string name) {
     if (name.empty()) name = file.stem().string();
     Decoded d = Decode(file);
-    auto clip = std::make_shared<AudioClip>(std::move(name), d.format, d.channels, d.frequency, std::move(d.pcm16),
-                                            std::move(d.pcmFloat));
+    auto clip =
+        std::make_shared<AudioClip>(std::move(name), d.format, d.channels, d.frequency, std::move(d.pcm16), std::move(d.pcmFloat));
     clip->file_ = file;
     return clip;
 }

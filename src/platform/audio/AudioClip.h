@@ -44,8 +44,7 @@ public:
     static std::shared_ptr<AudioClip> Load(const std::filesystem::path& file, std::string name = {});
     // A clip made in code (tests, generated tones). `samples` are interleaved frames of `channels`.
     static std::shared_ptr<AudioClip> FromFloat(std::string name, std::vector<float> samples, int channels, int frequency);
-    static std::shared_ptr<AudioClip> FromPcm16(std::string name, std::vector<std::int16_t> samples, int channels,
-                                                int frequency);
+    static std::shared_ptr<AudioClip> FromPcm16(std::string name, std::vector<std::int16_t> samples, int channels, int frequency);
 
     AudioClip(std::string name, SampleFormat format, int channels, int frequency, std::vector<std::int16_t> pcm16,
               std::vector<float> pcmFloat);
@@ -67,12 +66,16 @@ public:
 
     // The interleaved samples of the clip's format (the other span is empty). Samples let go of
     // are read from the file again first; both are empty when that fails.
-    std::span<const std::int16_t> pcm16() const { return EnsureSamples() ? std::span<const std::int16_t>(pcm16_) : std::span<const std::int16_t>(); }
-    std::span<const float> pcmFloat() const { return EnsureSamples() ? std::span<const float>(pcmFloat_) : std::span<const float>(); }
+    std::span<const std::int16_t> pcm16() const {
+        return EnsureSamples() ? std::span<const std::int16_t>(pcm16_) : std::span<const std::int16_t>();
+    }
+    std::span<const float> pcmFloat() const {
+        return EnsureSamples() ? std::span<const float>(pcmFloat_) : std::span<const float>();
+    }
     // The size of the samples in bytes, held or not.
     std::size_t byteSize() const {
         return static_cast<std::size_t>(frames_) * static_cast<std::size_t>(channels_) *
-               (format_ == SampleFormat::Int16 ? sizeof(std::int16_t) : sizeof(float));
+            (format_ == SampleFormat::Int16 ? sizeof(std::int16_t) : sizeof(float));
     }
 
     // A clip read from a file lets go of its samples (once the sound device holds its own copy, or

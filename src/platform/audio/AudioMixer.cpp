@@ -37,7 +37,8 @@ public:
         if (!n.IsScalar() || !YAML::convert<float>::decode(n, v) || std::isnan(v))
             Fail(n.Mark(), "the volume must be a number of decibels");
         if (v < MixerGroup::kMinimumDb || v > MixerGroup::kMaximumDb)
-            Fail(n.Mark(), fmt::format("the volume {} dB is outside {} to {} dB", v, MixerGroup::kMinimumDb, MixerGroup::kMaximumDb));
+            Fail(n.Mark(),
+                 fmt::format("the volume {} dB is outside {} to {} dB", v, MixerGroup::kMinimumDb, MixerGroup::kMaximumDb));
         return v;
     }
 
@@ -61,13 +62,16 @@ struct MixerBuilder {
             else if (key == "volume") volumeNode = kv.second;
             else if (key == "exposed") exposedNode = kv.second;
             else if (key == "children") childrenNode = kv.second;
-            else p.Fail(kv.first.Mark(), fmt::format("unknown key '{}' in a mixer group (expected name, volume, exposed, children)", key));
+            else
+                p.Fail(kv.first.Mark(),
+                       fmt::format("unknown key '{}' in a mixer group (expected name, volume, exposed, children)", key));
         }
         if (!nameNode) p.Fail(n.Mark(), "a mixer group needs a name");
         auto g = std::unique_ptr<MixerGroup>(new MixerGroup());
         g->name_ = p.ReadName(*nameNode, "group name");
         for (const auto& other : groups)
-            if (other->name_ == g->name_) p.Fail(nameNode->Mark(), fmt::format("there are two mixer groups named '{}'", g->name_));
+            if (other->name_ == g->name_)
+                p.Fail(nameNode->Mark(), fmt::format("there are two mixer groups named '{}'", g->name_));
         g->parameter_ = exposedNode ? p.ReadName(*exposedNode, "exposed parameter name") : g->name_;
         for (const auto& other : groups)
             if (other->parameter_ == g->parameter_)

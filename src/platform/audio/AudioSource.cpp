@@ -91,9 +91,7 @@ double AudioSource::PositionAt(double now) const {
     return p;
 }
 
-bool AudioSource::SilentPlaying(double now) const {
-    return playing_ && (looping_ || PositionAt(now) < length_ - kEndEpsilon);
-}
+bool AudioSource::SilentPlaying(double now) const { return playing_ && (looping_ || PositionAt(now) < length_ - kEndEpsilon); }
 
 void AudioSource::Rebase(double now) const {
     position_ = PositionAt(now);

@@ -32,7 +32,7 @@ public:
     const AudioClip* clip = nullptr;
     const MixerGroup* outputAudioMixerGroup = nullptr;
     float volume = 1.f; // linear, 0 and up (negative counts as 0)
-    float pitch = 1.f;  // playback speed, clamped to kMinPitch..kMaxPitch
+    float pitch = 1.f; // playback speed, clamped to kMinPitch..kMaxPitch
     bool loop = false;
     bool playOnEnable = false;
 
@@ -65,9 +65,9 @@ private:
 
     AudioSubsystem* system_ = nullptr; // the subsystem the current play is registered with
     const AudioClip* playing_ = nullptr; // the clip of the current play (identity only); nullptr when stopped
-    double length_ = 0;                  // its length in seconds
-    int voice_ = -1;                     // pooled device source, -1: playing silently
-    int activeIndex_ = -1;               // place in the subsystem's list of playing sources
+    double length_ = 0; // its length in seconds
+    int voice_ = -1; // pooled device source, -1: playing silently
+    int activeIndex_ = -1; // place in the subsystem's list of playing sources
     mutable double since_ = 0, position_ = 0;
     mutable float rate_ = 1.f;
     mutable bool looping_ = false;

@@ -5,7 +5,6 @@
 #include <future>
 #include <stdexcept>
 
-#include "platform/loop/Engine.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/detail/OpenALDevice.h"
@@ -13,6 +12,7 @@
 #include "platform/core/EngineContext.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/loop/Engine.h"
 
 namespace platform {
 namespace {
@@ -71,7 +71,8 @@ AudioSubsystem::AudioSubsystem(AudioSettings settings) : settings_(std::move(set
         // Room for the longest frame the loop runs; longer spans render in several pieces.
         const auto frames = static_cast<std::size_t>(std::ceil(Engine::kMaxFrameDelta * settings_.sampleRate)) + 64;
         rendered_.assign(frames * kChannels, 0.f);
-        if (!settings_.recordFile.empty()) recorder_ = std::make_unique<WavRecorder>(settings_.recordFile, settings_.sampleRate, kChannels);
+        if (!settings_.recordFile.empty())
+            recorder_ = std::make_unique<WavRecorder>(settings_.recordFile, settings_.sampleRate, kChannels);
     }
     active_.reserve(OpenALDevice::kMaxVoices);
     clockStart_ = lastNow_ = Time::unscaledTimeD();
@@ -89,8 +90,8 @@ void AudioSubsystem::TakeDevice() const {
     }
     const std::string which = settings_.device.empty() ? std::string() : " '" + settings_.device + "'";
     const std::string lost = settings_.recordFile.empty() ? std::string() : "; the run is not recorded to " + settings_.recordFile;
-    Log::Warning("audio: cannot open the {} sound device{} (OpenAL: {}); playing without sound{}", AudioBackendName(settings_.backend),
-                 which, o.error, lost);
+    Log::Warning("audio: cannot open the {} sound device{} (OpenAL: {}); playing without sound{}",
+                 AudioBackendName(settings_.backend), which, o.error, lost);
 }
 
 void AudioSubsystem::FrameEnd(Scene&) { TakeDevice(); }

@@ -51,7 +51,7 @@ std::optional<AudioBackend> ParseAudioBackend(std::string_view name);
 
 struct AudioSettings {
     AudioBackend backend = AudioBackend::OpenAL;
-    std::string device;     // the device to open; empty: the default one
+    std::string device; // the device to open; empty: the default one
     std::string recordFile; // loopback: record the run into this WAV file
     int sampleRate = 48000; // loopback: frames rendered per second of unscaled time
 };
@@ -130,10 +130,10 @@ private:
     mutable std::unique_ptr<PendingDevice> pending_;
     std::unique_ptr<WavRecorder> recorder_;
     std::vector<AudioSource*> active_;
-    std::vector<float> rendered_;     // room for the longest frame
+    std::vector<float> rendered_; // room for the longest frame
     std::size_t lastFrames_ = 0;
     std::uint64_t renderedTotal_ = 0;
-    double clockStart_ = 0;           // unscaled time at which rendering started
+    double clockStart_ = 0; // unscaled time at which rendering started
     double lastNow_ = 0;
 };
 

@@ -58,7 +58,8 @@ std::shared_ptr<void> LoadMixer(AssetDatabase& db, const std::string& name) {
     std::string rel = name;
     if (!rel.ends_with(".yaml")) rel += ".yaml";
     const auto file = db.Resolve(rel);
-    if (!std::filesystem::is_regular_file(file)) throw AssetError("no mixer named '" + name + "' (there is no " + file.string() + ")");
+    if (!std::filesystem::is_regular_file(file))
+        throw AssetError("no mixer named '" + name + "' (there is no " + file.string() + ")");
     std::string stem = name.ends_with(".yaml") ? name.substr(0, name.size() - 5) : name;
     return std::shared_ptr<AudioMixer>(AudioMixer::Load(file, std::move(stem)));
 }
@@ -91,8 +92,7 @@ void RegisterAudioTypes() {
     AssetDatabase& db = AssetDatabase::Get();
     if (!db.HasKind("clip")) db.RegisterKind<AudioClip>("clip", LoadClip);
     if (!db.HasKind("mixer")) db.RegisterKind("mixer", TypeOf<AudioMixer*>(), LoadMixer);
-    if (!db.HasKind("mixergroup"))
-        db.RegisterKind("mixergroup", TypeOf<const MixerGroup*>(), LoadMixerGroup);
+    if (!db.HasKind("mixergroup")) db.RegisterKind("mixergroup", TypeOf<const MixerGroup*>(), LoadMixerGroup);
 }
 
 } // namespace platform

@@ -13,7 +13,7 @@ namespace platform {
 class MasterBus {
 public:
     static constexpr float kHeadroomDb = -3.f;
-    static constexpr float kKnee = 0.75f;   // linear: untouched at or below
+    static constexpr float kKnee = 0.75f; // linear: untouched at or below
     static constexpr float kCeiling = 0.98f; // linear: approached, never reached (-0.18 dBFS)
 
     // The headroom as a linear gain.

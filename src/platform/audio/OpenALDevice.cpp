@@ -87,7 +87,8 @@ std::unique_ptr<OpenALDevice> OpenALDevice::Open(Kind kind, const std::string& n
             return nullptr;
         }
         auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-        auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+        auto supported =
+            reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
         dev->renderSamples_ = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
         if (!openLoopback || !supported || !dev->renderSamples_) {
             error = "this OpenAL lacks the loopback functions";
@@ -105,8 +106,17 @@ std::unique_ptr<OpenALDevice> OpenALDevice::Open(Kind kind, const std::string& n
         dev->sampleRate_ = sampleRate;
         // OpenAL neither clamps nor limits float output: Render runs it through the master bus's
         // limiter. No HRTF: what is rendered is exactly the mix.
-        attrs = {ALC_FREQUENCY, sampleRate, ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                 ALC_HRTF_SOFT, ALC_FALSE, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
+        attrs = {ALC_FREQUENCY,
+                 sampleRate,
+                 ALC_FORMAT_CHANNELS_SOFT,
+                 ALC_STEREO_SOFT,
+                 ALC_FORMAT_TYPE_SOFT,
+                 ALC_FLOAT_SOFT,
+                 ALC_HRTF_SOFT,
+                 ALC_FALSE,
+                 ALC_OUTPUT_LIMITER_SOFT,
+                 ALC_FALSE,
+                 0};
     } else {
         const AlsaExplains alsa;
         dev->device_ = alcOpenDevice(wanted);
@@ -220,9 +230,8 @@ ALuint OpenALDevice::BufferFor(const AudioClip& clip) {
     } else {
         // An OpenAL without float buffers gets 16-bit samples (once per clip).
         std::vector<std::int16_t> pcm(clip.pcmFloat().size());
-        std::transform(clip.pcmFloat().begin(), clip.pcmFloat().end(), pcm.begin(), [](float f) {
-            return static_cast<std::int16_t>(std::clamp(f, -1.f, 1.f) * 32767.f);
-        });
+        std::transform(clip.pcmFloat().begin(), clip.pcmFloat().end(), pcm.begin(),
+                       [](float f) { return static_cast<std::int16_t>(std::clamp(f, -1.f, 1.f) * 32767.f); });
         alBufferData(b, stereo ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
                      static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)), clip.frequency());
     }

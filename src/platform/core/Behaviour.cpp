@@ -4,7 +4,9 @@
 
 namespace platform {
 
-void Behaviour::DescribeType(TypeBuilder<Behaviour>& t) { t.Base<Component>().Module(TypeModule::Platform).Flags(TypeFlag::Abstract); }
+void Behaviour::DescribeType(TypeBuilder<Behaviour>& t) {
+    t.Base<Component>().Module(TypeModule::Platform).Flags(TypeFlag::Abstract);
+}
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) { return scene().routines().Start(*this, std::move(routine)); }
 void Behaviour::StopRoutine(const RoutineHandle& handle) { scene().routines().Stop(handle); }

@@ -58,17 +58,12 @@ public:
         using Frame = void (Behaviour::*)();
         using Contact = void (Behaviour::*)(Collider2D&);
         std::uint8_t hooks = 0;
-        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnPhysicsStep), Frame>; })
-            hooks |= kPhysicsStepHook;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnPhysicsStep), Frame>; }) hooks |= kPhysicsStepHook;
         if constexpr (!requires { requires std::is_same_v<decltype(&T::OnUpdate), Frame>; }) hooks |= kUpdateHook;
-        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnLateUpdate), Frame>; })
-            hooks |= kLateUpdateHook;
-        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnTriggerEnter), Contact>; })
-            hooks |= kTriggerEnterHook;
-        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnTriggerStay), Contact>; })
-            hooks |= kTriggerStayHook;
-        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnTriggerExit), Contact>; })
-            hooks |= kTriggerExitHook;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnLateUpdate), Frame>; }) hooks |= kLateUpdateHook;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnTriggerEnter), Contact>; }) hooks |= kTriggerEnterHook;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnTriggerStay), Contact>; }) hooks |= kTriggerStayHook;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnTriggerExit), Contact>; }) hooks |= kTriggerExitHook;
         return hooks;
     }
 

@@ -60,11 +60,11 @@ private:
     bool created_ = false;
     bool effectivelyEnabled_ = false; // the state the hooks last reported
     bool isBehaviour_ = false;
-    std::uint8_t hooks_ = 0xFF;    // behaviours: the hooks of the type it was built as (BehaviourHook)
+    std::uint8_t hooks_ = 0xFF; // behaviours: the hooks of the type it was built as (BehaviourHook)
     bool destroyed_ = false;
     bool destructionBegun_ = false;
     std::uint64_t bornSerial_ = 0; // the phase it was created in
-    int descIndex_ = -1;           // built by a clone: its place in the object's description (-1: a required one)
+    int descIndex_ = -1; // built by a clone: its place in the object's description (-1: a required one)
     friend class Behaviour;
 };
 

@@ -48,15 +48,13 @@ public:
     // so does every class-wide value of the library and the game, so an engine's end resets it.
     template <class T> T& Get() {
         const std::size_t id = SlotId<T>();
-        if (slots_ && id < slots_->byId.size() && slots_->byId[id])
-            return static_cast<Slot<T>&>(*slots_->byId[id]).value;
+        if (slots_ && id < slots_->byId.size() && slots_->byId[id]) return static_cast<Slot<T>&>(*slots_->byId[id]).value;
         return Make<T>(id);
     }
     // The slot's value when it was made in this context, else nullptr (nothing is made).
     template <class T> T* Find() {
         const std::size_t id = SlotId<T>();
-        if (slots_ && id < slots_->byId.size() && slots_->byId[id])
-            return &static_cast<Slot<T>&>(*slots_->byId[id]).value;
+        if (slots_ && id < slots_->byId.size() && slots_->byId[id]) return &static_cast<Slot<T>&>(*slots_->byId[id]).value;
         return nullptr;
     }
 
@@ -71,9 +69,7 @@ private:
     struct SlotBase {
         virtual ~SlotBase() = default;
     };
-    template <class T> struct Slot final : SlotBase {
-        T value{};
-    };
+    template <class T> struct Slot final : SlotBase { T value{}; };
 
     static std::size_t NextSlotId();
     template <class T> static std::size_t SlotId() {
@@ -92,7 +88,7 @@ private:
 
     struct Slots {
         std::vector<std::unique_ptr<SlotBase>> byId; // by slot id
-        std::vector<std::size_t> order;              // slot ids in order of first use
+        std::vector<std::size_t> order; // slot ids in order of first use
     };
     // Made with the first slot: an empty pointer keeps the context constant-initialisable with
     // C++ libraries whose std::vector has no constexpr constructor yet (the web build's).

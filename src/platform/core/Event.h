@@ -18,7 +18,7 @@ public:
     using IsPlatformEvent = void;
     struct Binding {
         Ref<Object> target;
-        Instance instance;            // the target as its registered type
+        Instance instance; // the target as its registered type
         const MemberInfo* method = nullptr;
         std::optional<Value> argument;
     };

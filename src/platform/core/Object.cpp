@@ -61,8 +61,6 @@ void Object::MarkGone() {
     token_->alive = false;
 }
 
-std::string GoneTypeName(const LifeToken* token) {
-    return token && token->type ? token->type->name : std::string("Object");
-}
+std::string GoneTypeName(const LifeToken* token) { return token && token->type ? token->type->name : std::string("Object"); }
 
 } // namespace platform

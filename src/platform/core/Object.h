@@ -25,7 +25,7 @@ struct LifeToken {
     int refs = 1;
     bool alive = true;
     const TypeInfo* type = nullptr; // what the object was, once it is gone
-    LifeToken* nextFree = nullptr;  // while kept for reuse
+    LifeToken* nextFree = nullptr; // while kept for reuse
     void Retain() { ++refs; }
     void Release() {
         if (--refs == 0) Recycle(this);
@@ -85,8 +85,8 @@ public:
         if (token_) token_->Retain();
     }
     Ref(Ref&& o) noexcept : ptr_(std::exchange(o.ptr_, nullptr)), token_(std::exchange(o.token_, nullptr)) {}
-    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Ref(const Ref<U>& o) : ptr_(o.raw()), token_(o.token()) {
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>> Ref(const Ref<U>& o)
+        : ptr_(o.raw()), token_(o.token()) {
         if (token_) token_->Retain();
     }
     ~Ref() {
@@ -125,8 +125,7 @@ public:
 
 private:
     [[noreturn]] void ThrowMissing() const {
-        throw MissingObjectError(ptr_ ? "the object of type " + GoneTypeName(token_) +
-                                            " has been destroyed but is still being accessed"
+        throw MissingObjectError(ptr_ ? "the object of type " + GoneTypeName(token_) + " has been destroyed but is still being accessed"
                                       : "the reference is not set to an object");
     }
 

@@ -15,13 +15,12 @@ TemplateError::TemplateError(const SourceLocation& where, const std::string& wha
 
 ComponentDesc& ComponentDesc::Set(const std::string& fieldName, ValueDesc value) {
     const MemberInfo* m = type ? type->FindMember(fieldName) : nullptr;
-    if (!m) throw TemplateError(where, "the type " + (type ? type->name : std::string("?")) + " has no field '" + fieldName + "'");
+    if (!m)
+        throw TemplateError(where, "the type " + (type ? type->name : std::string("?")) + " has no field '" + fieldName + "'");
     fields.push_back(FieldDesc{m, std::make_shared<ValueDesc>(std::move(value))});
     return *this;
 }
 
-void ObjectTemplate::DescribeType(TypeBuilder<ObjectTemplate>& t) {
-    t.Module(TypeModule::Platform).Flags(TypeFlag::Asset);
-}
+void ObjectTemplate::DescribeType(TypeBuilder<ObjectTemplate>& t) { t.Module(TypeModule::Platform).Flags(TypeFlag::Asset); }
 
 } // namespace platform

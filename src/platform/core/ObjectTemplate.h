@@ -15,7 +15,7 @@ namespace platform {
 
 struct SourceLocation {
     std::string file;
-    int line = 0;   // 1-based; 0 when the value was made in code
+    int line = 0; // 1-based; 0 when the value was made in code
     int column = 0; // 1-based
     std::string ToString() const;
 };
@@ -40,10 +40,10 @@ struct FieldDesc {
 };
 
 struct BindingDesc {
-    std::string path;                      // the target object
+    std::string path; // the target object
     const TypeInfo* componentType = nullptr; // nullptr: the object itself
     std::string method;
-    std::optional<Value> argument;         // a constant argument, else the event's own arguments
+    std::optional<Value> argument; // a constant argument, else the event's own arguments
     SourceLocation where;
 };
 
@@ -51,12 +51,12 @@ struct BindingDesc {
 struct ValueDesc {
     enum class Kind { Constant, ObjectPath, List, Struct, Bindings };
     Kind kind = Kind::Constant;
-    Value constant;                          // Constant
-    std::string path;                        // ObjectPath: "/A/B" from the scene root, "A/B" from the template root
+    Value constant; // Constant
+    std::string path; // ObjectPath: "/A/B" from the scene root, "A/B" from the template root
     const TypeInfo* componentType = nullptr; // ObjectPath: pick the first component of this type
-    std::vector<ValueDesc> items;            // List
-    std::vector<FieldDesc> fields;           // Struct: members written in place
-    std::vector<BindingDesc> bindings;       // Bindings (an event member)
+    std::vector<ValueDesc> items; // List
+    std::vector<FieldDesc> fields; // Struct: members written in place
+    std::vector<BindingDesc> bindings; // Bindings (an event member)
     SourceLocation where;
     // List applied to a SharedList: the list filled from `items` the first time, handed to every
     // later object given this value (so a template's clones share it). Filled once: items changed
@@ -84,7 +84,9 @@ struct ComponentDesc {
 
     // Code-built templates: a field by name with a value.
     ComponentDesc& Set(const std::string& fieldName, ValueDesc value);
-    template <class V> ComponentDesc& Set(const std::string& fieldName, V v) { return Set(fieldName, ValueDesc::Of(Value::Of(std::move(v)))); }
+    template <class V> ComponentDesc& Set(const std::string& fieldName, V v) {
+        return Set(fieldName, ValueDesc::Of(Value::Of(std::move(v))));
+    }
     ComponentDesc& SetPath(const std::string& fieldName, const std::string& path) {
         return Set(fieldName, ValueDesc::PathTo(path));
     }

@@ -220,8 +220,7 @@ template <class Fn> void Scene::ForEachLiveBehaviour(Fn&& fn) {
         if (Visits(*behaviours_[i], serial)) fn(*behaviours_[i]);
 }
 
-template <class Fn>
-void Scene::ForEachHookedBehaviour(const std::vector<std::uint32_t>& hooked, bool starting, Fn&& fn) {
+template <class Fn> void Scene::ForEachHookedBehaviour(const std::vector<std::uint32_t>& hooked, bool starting, Fn&& fn) {
     if (behavioursChanged_) RefreshBehaviourList();
     const std::uint64_t serial = ++phaseSerial_;
     const std::size_t n = behaviours_.size();

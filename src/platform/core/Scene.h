@@ -106,12 +106,11 @@ private:
     SceneObject& NewObject(std::string name, SceneObject* parent);
     void BuildTree(const ObjectDesc& d, SceneObject* parent, std::vector<SceneObject*>& built);
     // Clone's shared part: a tree of the template (reused or built), placed, filled in and awake.
-    SceneObject& CloneTree(const ObjectTemplate& t, SceneObject* parent, const glm::vec3* position,
-                           const glm::quat* rotation);
+    SceneObject& CloneTree(const ObjectTemplate& t, SceneObject* parent, const glm::vec3* position, const glm::quat* rotation);
     // A released tree of the template, made over as a fresh clone builds it (nullptr when none fits).
     SceneObject* ReuseTree(const ObjectTemplate& t, SceneObject* parent);
-    bool MakeOver(const ObjectDesc& d, std::span<std::unique_ptr<SceneObject>> tree, std::size_t& at,
-                  SceneObject* parent, bool check);
+    bool MakeOver(const ObjectDesc& d, std::span<std::unique_ptr<SceneObject>> tree, std::size_t& at, SceneObject* parent,
+                  bool check);
     // Keeps the released clones whose trees are still as their clone built them, the objects
     // released ahead of their root included.
     void ShelveReleasedClones();
@@ -128,7 +127,7 @@ private:
     void Awaken(SceneObject& root);
 
     // Hooks
-    void CreateComponent(Component& c);   // OnCreate, then OnEnable if effectively enabled
+    void CreateComponent(Component& c); // OnCreate, then OnEnable if effectively enabled
     void UpdateEnabledState(Component& c); // runs OnEnable/OnDisable when the effective state changed
     void DestroyComponentNow(Component& c, bool fromObject);
     void DestroyTree(SceneObject& o);
@@ -175,7 +174,7 @@ private:
     void KeepSpareComponent(std::unique_ptr<Component> c);
     Component* TakeSpareComponent(const TypeInfo& type);
     std::vector<SceneObject*> awakening_; // Awaken's work list, shared by nested clones
-    std::vector<SceneObject*> built_;     // BuildTree's list for clones
+    std::vector<SceneObject*> built_; // BuildTree's list for clones
     std::vector<std::pair<const void*, std::unique_ptr<SceneService>>> services_;
     RoutineScheduler routines_;
     std::uint64_t nextCreationIndex_ = 1;
@@ -187,8 +186,8 @@ private:
     bool waitingForStart_ = false;
     std::vector<Behaviour*> behaviours_;
     std::vector<std::uint32_t> physicsHooked_; // positions in behaviours_ of those with OnPhysicsStep
-    std::vector<std::uint32_t> updateHooked_;  // with OnUpdate
-    std::vector<std::uint32_t> lateHooked_;    // with OnLateUpdate
+    std::vector<std::uint32_t> updateHooked_; // with OnUpdate
+    std::vector<std::uint32_t> lateHooked_; // with OnLateUpdate
     bool behavioursChanged_ = false;
     std::uint64_t behaviourSerial_ = 0;
     void NoteBehavioursChanged() {
@@ -203,8 +202,7 @@ private:
 template <class Fn> void Scene::ForEachBehaviour(SceneObject& o, std::uint8_t hook, Fn&& fn) {
     for (std::size_t j = 0; j < o.componentPtrs_.size(); ++j) {
         Component* c = o.componentPtrs_[j];
-        if (c->isBehaviour_ && (c->hooks_ & hook) && !c->destroyed_ && c->effectivelyEnabled_)
-            fn(static_cast<Behaviour&>(*c));
+        if (c->isBehaviour_ && (c->hooks_ & hook) && !c->destroyed_ && c->effectivelyEnabled_) fn(static_cast<Behaviour&>(*c));
     }
 }
 

@@ -48,8 +48,8 @@ void Scene::BuildTree(const ObjectDesc& d, SceneObject* parent, std::vector<Scen
     for (std::size_t k = 0; k < d.components.size(); ++k) {
         const ComponentDesc& cd = d.components[k];
         if (!cd.type || !cd.type->createComponent)
-            throw TemplateError(cd.where, "the type " + (cd.type ? cd.type->name : std::string("?")) +
-                                              " is not a component that can be added");
+            throw TemplateError(
+                cd.where, "the type " + (cd.type ? cd.type->name : std::string("?")) + " is not a component that can be added");
         Component& c = o.AddComponent(*cd.type);
         c.enabled_ = cd.enabled;
         c.descIndex_ = static_cast<int>(k);
@@ -105,8 +105,7 @@ void Scene::AddBindings(EventBase& ev, const ValueDesc& v, SceneObject* template
         ValueDesc pathDesc = ValueDesc::PathTo(b.path);
         pathDesc.where = b.where;
         pathDesc.componentType = b.componentType;
-        Object* target = ResolveObjectPath(pathDesc, b.componentType ? *b.componentType : TypeOf<SceneObject>(),
-                                           templateRoot);
+        Object* target = ResolveObjectPath(pathDesc, b.componentType ? *b.componentType : TypeOf<SceneObject>(), templateRoot);
         const TypeInfo& tt = target->GetType();
         const MemberInfo* m = nullptr;
         if (b.argument) {
@@ -116,8 +115,9 @@ void Scene::AddBindings(EventBase& ev, const ValueDesc& v, SceneObject* template
             if (!m && eventArgs > 0) m = tt.FindMethod(b.method, 0);
         }
         if (!m)
-            throw TemplateError(b.where, "the type " + tt.name + " has no method '" + b.method + "' taking " +
-                                             std::to_string(b.argument ? 1 : eventArgs) + " argument(s)");
+            throw TemplateError(b.where,
+                                "the type " + tt.name + " has no method '" + b.method + "' taking " +
+                                    std::to_string(b.argument ? 1 : eventArgs) + " argument(s)");
         EventBase::Binding binding;
         binding.target = Ref<Object>(target);
         binding.instance = InstanceOf(*target);
@@ -142,14 +142,14 @@ void Scene::ApplyMember(const MemberInfo& m, Instance inst, const ValueDesc& v, 
         }
         default: {
             Value ref = m.Get(inst);
-            if (!ref.isReference())
-                throw TemplateError(v.where, "the field " + m.name + " cannot be filled in place");
+            if (!ref.isReference()) throw TemplateError(v.where, "the field " + m.name + " cannot be filled in place");
             ApplyValue(*m.declaredType, ref.Address(), v, templateRoot);
             return;
         }
         }
     } catch (const ValueError& e) {
-        throw TemplateError(v.where, "the field '" + m.name + "' of " + (inst.type ? inst.type : m.declaringType)->name + ": " + e.what());
+        throw TemplateError(v.where,
+                            "the field '" + m.name + "' of " + (inst.type ? inst.type : m.declaringType)->name + ": " + e.what());
     }
 }
 
@@ -177,8 +177,10 @@ void Scene::ApplyValue(const TypeInfo& type, void* dst, const ValueDesc& v, Scen
         if (type.Is(TypeFlag::SharedItems)) {
             if (v.sharedItems.empty()) {
                 if (!OnlyPlainValues(v))
-                    throw TemplateError(v.where, "a " + type.name + " is shared by every clone, so it holds plain values only, "
-                                                 "not references or bindings");
+                    throw TemplateError(v.where,
+                                        "a " + type.name +
+                                            " is shared by every clone, so it holds plain values only, "
+                                            "not references or bindings");
                 Value made = type.makeDefault();
                 FillList(type, made.Address(), v, templateRoot);
                 v.sharedItems = std::move(made);
@@ -205,19 +207,16 @@ void Scene::ApplyValue(const TypeInfo& type, void* dst, const ValueDesc& v, Scen
 
 void Scene::FillList(const TypeInfo& type, void* dst, const ValueDesc& v, SceneObject* templateRoot) {
     type.listResize(dst, v.items.size());
-    for (std::size_t i = 0; i < v.items.size(); ++i)
-        ApplyValue(*type.element, type.listAt(dst, i), v.items[i], templateRoot);
+    for (std::size_t i = 0; i < v.items.size(); ++i) ApplyValue(*type.element, type.listAt(dst, i), v.items[i], templateRoot);
 }
 
-SceneObject& Scene::Clone(const ObjectTemplate& t, const glm::vec3& position, const glm::quat& rotation,
-                          SceneObject* parent) {
+SceneObject& Scene::Clone(const ObjectTemplate& t, const glm::vec3& position, const glm::quat& rotation, SceneObject* parent) {
     return CloneTree(t, parent, &position, &rotation);
 }
 
 SceneObject& Scene::Clone(const ObjectTemplate& t, SceneObject* parent) { return CloneTree(t, parent, nullptr, nullptr); }
 
-SceneObject& Scene::CloneTree(const ObjectTemplate& t, SceneObject* parent, const glm::vec3* position,
-                              const glm::quat* rotation) {
+SceneObject& Scene::CloneTree(const ObjectTemplate& t, SceneObject* parent, const glm::vec3* position, const glm::quat* rotation) {
     if (parent && parent->destroyed_) throw MissingObjectError("cannot clone under a destroyed parent");
     SceneObject* made = ReuseTree(t, parent);
     if (!made) {
@@ -394,8 +393,8 @@ SceneObject* Scene::ReuseTree(const ObjectTemplate& t, SceneObject* parent) {
     return nullptr;
 }
 
-bool Scene::MakeOver(const ObjectDesc& d, std::span<std::unique_ptr<SceneObject>> tree, std::size_t& at,
-                     SceneObject* parent, bool check) {
+bool Scene::MakeOver(const ObjectDesc& d, std::span<std::unique_ptr<SceneObject>> tree, std::size_t& at, SceneObject* parent,
+                     bool check) {
     if (at >= tree.size()) return false;
     SceneObject& o = *tree[at++];
     if (check) {
@@ -403,8 +402,7 @@ bool Scene::MakeOver(const ObjectDesc& d, std::span<std::unique_ptr<SceneObject>
         for (const std::unique_ptr<Component>& c : o.components_) {
             if (!c->GetType().remakeComponentAt) return false;
             if (c->descIndex_ < 0) continue;
-            if (static_cast<std::size_t>(c->descIndex_) != k || k >= d.components.size() ||
-                &c->GetType() != d.components[k].type)
+            if (static_cast<std::size_t>(c->descIndex_) != k || k >= d.components.size() || &c->GetType() != d.components[k].type)
                 return false;
             ++k;
         }

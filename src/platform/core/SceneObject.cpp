@@ -26,8 +26,7 @@ std::string SceneObject::Path() const {
 }
 
 Component& SceneObject::AddComponent(const TypeInfo& type) {
-    if (!type.createComponent)
-        throw std::invalid_argument("the type " + type.name + " is not a component that can be added");
+    if (!type.createComponent) throw std::invalid_argument("the type " + type.name + " is not a component that can be added");
     Component* spare = TakeSpareComponent(type);
     return Attach(std::unique_ptr<Component>(spare ? spare : type.createComponent()), type);
 }

@@ -17,9 +17,8 @@ class ObjectTemplate;
 
 // A final class that names its own type (ZINTOR_REFLECT): a component is one exactly when its
 // type is that one.
-template <class T>
-inline constexpr bool kKnownExactly =
-    std::is_final_v<T> && std::is_same_v<decltype(&T::GetType), const TypeInfo& (T::*)() const>;
+template <class T> inline constexpr bool kKnownExactly =
+    std::is_final_v<T>&& std::is_same_v<decltype(&T::GetType), const TypeInfo& (T::*)() const>;
 
 class SceneObject final : public Object {
     ZINTOR_REFLECT(SceneObject)
@@ -138,7 +137,7 @@ private:
     const ObjectTemplate* clonedFrom_ = nullptr;
     std::uint32_t treeSize_ = 0;
     std::uint32_t builtComponents_ = 0; // components the clone gave this object
-    std::uint32_t treeIndex_ = 0;       // where the clone built this object in its tree (root 0)
+    std::uint32_t treeIndex_ = 0; // where the clone built this object in its tree (root 0)
 };
 
 template <class T> T* Component::GetComponent() const { return object_->GetComponent<T>(); }

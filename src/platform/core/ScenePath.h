@@ -11,7 +11,7 @@
 namespace platform {
 
 struct ScenePath {
-    bool absolute = false;               // it started with '/'
+    bool absolute = false; // it started with '/'
     // Names and "..", without "" and "."; views into the text. A path of up to kStepsInPlace steps
     // is parsed without allocating.
     static constexpr std::size_t kStepsInPlace = 8;
@@ -22,15 +22,15 @@ struct ScenePath {
 
 enum class PathFault {
     None,
-    NoChild,   // steps[step] names no child of where the walk had got to
-    AboveTop,  // ".." at steps[step] goes above the top
+    NoChild, // steps[step] names no child of where the walk had got to
+    AboveTop, // ".." at steps[step] goes above the top
     Ambiguous, // steps[step] names `matches` children (only when asked for unique steps)
 };
 
 template <class Node> struct PathWalk {
-    Node node{};            // the target (fault None), else where the walk had got to
+    Node node{}; // the target (fault None), else where the walk had got to
     PathFault fault = PathFault::None;
-    std::size_t step = 0;   // the step at fault
+    std::size_t step = 0; // the step at fault
     std::size_t matches = 0; // Ambiguous: how many children share the name
 };
 
@@ -39,8 +39,7 @@ template <class Node> struct PathWalk {
 // Node{} at the top. ".." goes back along the walk first, then to `parent`. With `unique`, a step
 // through two children of one name is a fault rather than a walk through the first.
 template <class Node, class Child, class Parent>
-PathWalk<Node> WalkPath(Node start, std::span<const std::string_view> steps, Child&& child, Parent&& parent,
-                        bool unique = false) {
+PathWalk<Node> WalkPath(Node start, std::span<const std::string_view> steps, Child&& child, Parent&& parent, bool unique = false) {
     PathWalk<Node> w;
     w.node = start;
     SmallVector<Node, ScenePath::kStepsInPlace> back;

@@ -20,9 +20,7 @@ float Time::time() { return static_cast<float>(S().inPhysicsStep ? S().physicsTi
 float Time::unscaledTime() { return static_cast<float>(S().unscaledTime); }
 float Time::physicsTime() { return static_cast<float>(S().physicsTime); }
 float Time::physicsUnscaledTime() { return static_cast<float>(S().physicsUnscaledTime); }
-float Time::deltaTime() {
-    return static_cast<float>(S().inPhysicsStep ? S().physicsStep : S().deltaTime);
-}
+float Time::deltaTime() { return static_cast<float>(S().inPhysicsStep ? S().physicsStep : S().deltaTime); }
 float Time::unscaledDeltaTime() { return static_cast<float>(S().unscaledDeltaTime); }
 float Time::physicsStep() { return static_cast<float>(S().physicsStep); }
 float Time::realtimeSinceStartup() { return static_cast<float>(S().realtime); }
@@ -37,13 +35,11 @@ double Time::unscaledTimeD() { return S().unscaledTime; }
 double Time::realtimeD() { return S().realtime; }
 
 MonotonicClock::MonotonicClock()
-    : start_(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-                 .count()) {}
+    : start_(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count()) {}
 
 double MonotonicClock::Now() {
-    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                         std::chrono::steady_clock::now().time_since_epoch())
-                         .count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
     return static_cast<double>(now - start_) * 1e-9;
 }
 

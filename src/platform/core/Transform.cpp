@@ -35,7 +35,9 @@ glm::quat AngleAxis(float radians, const glm::vec3& axis) {
 }
 } // namespace
 
-void DescribeType(TypeBuilder<Space>& t) { t.Module(TypeModule::Platform).Value("World", Space::World).Value("Self", Space::Self); }
+void DescribeType(TypeBuilder<Space>& t) {
+    t.Module(TypeModule::Platform).Value("World", Space::World).Value("Self", Space::Self);
+}
 
 glm::quat Transform::Euler(const glm::vec3& deg) {
     const glm::quat qx = AngleAxis(deg.x / kDeg, glm::vec3(1, 0, 0));
@@ -112,8 +114,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
         SetPosition(wp);
         SetRotation(wr);
         const glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.f);
-        localScale_ = {ps.x != 0.f ? ws.x / ps.x : ws.x, ps.y != 0.f ? ws.y / ps.y : ws.y,
-                       ps.z != 0.f ? ws.z / ps.z : ws.z};
+        localScale_ = {ps.x != 0.f ? ws.x / ps.x : ws.x, ps.y != 0.f ? ws.y / ps.y : ws.y, ps.z != 0.f ? ws.z / ps.z : ws.z};
         MarkDirty();
     }
     owner_->OnParentChanged();
@@ -126,14 +127,12 @@ bool Transform::IsChildOf(const Transform& other) const {
 }
 
 glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
-void Transform::SetLocalEulerAngles(const glm::vec3& deg) {
-    SetLocalRotationExact(Euler(deg));
-}
+void Transform::SetLocalEulerAngles(const glm::vec3& deg) { SetLocalRotationExact(Euler(deg)); }
 
 const glm::mat4& Transform::localToWorldMatrix() const {
     if (dirty_ & kWorldDirty) {
         const glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
-                                glm::scale(glm::mat4(1.f), localScale_);
+            glm::scale(glm::mat4(1.f), localScale_);
         world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
         dirty_ &= ~kWorldDirty;
         worldSerial_ = ++g_worldSerials;

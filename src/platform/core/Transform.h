@@ -50,7 +50,7 @@ public:
         localScale_ = s;
         MarkDirty(kScaled);
     }
-    glm::vec3 localEulerAngles() const;              // degrees, each in [0, 360)
+    glm::vec3 localEulerAngles() const; // degrees, each in [0, 360)
     void SetLocalEulerAngles(const glm::vec3& deg);
 
     // World

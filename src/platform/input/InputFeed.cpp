@@ -317,9 +317,9 @@ void InputFeed::PublishSampled(Input::State& s) {
     // Touches: a touch reports Began until a step has seen it and its end until a step has seen
     // that; only then does it leave the list. A touch that begins while time stands still, or that
     // no step has seen begin by then, is left out of the steps' list for the rest of its life.
-    sampled_.erase(std::remove_if(sampled_.begin(), sampled_.end(),
-                                  [&](const SampledTouch& t) { return !Live(t.touch) && seen(t.stamp); }),
-                   sampled_.end());
+    sampled_.erase(
+        std::remove_if(sampled_.begin(), sampled_.end(), [&](const SampledTouch& t) { return !Live(t.touch) && seen(t.stamp); }),
+        sampled_.end());
     for (const TouchRecord& r : touches_) {
         auto it = std::find_if(sampled_.begin(), sampled_.end(), [&](const SampledTouch& t) { return t.serial == r.serial; });
         if (it == sampled_.end()) {

@@ -30,16 +30,16 @@ namespace platform {
 
 struct InputAction {
     enum class Kind : std::uint8_t {
-        MouseDown,   // button, position
-        MouseUp,     // button, position
-        MouseMove,   // position
-        TouchDown,   // device, finger, position
-        TouchMove,   // device, finger, position
-        TouchUp,     // device, finger, position if hasPosition
+        MouseDown, // button, position
+        MouseUp, // button, position
+        MouseMove, // position
+        TouchDown, // device, finger, position
+        TouchMove, // device, finger, position
+        TouchUp, // device, finger, position if hasPosition
         TouchCancel, // device, finger
-        KeyDown,     // key
-        KeyUp,       // key
-        CancelAll,   // the window lost focus: touches cancel, buttons and keys let go
+        KeyDown, // key
+        KeyUp, // key
+        CancelAll, // the window lost focus: touches cancel, buttons and keys let go
     };
     static constexpr std::size_t kMaxKeyName = 31;
 
@@ -92,7 +92,7 @@ private:
         std::uint64_t serial = 0;
         std::int64_t stamp = -1; // physics step count when its phase last changed
         bool endPending = false; // it has ended in the frames; its end waits for a step
-        bool dropped = false;    // begun while game time stood still: the steps never see it
+        bool dropped = false; // begun while game time stood still: the steps never see it
         Touch end;
     };
     void PublishSampled(Input::State& s);
@@ -118,7 +118,7 @@ private:
     std::uint64_t nextSerial_ = 1;
     bool sampledHeld_[3] = {false, false, false};
     bool lastPublishedHeld_[3] = {false, false, false}; // as the steps are to see it
-    bool dropped_[3] = {false, false, false};           // held since a press made while time stood still
+    bool dropped_[3] = {false, false, false}; // held since a press made while time stood still
     int pendingToggles_[3] = {0, 0, 0};
     std::int64_t sampledStamp_[3] = {-1, -1, -1};
     std::vector<SampledTouch> sampled_;

@@ -31,8 +31,8 @@ ScriptedInput::~ScriptedInput() { InputFeed::Shared().Detach(source_); }
 
 void ScriptedInput::CheckPosition(glm::vec2 p) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y))
-        throw std::invalid_argument("scripted input: a screen position must be finite, got (" + std::to_string(p.x) +
-                                    ", " + std::to_string(p.y) + ")");
+        throw std::invalid_argument("scripted input: a screen position must be finite, got (" + std::to_string(p.x) + ", " +
+                                    std::to_string(p.y) + ")");
 }
 
 void ScriptedInput::CheckButton(int b) {
@@ -42,9 +42,8 @@ void ScriptedInput::CheckButton(int b) {
 
 InputAction ScriptedInput::KeyAction(K kind, std::string_view name) {
     if (name.empty() || name.size() > InputAction::kMaxKeyName)
-        throw std::invalid_argument("scripted input: a key name must have 1 to " +
-                                    std::to_string(InputAction::kMaxKeyName) + " characters, got '" +
-                                    std::string(name) + "'");
+        throw std::invalid_argument("scripted input: a key name must have 1 to " + std::to_string(InputAction::kMaxKeyName) +
+                                    " characters, got '" + std::string(name) + "'");
     return InputAction::Key(kind, name);
 }
 

@@ -12,8 +12,8 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/loop/Subsystem.h"
 #include "platform/input/InputFeed.h"
+#include "platform/loop/Subsystem.h"
 
 namespace platform {
 

@@ -17,9 +17,7 @@ int ButtonIndex(Uint8 sdlButton) {
     }
 }
 
-glm::vec2 FromWindow(Sint32 x, Sint32 y) {
-    return Screen::WindowToScreen({static_cast<float>(x), static_cast<float>(y)});
-}
+glm::vec2 FromWindow(Sint32 x, Sint32 y) { return Screen::WindowToScreen({static_cast<float>(x), static_cast<float>(y)}); }
 } // namespace
 
 SdlInput::SdlInput(EventPump& pump) {

@@ -1,5 +1,7 @@
 // The browser back end of Vibration: navigator.vibrate, where the browser has it (phones).
 #ifdef __EMSCRIPTEN__
+// The JavaScript inside EM_JS and EM_ASM is not C++: the formatter would break it (=== into == =).
+// clang-format off
 #include <emscripten.h>
 
 #include "platform/input/Vibration.h"
@@ -23,3 +25,4 @@ void BuildVibrate(std::span<const int> pattern) { zintor_vibrate(pattern.data(),
 
 } // namespace platform
 #endif
+// clang-format on

@@ -115,8 +115,7 @@ void Engine::Frame() {
         ++t.physicsSteps;
         t.physicsTime = static_cast<double>(t.physicsSteps) * t.physicsStep;
         t.physicsUnscaledTime = t.deltaTime > 0
-            ? frameStartUnscaled + std::clamp((t.physicsTime - frameStartTime) / t.deltaTime, 0.0, 1.0) *
-                                       t.unscaledDeltaTime
+            ? frameStartUnscaled + std::clamp((t.physicsTime - frameStartTime) / t.deltaTime, 0.0, 1.0) * t.unscaledDeltaTime
             : t.unscaledTime;
         t.inPhysicsStep = true;
         struct StepGuard {

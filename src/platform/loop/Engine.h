@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/loop/Subsystem.h"
 #include "platform/core/EngineContext.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "platform/loop/Subsystem.h"
 
 namespace platform {
 

@@ -10,12 +10,12 @@ public:
     virtual ~Subsystem() = default;
     virtual const char* name() const = 0;
 
-    virtual void PumpEvents(Scene&) {}        // frame start: events into Input
-    virtual void PhysicsStep(Scene&) {}       // inside each physics step, after OnPhysicsStep and its routines
+    virtual void PumpEvents(Scene&) {} // frame start: events into Input
+    virtual void PhysicsStep(Scene&) {} // inside each physics step, after OnPhysicsStep and its routines
     virtual void InterfaceDispatch(Scene&) {} // after the physics steps: pointer to the interface
-    virtual void Render(Scene&) {}            // after late update
-    virtual void FrameEnd(Scene&) {}          // after destroyed objects are released
-    virtual void Shutdown(Scene&) {}          // the program ends, in reverse order of adding (saving happens here)
+    virtual void Render(Scene&) {} // after late update
+    virtual void FrameEnd(Scene&) {} // after destroyed objects are released
+    virtual void Shutdown(Scene&) {} // the program ends, in reverse order of adding (saving happens here)
 
     // While true the loop neither advances time nor runs phases (window minimised or unfocused, page
     // hidden). Each change is told to the behaviours (Behaviour::OnApplicationPause), and when it

@@ -1,4 +1,6 @@
 #ifdef __EMSCRIPTEN__
+// The JavaScript inside EM_JS and EM_ASM is not C++: the formatter would break it (=== into == =).
+// clang-format off
 #include "platform/loop/WebMainLoop.h"
 
 #include <emscripten.h>
@@ -98,3 +100,4 @@ extern "C" EMSCRIPTEN_KEEPALIVE double zintor_frame_count() {
 }
 
 #endif
+// clang-format on

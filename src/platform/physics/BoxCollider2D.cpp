@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-
 namespace platform {
 
 void BoxCollider2D::DescribeType(TypeBuilder<BoxCollider2D>& t) {
@@ -15,8 +14,8 @@ void BoxCollider2D::DescribeType(TypeBuilder<BoxCollider2D>& t) {
 
 void BoxCollider2D::SetSize(glm::vec2 size) {
     if (!(std::isfinite(size.x) && std::isfinite(size.y) && size.x > 0.f && size.y > 0.f))
-        throw std::invalid_argument(fmt::format("{}: the size must be finite and greater than zero, got ({}, {})",
-                                                Describe(), size.x, size.y));
+        throw std::invalid_argument(
+            fmt::format("{}: the size must be finite and greater than zero, got ({}, {})", Describe(), size.x, size.y));
     size_ = size;
     ShapeChanged();
 }

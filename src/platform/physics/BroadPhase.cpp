@@ -16,8 +16,7 @@ std::int32_t CellOf(float v) {
 }
 
 // An item off the free chain threaded through `link`, or a new one at the end.
-template <class T>
-int Take(std::vector<T>& items, int& freeHead, int T::*link) {
+template <class T> int Take(std::vector<T>& items, int& freeHead, int T::*link) {
     if (freeHead < 0) {
         items.emplace_back();
         return static_cast<int>(items.size()) - 1;
@@ -36,8 +35,7 @@ BroadPhase::BroadPhase() {
     wide_.reserve(16);
 }
 
-bool BroadPhase::CellsOf(glm::vec2 lo, glm::vec2 hi, std::int32_t& cx0, std::int32_t& cy0, std::int32_t& cx1,
-                         std::int32_t& cy1) {
+bool BroadPhase::CellsOf(glm::vec2 lo, glm::vec2 hi, std::int32_t& cx0, std::int32_t& cy0, std::int32_t& cx1, std::int32_t& cy1) {
     cx0 = CellOf(lo.x);
     cy0 = CellOf(lo.y);
     cx1 = CellOf(hi.x);

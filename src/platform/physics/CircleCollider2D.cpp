@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-
 namespace platform {
 
 void CircleCollider2D::DescribeType(TypeBuilder<CircleCollider2D>& t) {
@@ -16,8 +15,7 @@ void CircleCollider2D::DescribeType(TypeBuilder<CircleCollider2D>& t) {
 
 void CircleCollider2D::SetRadius(float radius) {
     if (!(std::isfinite(radius) && radius > 0.f))
-        throw std::invalid_argument(
-            fmt::format("{}: the radius must be finite and greater than zero, got {}", Describe(), radius));
+        throw std::invalid_argument(fmt::format("{}: the radius must be finite and greater than zero, got {}", Describe(), radius));
     radius_ = radius;
     ShapeChanged();
 }

@@ -21,11 +21,11 @@ class RigidBody2D;
 // A collider's shape in world space, as the physics step sees it.
 struct ColliderGeometry {
     bool circle = false;
-    glm::vec2 center{0.f};      // world position of the shape's centre
-    float angle = 0.f;          // radians about z
+    glm::vec2 center{0.f}; // world position of the shape's centre
+    float angle = 0.f; // radians about z
     glm::vec2 halfExtents{0.f}; // boxes
-    float radius = 0.f;         // circles
-    float z = 0.f;              // the object's world z, for bounds
+    float radius = 0.f; // circles
+    float z = 0.f; // the object's world z, for bounds
 };
 
 class Collider2D : public Component {

@@ -16,9 +16,9 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/SceneObject.h"
-#include "platform/physics/detail/BroadPhase.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/RigidBody2D.h"
+#include "platform/physics/detail/BroadPhase.h"
 
 namespace platform {
 namespace {
@@ -393,8 +393,7 @@ void Physics2D::PrepareBodies() {
         float angle;
         PoseOf(*b.transform, p, angle);
         if (p != b.seenPosition || angle != b.seenAngle) {
-            if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(angle))
-                b.body->SetTransform(b2Vec2(p.x, p.y), angle);
+            if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(angle)) b.body->SetTransform(b2Vec2(p.x, p.y), angle);
             b.seenPosition = p;
             b.seenAngle = angle;
         }
@@ -490,9 +489,9 @@ void Physics2D::DestroyProxy(ColliderRecord& r) {
     if (r.proxy < 0) return;
     const int id = r.proxy;
     // Its broadphase pairs go with it (the id is handed out again).
-    proxyPairs_.erase(std::remove_if(proxyPairs_.begin(), proxyPairs_.end(),
-                                     [id](const ProxyPair& p) { return p.lo == id || p.hi == id; }),
-                      proxyPairs_.end());
+    proxyPairs_.erase(
+        std::remove_if(proxyPairs_.begin(), proxyPairs_.end(), [id](const ProxyPair& p) { return p.lo == id || p.hi == id; }),
+        proxyPairs_.end());
     if (static_cast<std::size_t>(id) < movedFlag_.size() && movedFlag_[id]) {
         movedFlag_[id] = 0;
         moved_.erase(std::remove(moved_.begin(), moved_.end(), id), moved_.end());
@@ -550,8 +549,8 @@ bool Physics2D::TouchingNow(const ColliderRecord& rx, const ColliderRecord& ry) 
     if (rx.body && rx.body == ry.body) return false;
     // Boxes apart by more than the exact test's tolerance: the shapes are apart too.
     constexpr float kSlack = 1e-4f;
-    if (rx.aabbMin.x > ry.aabbMax.x + kSlack || ry.aabbMin.x > rx.aabbMax.x + kSlack ||
-        rx.aabbMin.y > ry.aabbMax.y + kSlack || ry.aabbMin.y > rx.aabbMax.y + kSlack)
+    if (rx.aabbMin.x > ry.aabbMax.x + kSlack || ry.aabbMin.x > rx.aabbMax.x + kSlack || rx.aabbMin.y > ry.aabbMax.y + kSlack ||
+        ry.aabbMin.y > rx.aabbMax.y + kSlack)
         return false;
     ++candidates_;
     const int plain = PlainOverlap(rx.geometry, rx.axis, ry.geometry, ry.axis);
@@ -587,8 +586,7 @@ void Physics2D::FindPairs() {
     }
     std::size_t i = 0, j = 0;
     while (i < pairs_.size() || j < found_.size()) {
-        if (j == found_.size() ||
-            (i < pairs_.size() && PairLess(pairs_[i].lo, pairs_[i].hi, found_[j].lo, found_[j].hi))) {
+        if (j == found_.size() || (i < pairs_.size() && PairLess(pairs_[i].lo, pairs_[i].hi, found_[j].lo, found_[j].hi))) {
             queue_.push_back({ReportKind::Exit, pairs_[i].a, pairs_[i].b});
             ++i;
         } else if (i == pairs_.size() || PairLess(found_[j].lo, found_[j].hi, pairs_[i].lo, pairs_[i].hi)) {
@@ -677,10 +675,9 @@ bool Physics2D::IsTouching(const Collider2D& a, const Collider2D& b) const {
     if (a.physics_ != this || b.physics_ != this || &a == &b) return false;
     std::uint64_t lo = a.GetInstanceID(), hi = b.GetInstanceID();
     if (lo > hi) std::swap(lo, hi);
-    const auto it = std::lower_bound(pairs_.begin(), pairs_.end(), std::pair{lo, hi},
-                                     [](const Pair& p, const std::pair<std::uint64_t, std::uint64_t>& k) {
-                                         return PairLess(p.lo, p.hi, k.first, k.second);
-                                     });
+    const auto it = std::lower_bound(
+        pairs_.begin(), pairs_.end(), std::pair{lo, hi},
+        [](const Pair& p, const std::pair<std::uint64_t, std::uint64_t>& k) { return PairLess(p.lo, p.hi, k.first, k.second); });
     if (it != pairs_.end() && it->lo == lo && it->hi == hi) return true;
     // A pair nobody hears was not looked for: as the latest step would have found it.
     const ColliderRecord& ra = records_[a.slot_];

@@ -82,7 +82,7 @@ private:
     enum class ReportKind : std::uint8_t { Enter, Stay, Exit };
     struct Pair {
         std::uint64_t lo, hi; // instance ids, lo < hi: the dispatch order
-        Collider2D* a;        // the one with id lo
+        Collider2D* a; // the one with id lo
         Collider2D* b;
     };
     struct Report {
@@ -94,25 +94,25 @@ private:
     // What the world knows of one registered collider; records_[collider.slot_].
     struct ColliderRecord {
         Collider2D* collider = nullptr;
-        int proxy = -1;          // broadphase proxy, -1 while degenerate
-        int contacts = 0;        // pairs the latest step found
-        bool sound = false;      // the geometry of the latest step was usable
-        bool bodyKnown = false;  // `body` is up to date with the hierarchy and the enabled bodies
+        int proxy = -1; // broadphase proxy, -1 while degenerate
+        int contacts = 0; // pairs the latest step found
+        bool sound = false; // the geometry of the latest step was usable
+        bool bodyKnown = false; // `body` is up to date with the hierarchy and the enabled bodies
         RigidBody2D* body = nullptr;
         ColliderGeometry geometry{};
-        glm::vec2 axis{1.f, 0.f};           // a box's own x axis in world space: cos and sin of its angle
+        glm::vec2 axis{1.f, 0.f}; // a box's own x axis in world space: cos and sin of its angle
         glm::vec2 aabbMin{0.f}, aabbMax{0.f}; // (the enlarged box is the broadphase proxy's)
-        std::uint64_t seenWorld = 0;        // the transform's world serial the geometry is from
-        bool shapeChanged = true;           // offset, size or radius changed since
-        bool hears = true;                  // its object has a behaviour with a contact hook
+        std::uint64_t seenWorld = 0; // the transform's world serial the geometry is from
+        bool shapeChanged = true; // offset, size or radius changed since
+        bool hears = true; // its object has a behaviour with a contact hook
     };
     // What the world knows of one enabled body; bodies_[body.slot_].
     struct BodyRecord {
         RigidBody2D* rigidbody = nullptr;
         Transform* transform = nullptr;
-        b2Body* body = nullptr;       // the simulated body of a dynamic one
-        glm::vec2 velocity{0.f};      // the velocity while there is no simulated body
-        float angularVelocity = 0.f;  // radians per second, likewise
+        b2Body* body = nullptr; // the simulated body of a dynamic one
+        glm::vec2 velocity{0.f}; // the velocity while there is no simulated body
+        float angularVelocity = 0.f; // radians per second, likewise
         // The pose last written to (or read from) the transform: a different one means code moved it.
         glm::vec2 seenPosition{0.f};
         float seenAngle = 0.f;
@@ -169,17 +169,17 @@ private:
     std::unique_ptr<Impl> impl_;
     std::vector<ColliderRecord> records_;
     std::vector<BodyRecord> bodies_;
-    std::vector<int> moved_;                 // proxies whose enlarged box changed since the last step
-    std::vector<std::uint8_t> movedFlag_;    // by proxy id
-    std::vector<ProxyPair> proxyPairs_;      // sorted; kept between steps
+    std::vector<int> moved_; // proxies whose enlarged box changed since the last step
+    std::vector<std::uint8_t> movedFlag_; // by proxy id
+    std::vector<ProxyPair> proxyPairs_; // sorted; kept between steps
     std::vector<ProxyPair> newProxyPairs_;
     std::vector<ProxyPair> mergedProxyPairs_;
-    std::uint64_t seenHierarchy_ = 0;        // the scene's hierarchy serial the bodies were found at
-    bool bodiesChanged_ = true;              // a body was enabled or disabled since
+    std::uint64_t seenHierarchy_ = 0; // the scene's hierarchy serial the bodies were found at
+    bool bodiesChanged_ = true; // a body was enabled or disabled since
     std::uint64_t seenBehaviours_ = ~std::uint64_t{0}; // the scene's behaviour serial hearing was found at
-    std::vector<Pair> pairs_;    // touching as of the latest step, sorted by (lo, hi)
-    std::vector<Pair> found_;    // this step's, before the merge
-    std::vector<Report> queue_;  // reports waiting for dispatch
+    std::vector<Pair> pairs_; // touching as of the latest step, sorted by (lo, hi)
+    std::vector<Pair> found_; // this step's, before the merge
+    std::vector<Report> queue_; // reports waiting for dispatch
     mutable std::size_t candidates_ = 0;
     bool dispatching_ = false;
     bool reportsEnabled_ = true;

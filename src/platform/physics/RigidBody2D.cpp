@@ -75,8 +75,7 @@ void RigidBody2D::SetDrag(float drag) {
 
 void RigidBody2D::SetAngularDrag(float drag) {
     if (!(std::isfinite(drag) && drag >= 0.f))
-        throw std::invalid_argument(
-            fmt::format("{}: the angular drag must be finite and not negative, got {}", Describe(), drag));
+        throw std::invalid_argument(fmt::format("{}: the angular drag must be finite and not negative, got {}", Describe(), drag));
     angularDrag_ = drag;
     if (b2Body* body = SimulatedBody()) body->SetAngularDamping(drag);
 }

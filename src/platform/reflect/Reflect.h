@@ -33,17 +33,11 @@ std::string Demangle(const char* mangled);
 std::string ShortName(const std::string& fullName);
 
 template <class T> struct IsVector : std::false_type {};
-template <class E, class A> struct IsVector<std::vector<E, A>> : std::true_type {
-    using Element = E;
-};
+template <class E, class A> struct IsVector<std::vector<E, A>> : std::true_type { using Element = E; };
 template <class T> struct IsSharedList : std::false_type {};
-template <class E> struct IsSharedList<SharedList<E>> : std::true_type {
-    using Element = E;
-};
+template <class E> struct IsSharedList<SharedList<E>> : std::true_type { using Element = E; };
 template <class T> struct IsRef : std::false_type {};
-template <class E> struct IsRef<Ref<E>> : std::true_type {
-    using Element = E;
-};
+template <class E> struct IsRef<Ref<E>> : std::true_type { using Element = E; };
 template <class T> struct IsFunction : std::false_type {};
 template <class S> struct IsFunction<std::function<S>> : std::true_type {};
 
@@ -53,11 +47,16 @@ template <class T>
 concept KeepsBuffers = requires(T& c) {
     typename T::Buffers;
     { c.TakeBuffers() } -> std::same_as<typename T::Buffers>;
-} && std::is_constructible_v<T, typename T::Buffers&&>;
+}
+&&std::is_constructible_v<T, typename T::Buffers&&>;
 template <class T>
-concept HasMemberDescribe = requires(TypeBuilder<T>& b) { T::DescribeType(b); };
+concept HasMemberDescribe = requires(TypeBuilder<T>& b) {
+    T::DescribeType(b);
+};
 template <class T>
-concept HasFreeDescribe = requires(TypeBuilder<T>& b) { DescribeType(b); };
+concept HasFreeDescribe = requires(TypeBuilder<T>& b) {
+    DescribeType(b);
+};
 
 template <class T> TypeInfo& Storage() {
     static TypeInfo info;
@@ -97,9 +96,7 @@ namespace detail {
 // Registers T with the registry, as the program starts, to be described when an object of it is
 // first met through a base (TypeRegistry::FindOrDescribe). Instantiated by T's description naming
 // a base, which every polymorphic plain class held through one has.
-template <class T> struct DescribedOnDemand {
-    static const bool registered;
-};
+template <class T> struct DescribedOnDemand { static const bool registered; };
 template <class T>
 const bool DescribedOnDemand<T>::registered = (TypeRegistry::Get().DescribeOnDemand(typeid(T), &TypeOf<T>), true);
 } // namespace detail
@@ -141,15 +138,14 @@ public:
         return *this;
     }
     // An enumeration value.
-    TypeBuilder& Value(std::string valueName, T v)
-        requires std::is_enum_v<T>
-    {
+    TypeBuilder& Value(std::string valueName, T v) requires std::is_enum_v<T> {
         info_.enumValues.push_back({std::move(valueName), static_cast<std::int64_t>(v)});
         return *this;
     }
 
     // A field. `serialized` fields can be set from scene files.
-    template <class M, class C = T> TypeBuilder& Field(std::string fieldName, M C::*field, bool serialized = true, bool isPublic = true) {
+    template <class M, class C = T>
+    TypeBuilder& Field(std::string fieldName, M C::*field, bool serialized = true, bool isPublic = true) {
         MemberInfo m = Make(std::move(fieldName), MemberKind::Field, &TypeOf<M>(), isPublic);
         m.serialized = serialized;
         m.getter = [field](void* obj) { return Get<M>(static_cast<T*>(obj)->*field); };
@@ -210,7 +206,8 @@ public:
     }
     // A method callable by name (event bindings).
     template <class R, class C = T, class... A> TypeBuilder& Method(std::string methodName, R (C::*fn)(A...)) {
-        MemberInfo m = Make(std::move(methodName), MemberKind::Method, &TypeOf<std::conditional_t<std::is_void_v<R>, void, std::remove_cvref_t<R>>>(), true);
+        MemberInfo m = Make(std::move(methodName), MemberKind::Method,
+                            &TypeOf<std::conditional_t<std::is_void_v<R>, void, std::remove_cvref_t<R>>>(), true);
         (m.parameters.push_back(&TypeOf<std::remove_cvref_t<A>>()), ...);
         m.invoker = [fn](void* obj, std::span<const platform::Value> args) -> platform::Value {
             if (args.size() != sizeof...(A)) throw ValueError("wrong number of arguments");
@@ -412,13 +409,11 @@ template <class T> void Describe(TypeInfo& t) {
                     const TypeInfo& declared = TypeOf<T>();
                     // Described now if nothing has described it yet (see TypeRegistry).
                     const TypeInfo* actual = TypeRegistry::Get().FindOrDescribe(typeid(*object));
-                    if (actual == nullptr || actual == &declared || !declared.IsAssignableFrom(*actual))
-                        return {p, &declared};
+                    if (actual == nullptr || actual == &declared || !declared.IsAssignableFrom(*actual)) return {p, &declared};
                     return {dynamic_cast<void*>(object), actual};
                 };
             }
-            if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> &&
-                          std::is_default_constructible_v<T>) {
+            if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
                 t.createComponent = []() -> Component* { return new T(); };
                 t.remakeComponentAt = [](Component* released) -> Component* {
                     T* old = static_cast<T*>(released);
@@ -487,12 +482,12 @@ inline Instance InstanceOf(Object& o) {
 
 // Declares a class's type description and its runtime type. Put it in the public part of the class
 // and define `void Class::DescribeType(platform::TypeBuilder<Class>& t)` in its source file.
-#define ZINTOR_REFLECT(Class)                                                                   \
-public:                                                                                         \
-    static void DescribeType(::platform::TypeBuilder<Class>& t);                                \
+#define ZINTOR_REFLECT(Class)                                                                                                    \
+public:                                                                                                                          \
+    static void DescribeType(::platform::TypeBuilder<Class>& t);                                                                 \
     const ::platform::TypeInfo& GetType() const override { return ::platform::TypeOf<Class>(); }
 
 // The same for a plain class that has no runtime type of its own (not derived from Object).
-#define ZINTOR_REFLECT_PLAIN(Class) \
-public:                             \
+#define ZINTOR_REFLECT_PLAIN(Class)                                                                                              \
+public:                                                                                                                          \
     static void DescribeType(::platform::TypeBuilder<Class>& t);

@@ -1,8 +1,8 @@
 #include "platform/reflect/TypeInfo.h"
 
-#include <cxxabi.h>
 #include <cmath>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <fmt/format.h>
 #include <memory>
 #include <stdexcept>

@@ -31,12 +31,12 @@ enum class TypeKind : std::uint8_t {
     Vector4,
     Quaternion,
     Color,
-    List,      // std::vector<T>: element()
+    List, // std::vector<T>: element()
     ObjectRef, // Ref<T>: element() is T
-    Pointer,   // T*: element() is T (assets are held this way)
-    Class,     // a class with members (components, plain serializable classes)
-    Event,     // an Event<...> member
-    Function,  // a callable
+    Pointer, // T*: element() is T (assets are held this way)
+    Class, // a class with members (components, plain serializable classes)
+    Event, // an Event<...> member
+    Function, // a callable
     Other,
 };
 
@@ -46,15 +46,15 @@ enum class TypeModule : std::uint8_t { Core, Platform, Game };
 enum class MemberKind : std::uint8_t { Field, Property, Event, Method, NestedType, Constructor };
 
 namespace TypeFlag {
-inline constexpr std::uint32_t Class = 1;      // a reference-like class (not a scalar, not an interface)
-inline constexpr std::uint32_t Generic = 2;    // an instance of a template (lists, refs, events)
-inline constexpr std::uint32_t Array = 4;      // an array type
-inline constexpr std::uint32_t Obsolete = 8;   // kept only for old data
-inline constexpr std::uint32_t Abstract = 16;  // cannot be constructed
+inline constexpr std::uint32_t Class = 1; // a reference-like class (not a scalar, not an interface)
+inline constexpr std::uint32_t Generic = 2; // an instance of a template (lists, refs, events)
+inline constexpr std::uint32_t Array = 4; // an array type
+inline constexpr std::uint32_t Obsolete = 8; // kept only for old data
+inline constexpr std::uint32_t Abstract = 16; // cannot be constructed
 inline constexpr std::uint32_t Interface = 32; // an interface
-inline constexpr std::uint32_t Asset = 64;     // a shared asset the asset database hands out
+inline constexpr std::uint32_t Asset = 64; // a shared asset the asset database hands out
 inline constexpr std::uint32_t Serializable = 128; // a plain class whose fields scene files may set
-inline constexpr std::uint32_t SharedItems = 256;  // a list whose holders share its items (SharedList)
+inline constexpr std::uint32_t SharedItems = 256; // a list whose holders share its items (SharedList)
 } // namespace TypeFlag
 
 struct EnumValue {
@@ -74,7 +74,7 @@ class MemberInfo {
 public:
     std::string name;
     MemberKind kind = MemberKind::Field;
-    const TypeInfo* declaredType = nullptr;  // field/property type, event type; for methods the result type
+    const TypeInfo* declaredType = nullptr; // field/property type, event type; for methods the result type
     const TypeInfo* declaringType = nullptr; // the class that declares it
     bool isPublic = true;
     bool isStatic = false;
@@ -115,13 +115,13 @@ public:
         void* (*upcast)(void*);
     };
 
-    std::string name;         // short name, e.g. "AudioManager"
-    std::string fullName;     // with namespace, e.g. "PlenkLibrary::Audio::AudioGroup"
+    std::string name; // short name, e.g. "AudioManager"
+    std::string fullName; // with namespace, e.g. "PlenkLibrary::Audio::AudioGroup"
     TypeKind kind = TypeKind::Other;
     TypeModule module = TypeModule::Core;
     std::uint32_t flags = 0;
-    std::vector<BaseLink> bases;      // first is the primary base
-    std::vector<MemberInfo> members;  // declared here, in declaration order
+    std::vector<BaseLink> bases; // first is the primary base
+    std::vector<MemberInfo> members; // declared here, in declaration order
     std::vector<EnumValue> enumValues;
     const TypeInfo* element = nullptr; // lists, refs and pointers
     bool isComponent = false;
@@ -130,17 +130,17 @@ public:
     std::uint8_t hooks = 0xFF;
 
     // Value plumbing, set for the kinds that need it.
-    Value (*makeDefault)() = nullptr;                    // a default-constructed value (copy)
-    double (*toDouble)(const Value&) = nullptr;          // numbers, bools and enums
-    Value (*fromDouble)(double) = nullptr;               // numbers, bools and enums
-    void* (*fromObject)(Object*) = nullptr;              // Object types: the object as this type (checked)
-    Component* (*createComponent)() = nullptr;           // component types that can be added
+    Value (*makeDefault)() = nullptr; // a default-constructed value (copy)
+    double (*toDouble)(const Value&) = nullptr; // numbers, bools and enums
+    Value (*fromDouble)(double) = nullptr; // numbers, bools and enums
+    void* (*fromObject)(Object*) = nullptr; // Object types: the object as this type (checked)
+    Component* (*createComponent)() = nullptr; // component types that can be added
     // A released component of exactly this type destroyed and the type built afresh in its memory:
     // a clone reusing the storage of a released one. A component type that declares `Buffers`, a
     // `Buffers TakeBuffers()` and a constructor from Buffers keeps its buffers through this (emptied,
     // their room kept), so that the clone made over allocates nothing for them.
     Component* (*remakeComponentAt)(Component* released) = nullptr;
-    std::vector<const TypeInfo*> requiredComponents;     // added first when absent
+    std::vector<const TypeInfo*> requiredComponents; // added first when absent
     // ObjectRef: the target of a Ref (nullptr when gone), and a Ref made from an object (empty
     // Value when the object is not of the element type).
     Object* (*objectOf)(const Value&) = nullptr;
@@ -175,7 +175,7 @@ public:
     // Members: declared here only, or with inherited ones (bases first, each in declaration order).
     std::vector<const MemberInfo*> Members(bool declaredOnly = false, bool includeNonPublic = false,
                                            bool includeStatic = true) const;
-    const MemberInfo* FindMember(std::string_view memberName) const;   // searches bases too
+    const MemberInfo* FindMember(std::string_view memberName) const; // searches bases too
     const MemberInfo* FindMethod(std::string_view memberName, std::size_t argCount) const;
     const EnumValue* FindEnum(std::string_view valueName) const;
     const EnumValue* FindEnum(std::int64_t value) const;

@@ -66,7 +66,7 @@ public:
     // The object the value holds or refers to, as T*, when its type is T or derives from T.
     template <class T> T* AsPtr() const;
 
-    double ToDouble() const;   // numbers, bools and enums
+    double ToDouble() const; // numbers, bools and enums
     std::string ToString() const; // for messages
 
 private:

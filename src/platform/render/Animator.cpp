@@ -158,8 +158,7 @@ void Animator::Bind(int index) {
         const AnimationTrack& tr = s.tracks[i];
         Transform* t = tr.path.empty() ? &transform() : transform().Find(tr.path);
         if (!t) {
-            Log::Warning("Animator on '{}': state '{}' animates '{}', which is not there", gameObject().Path(), s.name,
-                         tr.path);
+            Log::Warning("Animator on '{}': state '{}' animates '{}', which is not there", gameObject().Path(), s.name, tr.path);
             continue;
         }
         Binding& b = bindings_[i];

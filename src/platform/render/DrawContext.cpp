@@ -220,9 +220,9 @@ void DrawContext::Submit(SDL_Texture* texture, int vertexCount, const int* indic
         batch_ = ownBatch_.get();
     }
     batch_->Reserve();
-    if (batchIndices_ > 0 && (texture != batchTexture_ || blend != batchBlend_ ||
-                              batchVertices_ + vertexCount > DrawBatch::kMaxVertices ||
-                              batchIndices_ + indexCount > DrawBatch::kMaxIndices))
+    if (batchIndices_ > 0 &&
+        (texture != batchTexture_ || blend != batchBlend_ || batchVertices_ + vertexCount > DrawBatch::kMaxVertices ||
+         batchIndices_ + indexCount > DrawBatch::kMaxIndices))
         Flush();
     batchTexture_ = texture;
     batchBlend_ = blend;
@@ -244,8 +244,8 @@ void DrawContext::Flush() {
     else SDL_SetRenderDrawBlendMode(renderer_, mode);
     {
         const DriverCall driver;
-        SDL_RenderGeometry(renderer_, batchTexture_, reinterpret_cast<const SDL_Vertex*>(batch_->vertices_.get()),
-                           batchVertices_, batch_->indices_.get(), batchIndices_);
+        SDL_RenderGeometry(renderer_, batchTexture_, reinterpret_cast<const SDL_Vertex*>(batch_->vertices_.get()), batchVertices_,
+                           batch_->indices_.get(), batchIndices_);
     }
     if (recorder_)
         recorder_->Geometry(batchTexture_, mode, batch_->vertices_.get(), batchVertices_, batch_->indices_.get(), batchIndices_);
@@ -332,8 +332,8 @@ void DrawContext::FillGrid(const float a[6], int n, const float* xs, const float
         }
 }
 
-void DrawContext::DrawQuad(SDL_Texture* texture, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max,
-                           glm::vec4 uv, Color color, BlendMode blend) {
+void DrawContext::DrawQuad(SDL_Texture* texture, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max, glm::vec4 uv,
+                           Color color, BlendMode blend) {
     if (color.a <= 0.f) return;
     float a[6];
     Affine(localToWorld, a);
@@ -344,8 +344,8 @@ void DrawContext::DrawQuad(SDL_Texture* texture, const glm::mat4& localToWorld, 
     Submit(texture, 4, kQuadIndices, 6, blend);
 }
 
-void DrawContext::DrawSliced(SDL_Texture* texture, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max,
-                             glm::vec4 uv, glm::vec4 border, glm::vec4 uvBorder, Color color, BlendMode blend) {
+void DrawContext::DrawSliced(SDL_Texture* texture, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max, glm::vec4 uv,
+                             glm::vec4 border, glm::vec4 uvBorder, Color color, BlendMode blend) {
     if (color.a <= 0.f) return;
     const float w = std::abs(max.x - min.x), h = std::abs(max.y - min.y);
     // Borders that do not fit shrink together so the corners meet.
@@ -364,8 +364,8 @@ void DrawContext::DrawSliced(SDL_Texture* texture, const glm::mat4& localToWorld
     Submit(texture, 16, kSliceIndices.data(), static_cast<int>(kSliceIndices.size()), blend);
 }
 
-void DrawContext::DrawSprite(const Sprite& sprite, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max,
-                             bool sliced, glm::vec4 border, Color color, float flash) {
+void DrawContext::DrawSprite(const Sprite& sprite, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max, bool sliced,
+                             glm::vec4 border, Color color, float flash) {
     // A transparent picture shows nothing: it need not reach the renderer (until it shows).
     if (color.a <= 0.f) return;
     if (collect_) {
@@ -421,8 +421,8 @@ void DrawContext::DrawSprite(const Sprite& sprite, const glm::mat4& localToWorld
     }
 }
 
-void DrawContext::DrawOutline(SDL_Texture* texture, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max,
-                              glm::vec4 uv, std::span<const glm::vec2> outline, Color color, BlendMode blend) {
+void DrawContext::DrawOutline(SDL_Texture* texture, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max, glm::vec4 uv,
+                              std::span<const glm::vec2> outline, Color color, BlendMode blend) {
     if (color.a <= 0.f) return;
     float a[6];
     Affine(localToWorld, a);

@@ -123,11 +123,10 @@ public:
     // The places noted by the last cover pass (pixels: x0, y0, x1, y1).
     int hiddenCount() const { return holeCount_; }
 
-
     // The rectangle [min, max] of a local frame (x right, y up), textured with `uv` (u0, v0, u1, v1
     // in texture space, v down; u0/v0 belong to min.x/max.y) or flat when `texture` is null.
-    void DrawQuad(SDL_Texture* texture, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max, glm::vec4 uv,
-                  Color color, BlendMode blend = BlendMode::Alpha);
+    void DrawQuad(SDL_Texture* texture, const glm::mat4& localToWorld, glm::vec2 min, glm::vec2 max, glm::vec4 uv, Color color,
+                  BlendMode blend = BlendMode::Alpha);
     // The same as a nine-slice: `border` (left, bottom, right, top) in local units keeps the corners
     // unstretched; `uvBorder` is the same border in texture space. Borders wider than the rectangle
     // shrink in proportion.
@@ -151,8 +150,7 @@ private:
     void Affine(const glm::mat4& localToWorld, float out[6]) const;
     void Snap(const float affine[6], int vertexCount);
     // The n x n vertices of a grid (rows top to bottom, columns left to right), transformed by `affine`.
-    void FillGrid(const float affine[6], int n, const float* xs, const float* ys, const float* us, const float* vs,
-                  Color color);
+    void FillGrid(const float affine[6], int n, const float* xs, const float* ys, const float* us, const float* vs, Color color);
 
     SDL_Renderer* renderer_;
     std::uint64_t device_;

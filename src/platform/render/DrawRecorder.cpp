@@ -38,8 +38,8 @@ void DrawRecorder::Put(const void* data, std::size_t bytes) {
 void DrawRecorder::Uploaded(SDL_Texture* texture, SDL_Surface* pixels) {
     if (!texture || !pixels) return;
     SDL_Surface* argb = pixels->format->format == SDL_PIXELFORMAT_ARGB8888
-                            ? pixels
-                            : SDL_ConvertSurfaceFormat(pixels, SDL_PIXELFORMAT_ARGB8888, 0);
+        ? pixels
+        : SDL_ConvertSurfaceFormat(pixels, SDL_PIXELFORMAT_ARGB8888, 0);
     if (!argb) {
         failed_ = true;
         return;
@@ -71,8 +71,8 @@ void DrawRecorder::Clear(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::ui
     Put(rec, sizeof rec);
 }
 
-void DrawRecorder::Geometry(SDL_Texture* texture, int blendMode, const DrawVertex* vertices, int vertexCount,
-                            const int* indices, int indexCount) {
+void DrawRecorder::Geometry(SDL_Texture* texture, int blendMode, const DrawVertex* vertices, int vertexCount, const int* indices,
+                            int indexCount) {
     const auto id = texture ? static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(SDL_GetTextureUserData(texture))) : 0u;
     PutU8('G');
     PutU32(id);

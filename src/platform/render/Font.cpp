@@ -12,7 +12,6 @@
 #include "platform/render/detail/SdlTextShaper.h"
 #include "platform/scene/AssetDatabase.h"
 
-
 namespace platform {
 namespace {
 // The engine run's default font (one of its assets), looked for once.

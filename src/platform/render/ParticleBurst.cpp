@@ -19,7 +19,8 @@ constexpr float kRad = 0.017453292519943295f;
 void ParticleBurst::DescribeType(TypeBuilder<ParticleBurst>& t) {
     t.Base<WorldRenderer>().Module(TypeModule::Platform);
     t.Field("sprites", &ParticleBurst::sprites)
-        .Field("count", &ParticleBurst::count).Max(kMaxCount)
+        .Field("count", &ParticleBurst::count)
+        .Max(kMaxCount)
         .Field("speedMin", &ParticleBurst::speedMin)
         .Field("speedMax", &ParticleBurst::speedMax)
         .Field("direction", &ParticleBurst::direction)

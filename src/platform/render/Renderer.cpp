@@ -62,9 +62,12 @@ Renderer::Renderer(RendererOptions options, Window* window)
         height_ = window_->height();
     } else {
         const bool inWindow = mode_ == RenderMode::Window;
-        width_ = options_.width > 0 ? options_.width : inWindow ? RendererOptions::kWindowWidth : RendererOptions::kOffscreenWidth;
+        width_ = options_.width > 0 ? options_.width
+            : inWindow              ? RendererOptions::kWindowWidth
+                                    : RendererOptions::kOffscreenWidth;
         height_ = options_.height > 0 ? options_.height
-                                      : inWindow ? RendererOptions::kWindowHeight : RendererOptions::kOffscreenHeight;
+            : inWindow                ? RendererOptions::kWindowHeight
+                                      : RendererOptions::kOffscreenHeight;
         Screen::SetSize(width_, height_);
         width_ = Screen::Width();
         height_ = Screen::Height();
@@ -117,8 +120,8 @@ bool Renderer::OpenWindow() {
         SDL_DisplayMode display{};
         const int index = SDL_GetWindowDisplayIndex(w);
         const int hz = index >= 0 && SDL_GetCurrentDisplayMode(index, &display) == 0 && display.refresh_rate > 0
-                           ? display.refresh_rate
-                           : kDefaultRefreshRate;
+            ? display.refresh_rate
+            : kDefaultRefreshRate;
         pacedPeriod_ = 1.0 / hz;
         nextFrame_ = std::chrono::steady_clock::now();
         Log::Debug("Renderer: no vsync; pacing frames to {} Hz", hz);
@@ -201,8 +204,8 @@ void Renderer::CloseDevice() {
     surface_ = nullptr;
 }
 
-int Renderer::DrawScene(Scene& scene, SDL_Renderer* renderer, std::uint64_t device, int width, int height,
-                        Color clear, DrawBatch* batch, DrawRecorder* recorder, glm::vec4 screen) {
+int Renderer::DrawScene(Scene& scene, SDL_Renderer* renderer, std::uint64_t device, int width, int height, Color clear,
+                        DrawBatch* batch, DrawRecorder* recorder, glm::vec4 screen) {
     // Bars around the picture when the output is not exactly the picture's size.
     int outW = width, outH = height;
     float sx = 1.f, sy = 1.f;
@@ -241,8 +244,7 @@ void Renderer::Render(Scene& scene) {
         FollowWindow();
         const SDL_Rect& d = layout_.drawn;
         SDL_RenderSetViewport(renderer_, &d);
-        drawCalls_ = DrawScene(scene, renderer_, device_, d.w, d.h, options_.clearColor, &batch_, recorder_.get(),
-                               layout_.screen);
+        drawCalls_ = DrawScene(scene, renderer_, device_, d.w, d.h, options_.clearColor, &batch_, recorder_.get(), layout_.screen);
     } else {
         drawCalls_ = DrawScene(scene, renderer_, device_, width_, height_, options_.clearColor, &batch_, recorder_.get());
     }

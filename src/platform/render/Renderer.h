@@ -31,8 +31,8 @@
 #include <SDL_rect.h>
 #include <glm/vec4.hpp>
 
-#include "platform/loop/Subsystem.h"
 #include "platform/core/Color.h"
+#include "platform/loop/Subsystem.h"
 #include "platform/render/DrawContext.h"
 #include "platform/render/DrawRecorder.h"
 #include "platform/window/Window.h"
@@ -112,19 +112,18 @@ public:
     // Draws the scene's lists into any SDL renderer of the given size, the draws waiting in `batch`
     // (one made for the frame when none is given), the screen at `screen` in it (the whole of it
     // when its size is 0: see DrawContext). Returns the SDL_RenderGeometry calls it made.
-    static int DrawScene(Scene& scene, SDL_Renderer* renderer, std::uint64_t device, int width, int height,
-                         Color clear, DrawBatch* batch = nullptr, DrawRecorder* recorder = nullptr,
-                         glm::vec4 screen = glm::vec4(0.f));
+    static int DrawScene(Scene& scene, SDL_Renderer* renderer, std::uint64_t device, int width, int height, Color clear,
+                         DrawBatch* batch = nullptr, DrawRecorder* recorder = nullptr, glm::vec4 screen = glm::vec4(0.f));
 
     // Where a window's frame goes: the part of the output drawn in (the rest black) and the screen
     // inside it, both in output pixels. Screen `w` x `h` in an output of `outW` x `outH` pixels
     // whose safe area leaves `insets` (in output pixels) uncovered.
     struct Layout {
         SDL_Rect drawn{0, 0, 0, 0}; // x, y from the top-left, width, height
-        glm::vec4 screen{0.f};      // x, y within `drawn`, width, height
+        glm::vec4 screen{0.f}; // x, y within `drawn`, width, height
         bool operator==(const Layout& o) const {
             return drawn.x == o.drawn.x && drawn.y == o.drawn.y && drawn.w == o.drawn.w && drawn.h == o.drawn.h &&
-                   screen == o.screen;
+                screen == o.screen;
         }
     };
     static Layout LayOut(int w, int h, int outW, int outH, SafeInsets insets);
@@ -154,11 +153,11 @@ private:
     std::uint64_t device_ = 0;
     bool screenshotDone_ = false;
     bool prefetched_ = false; // the first frame's pictures were decoded together
-    DrawBatch batch_;         // the draws waiting to go to SDL, kept from frame to frame
+    DrawBatch batch_; // the draws waiting to go to SDL, kept from frame to frame
     std::unique_ptr<DrawRecorder> recorder_;
     int drawCalls_ = 0;
-    Layout layout_;                                   // the window's, as last drawn
-    double pacedPeriod_ = 0.0;                        // seconds per frame when pacing, else 0
+    Layout layout_; // the window's, as last drawn
+    double pacedPeriod_ = 0.0; // seconds per frame when pacing, else 0
     std::chrono::steady_clock::time_point nextFrame_; // when the next paced frame may be shown
 };
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <map>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/core/EngineContext.h"
 #include "platform/scene/AssetDatabase.h"
@@ -32,7 +32,7 @@ struct SheetEntry {
 using Sheet = std::map<std::string, SheetEntry, std::less<>>;
 
 struct SheetCache {
-    std::map<std::string, Sheet> sheets;                          // by resolved path
+    std::map<std::string, Sheet> sheets; // by resolved path
     std::map<std::string, std::weak_ptr<const Texture>> textures; // by resolved path
 };
 // One per engine run, like the asset database it reads through.
@@ -71,20 +71,19 @@ std::shared_ptr<const Texture> SharedTexture(const std::filesystem::path& file) 
 
 void Sprite::DescribeType(TypeBuilder<Sprite>& t) { t.Module(TypeModule::Platform).Flags(TypeFlag::Asset); }
 
-Sprite::Sprite(std::string name, std::shared_ptr<const Texture> texture, SpriteRect rect, glm::vec2 pivot,
-               float pixelsPerUnit, glm::vec4 border)
+Sprite::Sprite(std::string name, std::shared_ptr<const Texture> texture, SpriteRect rect, glm::vec2 pivot, float pixelsPerUnit,
+               glm::vec4 border)
     : name_(std::move(name)), texture_(std::move(texture)), rect_(rect), pivot_(pivot), pixelsPerUnit_(pixelsPerUnit),
       border_(border) {
     const std::string who = "the sprite '" + name_ + "'";
     if (!texture_) throw std::invalid_argument(who + " has no texture");
-    if (!Finite(rect.x) || !Finite(rect.y) || !Finite(rect.width) || !Finite(rect.height) || rect.x < 0 ||
-        rect.y < 0 || rect.width <= 0 || rect.height <= 0 || rect.x + rect.width > texture_->width() + 0.001f ||
+    if (!Finite(rect.x) || !Finite(rect.y) || !Finite(rect.width) || !Finite(rect.height) || rect.x < 0 || rect.y < 0 ||
+        rect.width <= 0 || rect.height <= 0 || rect.x + rect.width > texture_->width() + 0.001f ||
         rect.y + rect.height > texture_->height() + 0.001f)
         throw std::invalid_argument(who + " has a rectangle outside its " + std::to_string(texture_->width()) + "x" +
                                     std::to_string(texture_->height()) + " texture");
     if (!Finite(pivot.x) || !Finite(pivot.y)) throw std::invalid_argument(who + " has a pivot that is not a number");
-    if (!Finite(pixelsPerUnit) || pixelsPerUnit <= 0)
-        throw std::invalid_argument(who + " needs a positive pixelsPerUnit");
+    if (!Finite(pixelsPerUnit) || pixelsPerUnit <= 0) throw std::invalid_argument(who + " needs a positive pixelsPerUnit");
     for (int i = 0; i < 4; ++i)
         if (!Finite(border[i]) || border[i] < 0) throw std::invalid_argument(who + " has a negative border");
     if (border.x + border.z > rect.width + 0.001f || border.y + border.w > rect.height + 0.001f)
@@ -110,8 +109,7 @@ void Sprite::SetOutline(std::span<const glm::vec2> points) {
         if (cross != 0.f) turn = cross;
     }
     if (turn == 0.f) throw std::invalid_argument(who + " has an outline with no area");
-    for (std::size_t i = 0; i < points.size(); ++i)
-        outline_[i] = {points[i].x / rect_.width, 1.f - points[i].y / rect_.height};
+    for (std::size_t i = 0; i < points.size(); ++i) outline_[i] = {points[i].x / rect_.width, 1.f - points[i].y / rect_.height};
     outlineCount_ = static_cast<int>(points.size());
 }
 
@@ -215,8 +213,7 @@ const Sheet& ReadSheet(const std::string& sheet, const std::filesystem::path& sh
     } catch (const YAML::BadFile&) {
         throw AssetError("the sprite sheet '" + sheet + "' cannot be read");
     } catch (const YAML::Exception& e) {
-        throw AssetError(sheet + ":" + std::to_string(e.mark.line + 1) + ":" + std::to_string(e.mark.column + 1) +
-                         ": " + e.msg);
+        throw AssetError(sheet + ":" + std::to_string(e.mark.line + 1) + ":" + std::to_string(e.mark.column + 1) + ": " + e.msg);
     }
     YAML::Node sprites = root["sprites"];
     if (!sprites || !sprites.IsMap()) throw AssetError(sheet + ": expected a map 'sprites:' of sprite entries");
@@ -247,8 +244,9 @@ std::shared_ptr<Sprite> LoadSpriteFromSheet(const std::string& name, const std::
         throw AssetError(entry.where + ": " + e.what());
     }
     if (!entry.late.empty()) throw AssetError(entry.late);
-    const SpriteRect rect = entry.hasRect ? SpriteRect{entry.rect.x, entry.rect.y, entry.rect.z, entry.rect.w}
-                                          : SpriteRect{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
+    const SpriteRect rect = entry.hasRect
+        ? SpriteRect{entry.rect.x, entry.rect.y, entry.rect.z, entry.rect.w}
+        : SpriteRect{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
     try {
         auto sprite = std::make_shared<Sprite>(name, std::move(texture), rect, entry.pivot, entry.pixelsPerUnit, entry.border);
         sprite->SetOutline(entry.outline);

@@ -24,7 +24,6 @@ struct SpriteRect {
     float x = 0, y = 0, width = 0, height = 0; // texture pixels, top-left origin
 };
 
-
 class Sprite {
     ZINTOR_REFLECT_PLAIN(Sprite)
 public:
@@ -43,8 +42,7 @@ public:
     Sprite& operator=(const Sprite&) = delete;
     // The whole texture.
     static std::shared_ptr<Sprite> FromTexture(std::string name, std::shared_ptr<const Texture> texture,
-                                               glm::vec2 pivot = {0.5f, 0.5f},
-                                               float pixelsPerUnit = kDefaultPixelsPerUnit,
+                                               glm::vec2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = kDefaultPixelsPerUnit,
                                                glm::vec4 border = glm::vec4(0.f));
 
     const std::string& name() const { return name_; }

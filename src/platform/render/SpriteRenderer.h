@@ -13,8 +13,8 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/render/Tintable.h"
 #include "platform/render/Sprite.h" // whole, for code that reflects its own `const Sprite*` fields
+#include "platform/render/Tintable.h"
 #include "platform/render/WorldRenderer.h"
 
 namespace platform {

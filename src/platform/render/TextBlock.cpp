@@ -27,9 +27,7 @@ void DescribeType(TypeBuilder<TextAlignment>& t) {
 
 TextBlock::TextBlock(float rasterPixelsPerUnit) : rasterPixelsPerUnit_(rasterPixelsPerUnit) {}
 
-TextBlock::~TextBlock() {
-    ReleaseDeviceTexture(device_, texture_);
-}
+TextBlock::~TextBlock() { ReleaseDeviceTexture(device_, texture_); }
 
 void TextBlock::SetText(std::string_view text) {
     if (text == text_) return;
@@ -125,8 +123,7 @@ bool TextBlock::Raster(DrawContext& ctx, TextAlignment alignment) const {
     if (!font || pointSize_ <= 0 || text_.empty()) return false;
     TTF_Font* f = font->At(pointSize_);
     if (!f) return false;
-    TTF_SetFontWrappedAlign(f, col == 0 ? TTF_WRAPPED_ALIGN_LEFT : col == 1 ? TTF_WRAPPED_ALIGN_CENTER
-                                                                          : TTF_WRAPPED_ALIGN_RIGHT);
+    TTF_SetFontWrappedAlign(f, col == 0 ? TTF_WRAPPED_ALIGN_LEFT : col == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT);
     SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(f, text_.c_str(), SDL_Color{255, 255, 255, 255}, 0);
     ++rasterCount_;
     if (!surface) return false;
@@ -138,15 +135,14 @@ bool TextBlock::Raster(DrawContext& ctx, TextAlignment alignment) const {
     return texture_ != nullptr;
 }
 
-void TextBlock::Draw(DrawContext& ctx, const glm::mat4& localToWorld, glm::vec2 min, TextAlignment alignment,
-                     Color color) const {
+void TextBlock::Draw(DrawContext& ctx, const glm::mat4& localToWorld, glm::vec2 min, TextAlignment alignment, Color color) const {
     if (text_.empty() || color.a <= 0.f) return;
     if (!Raster(ctx, alignment)) return;
     // The picture is exactly the measured block: the widest line by the lines' distances.
-    const glm::vec2 picture(static_cast<float>(pictureWidth_) * unitsPerPixel_, static_cast<float>(pictureHeight_) * unitsPerPixel_);
+    const glm::vec2 picture(static_cast<float>(pictureWidth_) * unitsPerPixel_,
+                            static_cast<float>(pictureHeight_) * unitsPerPixel_);
     const glm::vec2 top(min.x, min.y + size_.y);
-    ctx.DrawQuad(texture_, localToWorld, {top.x, top.y - picture.y}, {top.x + picture.x, top.y}, {0.f, 0.f, 1.f, 1.f},
-                 color);
+    ctx.DrawQuad(texture_, localToWorld, {top.x, top.y - picture.y}, {top.x + picture.x, top.y}, {0.f, 0.f, 1.f, 1.f}, color);
 }
 
 } // namespace platform

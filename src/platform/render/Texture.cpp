@@ -11,8 +11,8 @@
 #endif
 #include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <fstream>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -35,7 +35,7 @@ bool PngSize(const std::filesystem::path& file, int& width, int& height, bool& r
     if (h[12] != 'I' || h[13] != 'H' || h[14] != 'D' || h[15] != 'R') return false;
     auto be = [&](int at) {
         return (static_cast<std::uint32_t>(h[at]) << 24) | (static_cast<std::uint32_t>(h[at + 1]) << 16) |
-               (static_cast<std::uint32_t>(h[at + 2]) << 8) | static_cast<std::uint32_t>(h[at + 3]);
+            (static_cast<std::uint32_t>(h[at + 2]) << 8) | static_cast<std::uint32_t>(h[at + 3]);
     };
     const std::uint32_t w = be(16), ht = be(20);
     if (w == 0 || ht == 0 || w > 0x7FFFFFFFu || ht > 0x7FFFFFFFu) return false;
@@ -90,8 +90,7 @@ static bool StillArriving(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     char bytes[kHeader + kMark + 1] = {};
     in.read(bytes, sizeof bytes);
-    return in.gcount() == static_cast<std::streamsize>(kHeader + kMark) &&
-           std::memcmp(bytes + kHeader, "\0\0\0\0laTe", 8) == 0;
+    return in.gcount() == static_cast<std::streamsize>(kHeader + kMark) && std::memcmp(bytes + kHeader, "\0\0\0\0laTe", 8) == 0;
 }
 
 std::shared_ptr<Texture> Texture::Load(const std::filesystem::path& file) {
@@ -179,7 +178,8 @@ void Texture::DecodeTogether(std::span<const Texture* const> textures, const std
             cv.notify_one();
         }
     };
-    const std::size_t n = std::min<std::size_t>(todo.size(), std::max(1u, std::min(kDecodeThreads, std::thread::hardware_concurrency())));
+    const std::size_t n =
+        std::min<std::size_t>(todo.size(), std::max(1u, std::min(kDecodeThreads, std::thread::hardware_concurrency())));
     g_decodingTogether = true;
     std::vector<std::thread> threads;
     threads.reserve(n);

@@ -103,7 +103,7 @@ private:
     mutable PerDevice normal_[2];
     mutable PerDevice silhouette_[2];
     mutable std::uint64_t lastDrawn_ = 0; // the frame count when a renderer last drew it
-    mutable bool listed_ = false;         // among the file pictures renderers hold
+    mutable bool listed_ = false; // among the file pictures renderers hold
 };
 
 // Releases an SDL texture that belongs to a device, if that device still exists.

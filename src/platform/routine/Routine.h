@@ -20,15 +20,15 @@ class RoutineScheduler;
 struct RoutineRecord;
 
 enum class WaitKind : std::uint8_t {
-    None,        // not suspended on anything (about to run or finished)
+    None, // not suspended on anything (about to run or finished)
     NextFrame,
-    Seconds,     // scaled time
-    Realtime,    // unscaled time
+    Seconds, // scaled time
+    Realtime, // unscaled time
     EndOfFrame,
     PhysicsStep,
-    Until,       // predicate true
-    While,       // predicate false
-    Routine,     // another routine finished
+    Until, // predicate true
+    While, // predicate false
+    Routine, // another routine finished
 };
 
 // A running routine, as seen from outside. Cheap to copy; stays valid (reporting "not running")

@@ -34,7 +34,7 @@ constexpr int kWarmFrames = 8;
 void WarmFramePool() {
     static const bool warmed = [] {
         for (std::size_t c = 1; c <= kWarmClasses; ++c) {
-            for (int i = 0; i < kWarmFrames; ++i) PushFree(c, ::operator new(c * kGranule));
+            for (int i = 0; i < kWarmFrames; ++i) PushFree(c, ::operator new(c* kGranule));
         }
         return true;
     }();
@@ -52,7 +52,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
             g_freeFrames[c] = n->next;
             return n;
         }
-        return ::operator new(c * kGranule);
+        return ::operator new(c* kGranule);
     }
     return ::operator new(size);
 }
@@ -171,8 +171,7 @@ RoutineHandle RoutineScheduler::Start(Component& host, Routine routine) {
     active_.push_back(r);
     RoutineHandle handle(r, r->generation);
     // A routine cannot run on an object that is not active, nor on a host being destroyed: it ends at once.
-    if (host.destructionBegun() || !host.gameObject().IsAlive() || !host.IsAlive() ||
-        !host.gameObject().activeInHierarchy()) {
+    if (host.destructionBegun() || !host.gameObject().IsAlive() || !host.IsAlive() || !host.gameObject().activeInHierarchy()) {
         Finish(r);
         return handle;
     }
@@ -212,15 +211,14 @@ void RoutineScheduler::Finish(RoutineRecord* r) {
     const std::uint32_t finishedGen = r->generation - 1;
     // Waiters resume in the same pass.
     {
-    PassGuard guard(passDepth_);
-    for (std::size_t i = 0; i < active_.size(); ++i) {
-        RoutineRecord* w = active_[i];
-        if (w->active && !w->running && w->wait == WaitKind::Routine && w->awaited == r &&
-            w->awaitedGeneration == finishedGen) {
-            w->awaited = nullptr;
-            Resume(w);
+        PassGuard guard(passDepth_);
+        for (std::size_t i = 0; i < active_.size(); ++i) {
+            RoutineRecord* w = active_[i];
+            if (w->active && !w->running && w->wait == WaitKind::Routine && w->awaited == r && w->awaitedGeneration == finishedGen) {
+                w->awaited = nullptr;
+                Resume(w);
+            }
         }
-    }
     }
     if (passDepth_ == 0) Compact();
 }
@@ -271,7 +269,6 @@ void RoutineScheduler::StopEverything() {
     needsCompact_ = false;
 }
 
-
 template <class Pred> void RoutineScheduler::ResumeWhere(Pred ready) {
     {
         PassGuard guard(passDepth_);
@@ -301,8 +298,7 @@ void RoutineScheduler::ResumeFrame() {
         case WaitKind::Realtime: return frame > r.since && ut >= r.until;
         case WaitKind::Until: return frame > r.since && r.predicate && r.predicate();
         case WaitKind::While: return frame > r.since && r.predicate && !r.predicate();
-        case WaitKind::Routine: return r.awaited == nullptr || !r.awaited->active ||
-                                       r.awaited->generation != r.awaitedGeneration;
+        case WaitKind::Routine: return r.awaited == nullptr || !r.awaited->active || r.awaited->generation != r.awaitedGeneration;
         default: return false;
         }
     });

@@ -40,8 +40,10 @@ public:
     // `pointerType` is the type of the pointer the loader's object is handed out as, e.g.
     // TypeOf<const Sprite*>(). A kind registered again replaces the loader (its cache is cleared).
     void RegisterKind(const std::string& kind, const TypeInfo& pointerType, Loader loader);
-    template <class T> void RegisterKind(const std::string& kind, std::function<std::shared_ptr<T>(AssetDatabase&, const std::string&)> load) {
-        RegisterKind(kind, TypeOf<const T*>(), [load](AssetDatabase& db, const std::string& n) -> std::shared_ptr<void> { return load(db, n); });
+    template <class T>
+    void RegisterKind(const std::string& kind, std::function<std::shared_ptr<T>(AssetDatabase&, const std::string&)> load) {
+        RegisterKind(kind, TypeOf<const T*>(),
+                     [load](AssetDatabase& db, const std::string& n) -> std::shared_ptr<void> { return load(db, n); });
     }
     // Removes a kind with its cache (tests that stand in for a facility's kind). Pointers handed out
     // for its assets dangle afterwards.

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/core/Scene.h"
-#include "platform/core/ScenePath.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/ScenePath.h"
 #include "platform/core/Transform.h"
 #include "platform/scene/detail/SceneText.h"
 
@@ -54,8 +54,7 @@ public:
     }
 
     // The objects named `name` among `among`, with their places.
-    static std::vector<SourceLocation> Named(std::span<const ObjectDesc> among, std::string_view name,
-                                             const ObjectDesc*& first) {
+    static std::vector<SourceLocation> Named(std::span<const ObjectDesc> among, std::string_view name, const ObjectDesc*& first) {
         std::vector<SourceLocation> at;
         first = nullptr;
         for (const ObjectDesc& d : among)
@@ -66,8 +65,7 @@ public:
         return at;
     }
 
-    void CheckTarget(const std::string& path, const TypeInfo& want, const SourceLocation& where,
-                     const PathContext& ctx) const {
+    void CheckTarget(const std::string& path, const TypeInfo& want, const SourceLocation& where, const PathContext& ctx) const {
         if (ctx.templateRoot && !path.empty() && path.front() == '/') return; // the scene's, at clone time
         const ScenePath parsed = ScenePath::Parse(path);
         std::span<const std::string_view> steps(parsed.steps);
@@ -89,7 +87,7 @@ public:
             const std::vector<SourceLocation> at = Named(ctx.roots, name, start);
             if (at.size() + liveCount > 1) {
                 std::string msg = "the path " + Quote(path) + " is ambiguous: " + std::to_string(at.size() + liveCount) +
-                                  " objects named " + Quote(name) + " at the top of the scene";
+                    " objects named " + Quote(name) + " at the top of the scene";
                 if (at.size() > 1) msg += " (at lines " + Lines(at) + ")";
                 if (liveCount > 0) msg += " (" + std::to_string(liveCount) + " already in the scene)";
                 Fail(where, msg + "; give them different names");
@@ -111,8 +109,9 @@ public:
             if (fault == PathFault::AboveTop)
                 Fail(where, "the path " + Quote(path) + " names no object: '..' goes above " + here(step));
             if (fault == PathFault::Ambiguous)
-                Fail(where, "the path " + Quote(path) + " is ambiguous: " + std::to_string(matches) + " objects named " +
-                                Quote(name) + " under " + here(step) + detail + "; give them different names");
+                Fail(where,
+                     "the path " + Quote(path) + " is ambiguous: " + std::to_string(matches) + " objects named " + Quote(name) +
+                         " under " + here(step) + detail + "; give them different names");
             Fail(where, "the path " + Quote(path) + " names no object: " + here(step) + " has no child named " + Quote(name));
         };
         const ObjectDesc* target = nullptr;
@@ -159,11 +158,11 @@ public:
                 names.push_back(c->GetType().name);
             }
         }
-        Fail(where, "the object " + (path.empty() ? std::string("at the template's root") : Quote(path)) + " has no " +
-                        want.name + " component" +
-                        (names.empty() ? std::string(" (it has no components)") : " (it has " + JoinNames(names, "and") + ")"));
+        Fail(where,
+             "the object " + (path.empty() ? std::string("at the template's root") : Quote(path)) + " has no " + want.name +
+                 " component" +
+                 (names.empty() ? std::string(" (it has no components)") : " (it has " + JoinNames(names, "and") + ")"));
     }
-
 };
 
 } // namespace

@@ -30,8 +30,8 @@ void Drain(Transaction& txn) {
             ParseTemplateInto(*p.shell, "templates/" + p.name + ".yaml", txn);
         } catch (const SceneLoadError& e) {
             if (p.usedAt.line <= 0) throw;
-            throw SceneLoadError(e.where(), e.message() + " (in the template " + Quote(p.name) + " used at " +
-                                                p.usedAt.ToString() + ")");
+            throw SceneLoadError(e.where(),
+                                 e.message() + " (in the template " + Quote(p.name) + " used at " + p.usedAt.ToString() + ")");
         }
     }
 }
@@ -66,8 +66,7 @@ void ParseTemplateInto(ObjectTemplate& t, std::string_view path, Transaction& tx
         throw;
     } catch (const TemplateError& e) {
         throw SceneLoadError(e.where(), e.message());
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 SceneFile ParseSceneFile(std::string_view path, Transaction& txn, const Scene* scene) {
@@ -82,14 +81,13 @@ SceneFile ParseSceneFile(std::string_view path, Transaction& txn, const Scene* s
 void RegisterSceneAssetKinds() {
     AssetDatabase& db = AssetDatabase::Get();
     if (db.HasKind(kTemplateKind)) return;
-    db.RegisterKind<ObjectTemplate>(
-        kTemplateKind, [](AssetDatabase&, const std::string& name) -> std::shared_ptr<ObjectTemplate> {
-            // Asked for directly (not from a file): the template and everything it mentions.
-            return RunLoad([&](Transaction& txn) {
-                MentionTemplate(name, SourceLocation{"templates/" + name + ".yaml", 0, 0}, txn);
-                return txn.pending.front().shell;
-            });
+    db.RegisterKind<ObjectTemplate>(kTemplateKind, [](AssetDatabase&, const std::string& name) -> std::shared_ptr<ObjectTemplate> {
+        // Asked for directly (not from a file): the template and everything it mentions.
+        return RunLoad([&](Transaction& txn) {
+            MentionTemplate(name, SourceLocation{"templates/" + name + ".yaml", 0, 0}, txn);
+            return txn.pending.front().shell;
         });
+    });
 }
 
 const ObjectTemplate& LoadTemplate(const std::string& name) {

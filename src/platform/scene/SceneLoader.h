@@ -87,9 +87,9 @@ public:
 };
 
 struct SceneFile {
-    std::string file;                               // the file, as messages name it
-    std::vector<const ObjectTemplate*> templates;   // the preloaded templates, in file order
-    std::vector<ObjectDesc> objects;                // the root objects, in file order
+    std::string file; // the file, as messages name it
+    std::vector<const ObjectTemplate*> templates; // the preloaded templates, in file order
+    std::vector<ObjectDesc> objects; // the root objects, in file order
 };
 
 // Registers the asset kind "template" (assets/templates/Name.yaml -> const ObjectTemplate*).

@@ -74,8 +74,8 @@ std::vector<const TypeInfo*> EventArgumentTypes(const TypeInfo& eventType) {
 bool Compatible(const TypeInfo& parameter, const TypeInfo& argument) {
     if (&parameter == &argument) return true;
     if (parameter.IsNumeric() && argument.IsNumeric()) return true;
-    if ((parameter.kind == TypeKind::ObjectRef || parameter.kind == TypeKind::Pointer) &&
-        parameter.kind == argument.kind && parameter.element && argument.element)
+    if ((parameter.kind == TypeKind::ObjectRef || parameter.kind == TypeKind::Pointer) && parameter.kind == argument.kind &&
+        parameter.element && argument.element)
         return parameter.element->IsAssignableFrom(*argument.element);
     return parameter.IsAssignableFrom(argument);
 }
@@ -90,8 +90,7 @@ struct IntegerType {
 
 template <class T> IntegerType IntegerTypeOf() {
     return {&TypeOf<T>(), static_cast<long long>(std::numeric_limits<T>::min()),
-            static_cast<unsigned long long>(std::numeric_limits<T>::max()),
-            [](bool negative, unsigned long long magnitude) {
+            static_cast<unsigned long long>(std::numeric_limits<T>::max()), [](bool negative, unsigned long long magnitude) {
                 if (!negative) return Value::Of<T>(static_cast<T>(magnitude));
                 if (magnitude == 0) return Value::Of<T>(T{});
                 const long long v = -static_cast<long long>(magnitude - 1) - 1;
@@ -101,11 +100,21 @@ template <class T> IntegerType IntegerTypeOf() {
 
 const std::vector<IntegerType>& IntegerTypes() {
     static const std::vector<IntegerType> types = {
-        IntegerTypeOf<signed char>(), IntegerTypeOf<unsigned char>(),  IntegerTypeOf<char>(),
-        IntegerTypeOf<short>(),       IntegerTypeOf<unsigned short>(), IntegerTypeOf<int>(),
-        IntegerTypeOf<unsigned>(),    IntegerTypeOf<long>(),           IntegerTypeOf<unsigned long>(),
-        IntegerTypeOf<long long>(),   IntegerTypeOf<unsigned long long>(), IntegerTypeOf<wchar_t>(),
-        IntegerTypeOf<char8_t>(),     IntegerTypeOf<char16_t>(),       IntegerTypeOf<char32_t>(),
+        IntegerTypeOf<signed char>(),
+        IntegerTypeOf<unsigned char>(),
+        IntegerTypeOf<char>(),
+        IntegerTypeOf<short>(),
+        IntegerTypeOf<unsigned short>(),
+        IntegerTypeOf<int>(),
+        IntegerTypeOf<unsigned>(),
+        IntegerTypeOf<long>(),
+        IntegerTypeOf<unsigned long>(),
+        IntegerTypeOf<long long>(),
+        IntegerTypeOf<unsigned long long>(),
+        IntegerTypeOf<wchar_t>(),
+        IntegerTypeOf<char8_t>(),
+        IntegerTypeOf<char16_t>(),
+        IntegerTypeOf<char32_t>(),
     };
     return types;
 }
@@ -147,8 +156,8 @@ public:
 
     [[noreturn]] void UnknownKey(const std::string& key, const YAML::Node& keyNode, const char* what,
                                  const std::vector<std::string>& known) const {
-        Fail(At(keyNode), "unknown key " + Quote(key) + " in " + what + " (expected " + JoinNames(known) + ")" +
-                              Suggest(key, known));
+        Fail(At(keyNode),
+             "unknown key " + Quote(key) + " in " + what + " (expected " + JoinNames(known) + ")" + Suggest(key, known));
     }
 
     void Guard(int depth, const YAML::Node& n) const {
@@ -158,11 +167,11 @@ public:
     // ---- objects ----
     ObjectDesc ParseObject(const YAML::Node& n, int depth, const std::string& defaultName) {
         Guard(depth, n);
-        if (!n.IsMap())
-            Fail(At(n), "expected an object (a map with name, active, transform, components, children), " + Found(n));
+        if (!n.IsMap()) Fail(At(n), "expected an object (a map with name, active, transform, components, children), " + Found(n));
         if (++objects_ > kMaxObjects)
-            Fail(At(n), "the file describes more than " + std::to_string(kMaxObjects) +
-                            " objects (counting every alias expanded), the most one file may build");
+            Fail(At(n),
+                 "the file describes more than " + std::to_string(kMaxObjects) +
+                     " objects (counting every alias expanded), the most one file may build");
         ObjectDesc d;
         d.name = defaultName.empty() ? std::string("Object") : defaultName;
         d.where = At(n);
@@ -232,9 +241,9 @@ public:
         for (const ComponentDesc& c : d.components) {
             for (const auto& [t, by] : implied)
                 if (t == c.type)
-                    Fail(c.where, c.type->name + " is already added with " + by->type->name + " (at line " +
-                                      std::to_string(by->where.line) + "), which requires it; list " +
-                                      c.type->name + " before " + by->type->name + " to set its fields");
+                    Fail(c.where,
+                         c.type->name + " is already added with " + by->type->name + " (at line " + std::to_string(by->where.line) +
+                             "), which requires it; list " + c.type->name + " before " + by->type->name + " to set its fields");
             const std::size_t before = have.size();
             AddWithRequirements(have, *c.type);
             for (std::size_t i = before; i + 1 < have.size(); ++i) implied.emplace_back(have[i], &c);
@@ -250,8 +259,9 @@ public:
             std::vector<std::string> names;
             for (const TypeInfo* c : TypeRegistry::Get().All())
                 if (c->isComponent && c->createComponent) names.push_back(c->name);
-            Fail(at, "unknown component type " + Quote(name) + Suggest(name, names) +
-                         " (is it registered? every component type must be described before scenes load)");
+            Fail(at,
+                 "unknown component type " + Quote(name) + Suggest(name, names) +
+                     " (is it registered? every component type must be described before scenes load)");
         }
         if (!t->isComponent) Fail(at, "the type " + t->name + " is not a component");
         if (!t->createComponent || t->Is(TypeFlag::Abstract))
@@ -284,11 +294,11 @@ public:
     }
 
     // A member's value, within the member's own bound.
-    ValueDesc ParseMember(const TypeInfo& owner, const MemberInfo& m, const YAML::Node& v, const SourceLocation& at,
-                          int depth) {
+    ValueDesc ParseMember(const TypeInfo& owner, const MemberInfo& m, const YAML::Node& v, const SourceLocation& at, int depth) {
         if (m.required && v.IsNull())
-            Fail(at, "the field " + Quote(m.name) + " of " + owner.name + " is required: " + owner.name +
-                         " cannot work without " + RequiredWhat(*m.declaredType));
+            Fail(at,
+                 "the field " + Quote(m.name) + " of " + owner.name + " is required: " + owner.name + " cannot work without " +
+                     RequiredWhat(*m.declaredType));
         ValueDesc d = ParseValue(*m.declaredType, v, at, depth);
         if (!m.templateComponent.empty() && v.IsMap() && v.size() == 1 && v.begin()->first.Scalar() == kTemplateKind) {
             const YAML::Node name = v.begin()->second;
@@ -296,7 +306,8 @@ public:
                 txn_.kindChecks.push_back({t, &owner, &m, At(name)});
         }
         if (d.kind == ValueDesc::Kind::Constant)
-            if (const std::string why = m.Refuses(d.constant); !why.empty()) Fail(at, "the field " + Quote(m.name) + " of " + owner.name + ": " + why);
+            if (const std::string why = m.Refuses(d.constant); !why.empty())
+                Fail(at, "the field " + Quote(m.name) + " of " + owner.name + ": " + why);
         return d;
     }
 
@@ -317,8 +328,9 @@ public:
             const bool given =
                 std::any_of(fields.begin(), fields.end(), [&](const FieldDesc& f) { return f.member->name == m->name; });
             if (!given)
-                Fail(at, type.name + " needs " + Quote(m->name) + ": " + type.name + " cannot work without " +
-                             RequiredWhat(*m->declaredType));
+                Fail(at,
+                     type.name + " needs " + Quote(m->name) + ": " + type.name + " cannot work without " +
+                         RequiredWhat(*m->declaredType));
         }
     }
 
@@ -329,16 +341,18 @@ public:
             if (HasMethodNamed(type, name)) Fail(At(key), Quote(name) + " is a method" + what + ", not a field");
             const std::vector<std::string> names = SettableNames(type);
             const std::string suggestion = Suggest(name, names);
-            Fail(At(key), "the type " + type.name + " has no field " + Quote(name) +
-                              (!suggestion.empty() ? suggestion
-                               : names.empty()     ? std::string(" (it has no fields to set)")
-                                                   : " (it has " + JoinNames(names, "and") + ")"));
+            Fail(At(key),
+                 "the type " + type.name + " has no field " + Quote(name) +
+                     (!suggestion.empty() ? suggestion
+                          : names.empty() ? std::string(" (it has no fields to set)")
+                                          : " (it has " + JoinNames(names, "and") + ")"));
         }
         switch (CanSet(*m)) {
         case Settable::Yes: return *m;
         case Settable::NotSerialized:
-            Fail(At(key), "the field " + Quote(name) + what +
-                              " is not serialized: scene files set serialized fields and public properties with setters");
+            Fail(At(key),
+                 "the field " + Quote(name) + what +
+                     " is not serialized: scene files set serialized fields and public properties with setters");
         case Settable::ReadOnly: Fail(At(key), "the property " + Quote(name) + what + " is read-only");
         case Settable::NotPublic: Fail(At(key), "the property " + Quote(name) + what + " is not public");
         case Settable::Static: Fail(At(key), "the member " + Quote(name) + what + " is static");
@@ -371,8 +385,8 @@ public:
         return static_cast<float>(d);
     }
 
-    std::vector<float> ParseFloats(const YAML::Node& n, const SourceLocation& at, std::size_t minCount,
-                                   std::size_t maxCount, const std::string& what) const {
+    std::vector<float> ParseFloats(const YAML::Node& n, const SourceLocation& at, std::size_t minCount, std::size_t maxCount,
+                                   const std::string& what) const {
         if (!n.IsSequence() || n.size() < minCount || n.size() > maxCount) {
             const std::string count = n.IsSequence() ? "found a list of " + std::to_string(n.size()) : Found(n);
             Fail(at, "expected " + what + ", " + count);
@@ -422,7 +436,8 @@ public:
         const auto it = std::find_if(table.begin(), table.end(), [&](const IntegerType& t) { return t.type == &type; });
         if (it == table.end()) {
             // An integer type of its own: the 32-bit range through its conversion.
-            if (outOfRange || magnitude > 2147483647ull) Fail(at, "the number " + n.Scalar() + " is out of range for " + type.name);
+            if (outOfRange || magnitude > 2147483647ull)
+                Fail(at, "the number " + n.Scalar() + " is out of range for " + type.name);
             const double d = negative ? -static_cast<double>(magnitude) : static_cast<double>(magnitude);
             return type.fromDouble(d);
         }
@@ -432,8 +447,9 @@ public:
             fits = it->min < 0 && magnitude <= static_cast<unsigned long long>(-(it->min + 1)) + 1;
         }
         if (!fits)
-            Fail(at, "the number " + n.Scalar() + " is out of range for " + type.name + " (" + std::to_string(it->min) +
-                         " to " + std::to_string(it->max) + ")");
+            Fail(at,
+                 "the number " + n.Scalar() + " is out of range for " + type.name + " (" + std::to_string(it->min) + " to " +
+                     std::to_string(it->max) + ")");
         return it->make(negative, magnitude);
     }
 
@@ -476,8 +492,9 @@ public:
             return Value::Of(Color(c[0], c[1], c[2], c[3]));
         }
         if (n.IsNull())
-            Fail(at, std::string("expected ") + expected +
-                         ", found nothing (write \"#rrggbb\" in quotes: an unquoted # starts a comment)");
+            Fail(at,
+                 std::string("expected ") + expected +
+                     ", found nothing (write \"#rrggbb\" in quotes: an unquoted # starts a comment)");
         if (!n.IsSequence()) Fail(at, std::string("expected ") + expected + ", " + Found(n));
         const std::vector<float> c = ParseFloats(n, at, 3, 4, expected);
         for (std::size_t i = 0; i < c.size(); ++i) {
@@ -557,8 +574,8 @@ public:
     ValueDesc ParseReference(const TypeInfo& type, const YAML::Node& n, const SourceLocation& at) const {
         if (n.IsNull()) return Constant(type.makeDefault ? type.makeDefault() : Value(), at);
         const TypeInfo& element = *type.element;
-        const std::string expected =
-            "expected a path to " + std::string(element.isComponent ? "an object with a " + element.name : "an object") +
+        const std::string expected = "expected a path to " +
+            std::string(element.isComponent ? "an object with a " + element.name : "an object") +
             " such as /UI/Overlay/Back, or {path: ..., component: Type}";
         ValueDesc d;
         d.kind = ValueDesc::Kind::ObjectPath;
@@ -602,10 +619,9 @@ public:
     ValueDesc ParseAsset(const TypeInfo& type, const YAML::Node& n, const SourceLocation& at) {
         if (n.IsNull()) return Constant(type.makeDefault ? type.makeDefault() : Value(), at);
         const std::vector<std::string> kinds = KindsFor(type);
-        const std::string expected =
-            kinds.empty() ? "no asset kind gives a " + type.element->name + "; a field of type " + type.name +
-                                " cannot be set from a scene file"
-                          : "expected " + JoinNames(kinds) + " for a " + type.name;
+        const std::string expected = kinds.empty()
+            ? "no asset kind gives a " + type.element->name + "; a field of type " + type.name + " cannot be set from a scene file"
+            : "expected " + JoinNames(kinds) + " for a " + type.name;
         if (kinds.empty()) Fail(at, expected);
         if (!n.IsMap() || n.size() != 1) Fail(at, expected + ", " + Found(n));
         const auto entry = n.begin();
@@ -618,7 +634,8 @@ public:
         if (!pointerType) Fail(At(key), "unknown asset kind " + Quote(kind) + "; " + expected);
         if (!pointerType->element || !type.element->IsAssignableFrom(*pointerType->element))
             Fail(At(key), "a " + kind + " is not a " + type.element->name + "; " + expected);
-        if (!name.IsScalar() || name.Scalar().empty()) Fail(ValueAt(key, name), "expected the name of a " + kind + ", " + Found(name));
+        if (!name.IsScalar() || name.Scalar().empty())
+            Fail(ValueAt(key, name), "expected the name of a " + kind + ", " + Found(name));
         const SourceLocation nameAt = At(name);
         if (kind == kTemplateKind) {
             const ObjectTemplate* t = MentionTemplate(name.Scalar(), nameAt);
@@ -635,8 +652,8 @@ public:
 
     ValueDesc ParseStruct(const TypeInfo& type, const YAML::Node& n, const SourceLocation& at, int depth) {
         if (type.fromObject || type.isComponent)
-            Fail(at, "a " + type.name + " cannot be written in place; a field that names one is a Ref<" + type.name +
-                         "> set by path");
+            Fail(at,
+                 "a " + type.name + " cannot be written in place; a field that names one is a Ref<" + type.name + "> set by path");
         if (!type.Is(TypeFlag::Serializable))
             Fail(at, "the type " + type.name + " cannot be set from a scene file (it is not a serializable class)");
         ValueDesc d;
@@ -714,8 +731,9 @@ public:
             }
             for (std::size_t i = 0; i < m->parameters.size() && i < eventArgs.size(); ++i)
                 if (!Compatible(*m->parameters[i], *eventArgs[i]))
-                    Fail(methodAt, "the method " + target.name + "." + b.method + " takes a " + m->parameters[i]->name +
-                                       " but the event passes a " + eventArgs[i]->name);
+                    Fail(methodAt,
+                         "the method " + target.name + "." + b.method + " takes a " + m->parameters[i]->name +
+                             " but the event passes a " + eventArgs[i]->name);
         }
         if (!m->CanInvoke()) Fail(methodAt, "the method " + target.name + "." + b.method + " cannot be called");
         return b;
@@ -723,8 +741,9 @@ public:
 
     static std::string NoMethod(const TypeInfo& target, const std::string& method, std::size_t args) {
         std::string msg = "the type " + target.name + " has no method " + Quote(method) + " taking " +
-                          (args == 0 ? std::string("no arguments") : args == 1 ? std::string("one argument")
-                                                                               : std::to_string(args) + " arguments");
+            (args == 0       ? std::string("no arguments")
+                 : args == 1 ? std::string("one argument")
+                             : std::to_string(args) + " arguments");
         if (!HasMethodNamed(target, method)) {
             std::vector<std::string> names;
             for (const MemberInfo* mm : target.Members(false, false, true))
@@ -738,8 +757,8 @@ public:
     const ObjectTemplate* MentionTemplate(const std::string& name, const SourceLocation& at) {
         if (name.empty()) Fail(at, "expected a template name, found nothing");
         const bool leaves = name.front() == '/' || name.find('\\') != std::string::npos || name == ".." ||
-                            name.rfind("../", 0) == 0 || name.find("/../") != std::string::npos ||
-                            (name.size() >= 3 && name.compare(name.size() - 3, 3, "/..") == 0);
+            name.rfind("../", 0) == 0 || name.find("/../") != std::string::npos ||
+            (name.size() >= 3 && name.compare(name.size() - 3, 3, "/..") == 0);
         if (leaves) Fail(at, "a template name is a file name under templates/, without '..': " + Quote(name));
         AssetDatabase& db = AssetDatabase::Get();
         if (db.IsLoaded(kTemplateKind, name)) return db.Get<ObjectTemplate>(kTemplateKind, name);
@@ -770,8 +789,9 @@ void CheckTemplateKinds(const Transaction& txn) {
     for (const TemplateKindCheck& c : txn.kindChecks) {
         const TypeInfo* wantedType = TypeRegistry::Get().Find(c.member->templateComponent);
         if (!wantedType)
-            Fail(c.at, "the field " + Quote(c.member->name) + " of " + c.owner->name + " takes templates with a " +
-                           c.member->templateComponent + ", a type that is not registered");
+            Fail(c.at,
+                 "the field " + Quote(c.member->name) + " of " + c.owner->name + " takes templates with a " +
+                     c.member->templateComponent + ", a type that is not registered");
         const TypeInfo& wanted = *wantedType;
         std::string has;
         bool found = false;
@@ -781,9 +801,10 @@ void CheckTemplateKinds(const Transaction& txn) {
             has += (has.empty() ? "" : ", ") + comp.type->name;
         }
         if (!found)
-            Fail(c.at, "the field " + Quote(c.member->name) + " of " + c.owner->name + " takes a template whose object has a " +
-                           wanted.name + "; the template " + Quote(c.given->name) + " has " +
-                           (has.empty() ? std::string("no components") : has));
+            Fail(c.at,
+                 "the field " + Quote(c.member->name) + " of " + c.owner->name + " takes a template whose object has a " +
+                     wanted.name + "; the template " + Quote(c.given->name) + " has " +
+                     (has.empty() ? std::string("no components") : has));
     }
 }
 

@@ -83,7 +83,8 @@ SceneReadAhead::SceneReadAhead(std::string_view sceneFile) {
         for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
              it.increment(ec)) {
             std::error_code typeError;
-            if (it->path().extension() == ".yaml" && it->is_regular_file(typeError)) names.push_back(it->path().filename().string());
+            if (it->path().extension() == ".yaml" && it->is_regular_file(typeError))
+                names.push_back(it->path().filename().string());
         }
         std::sort(names.begin(), names.end());
         for (const std::string& n : names) files.push_back(scene_detail::YamlPath("templates/" + n));
@@ -141,8 +142,8 @@ std::optional<YamlFile> TakeReadAhead(const std::filesystem::path& full) {
     SceneReadAhead::State* s = g_active;
     if (!s) return std::nullopt;
     std::unique_lock lock(s->m);
-    const auto it = std::find_if(s->entries.begin(), s->entries.end(),
-                                 [&](const SceneReadAhead::State::Entry& e) { return e.file == full; });
+    const auto it =
+        std::find_if(s->entries.begin(), s->entries.end(), [&](const SceneReadAhead::State::Entry& e) { return e.file == full; });
     if (it == s->entries.end() || it->taken) return std::nullopt;
     s->cv.wait(lock, [&] { return it->done; });
     it->taken = true;

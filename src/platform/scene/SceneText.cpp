@@ -30,8 +30,8 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
         row[0] = i;
         for (std::size_t j = 1; j <= b.size(); ++j) {
             const std::size_t up = row[j];
-            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
-                              std::tolower(static_cast<unsigned char>(b[j - 1]));
+            const bool same =
+                std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1]));
             row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (same ? 0 : 1)});
             diag = up;
         }
@@ -56,8 +56,7 @@ std::string Suggest(std::string_view name, const std::vector<std::string>& candi
 
 void AddWithRequirements(std::vector<const TypeInfo*>& have, const TypeInfo& type) {
     for (const TypeInfo* req : type.requiredComponents) {
-        const bool present =
-            std::any_of(have.begin(), have.end(), [&](const TypeInfo* h) { return req->IsAssignableFrom(*h); });
+        const bool present = std::any_of(have.begin(), have.end(), [&](const TypeInfo* h) { return req->IsAssignableFrom(*h); });
         if (!present) AddWithRequirements(have, *req);
     }
     have.push_back(&type);

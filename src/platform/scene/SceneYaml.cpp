@@ -61,8 +61,7 @@ public:
     void OnScalar(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor, const std::string&) override {
         Leaf(mark, anchor);
     }
-    void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
-                         YAML::EmitterStyle::value) override {
+    void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor, YAML::EmitterStyle::value) override {
         Open(mark, anchor);
     }
     void OnSequenceEnd() override { Close(); }
@@ -87,9 +86,10 @@ private:
     void Add(const YAML::Mark& mark, std::uint64_t n) {
         total_ = n > kMaxYamlNodes ? kMaxYamlNodes + 1 : total_ + n;
         if (total_ > kMaxYamlNodes)
-            throw Stop{mark, "the file stands for more than " + std::to_string(kMaxYamlNodes) +
-                                 " YAML nodes (counting every alias expanded); the limit is there so that a "
-                                 "small file cannot ask for unbounded memory"};
+            throw Stop{mark,
+                       "the file stands for more than " + std::to_string(kMaxYamlNodes) +
+                           " YAML nodes (counting every alias expanded); the limit is there so that a "
+                           "small file cannot ask for unbounded memory"};
     }
     void Remember(YAML::anchor_t anchor, std::uint64_t size) {
         if (anchor == 0) return;
@@ -194,8 +194,8 @@ void CheckNesting(std::string_view text, const std::string& display) {
                 while (p < text.size() && text[p] != '\n') ++p;
                 break;
             }
-            if ((c == '\'' || c == '"') && (last == ' ' || last == ':' || last == '-' || last == ',' ||
-                                           last == '[' || last == '{' || last == '?')) {
+            if ((c == '\'' || c == '"') &&
+                (last == ' ' || last == ':' || last == '-' || last == ',' || last == '[' || last == '{' || last == '?')) {
                 // A quoted scalar, which may run over several lines.
                 for (++p; p < text.size(); ++p) {
                     if (text[p] == '\n') {
@@ -215,8 +215,8 @@ void CheckNesting(std::string_view text, const std::string& display) {
                 last = c;
                 continue;
             }
-            const bool opens = (c == '[' || c == '{') &&
-                               (flow > 0 || last == ' ' || last == ':' || last == '-' || last == '?' || last == ',');
+            const bool opens =
+                (c == '[' || c == '{') && (flow > 0 || last == ' ' || last == ':' || last == '-' || last == '?' || last == ',');
             if (opens) {
                 ++flow;
                 if (static_cast<int>(indents.size()) + blockLevels + flow > kMaxNestingScan) tooDeep(p);
@@ -251,8 +251,9 @@ YamlFile ReadYamlAt(const std::filesystem::path& full) {
     if (const std::string why = WhyNotReadable(full); !why.empty()) Fail({f.display, 0, 0}, why);
     const std::uintmax_t size = std::filesystem::file_size(full, ec);
     if (!ec && size > kMaxYamlBytes)
-        Fail({f.display, 0, 0}, "the file is " + std::to_string(size) + " bytes; scene and template files are at most " +
-                                    std::to_string(kMaxYamlBytes));
+        Fail({f.display, 0, 0},
+             "the file is " + std::to_string(size) + " bytes; scene and template files are at most " +
+                 std::to_string(kMaxYamlBytes));
     std::ifstream in(full, std::ios::binary);
     if (!in) Fail({f.display, 0, 0}, "the file cannot be opened");
     // At most one byte past the bound, in chunks (a file may grow between the size and the read).
@@ -262,15 +263,16 @@ YamlFile ReadYamlAt(const std::filesystem::path& full) {
         text.append(chunk, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) Fail({f.display, 0, 0}, "the file cannot be read");
     if (text.size() > kMaxYamlBytes)
-        Fail({f.display, 0, 0}, "the file is larger than " + std::to_string(kMaxYamlBytes) +
-                                    " bytes, the most a scene or template file may be");
+        Fail({f.display, 0, 0},
+             "the file is larger than " + std::to_string(kMaxYamlBytes) + " bytes, the most a scene or template file may be");
     // Nesting is bounded before the YAML reader sees the text, whichever reader that is.
     CheckNesting(text, f.display);
     const auto badYaml = [&](const YAML::Exception& e) {
         const SourceLocation at = e.mark.is_null() ? SourceLocation{f.display, 0, 0} : MarkAt(f.display, e.mark);
         if (dynamic_cast<const YAML::DeepRecursion*>(&e))
-            Fail(at, "bad YAML: nested too deeply for the YAML reader (more than " +
-                         std::to_string(static_cast<const YAML::DeepRecursion&>(e).depth()) + " levels)");
+            Fail(at,
+                 "bad YAML: nested too deeply for the YAML reader (more than " +
+                     std::to_string(static_cast<const YAML::DeepRecursion&>(e).depth()) + " levels)");
         Fail(at, "bad YAML: " + e.msg);
     };
     // First the events (bounded, no nodes kept), then the one document as nodes.
@@ -288,8 +290,9 @@ YamlFile ReadYamlAt(const std::filesystem::path& full) {
         if (stop.message == "stuck") {
             const std::size_t pos = stop.mark.pos >= 0 ? static_cast<std::size_t>(stop.mark.pos) : 0;
             const std::string c = pos < text.size() ? std::string(1, text[pos]) : std::string();
-            Fail(at, "bad YAML: unexpected " + (c.empty() ? std::string("end of the file") : Quote(c)) +
-                         " (expected a value, a list item or a key)");
+            Fail(at,
+                 "bad YAML: unexpected " + (c.empty() ? std::string("end of the file") : Quote(c)) +
+                     " (expected a value, a list item or a key)");
         }
         Fail(at, stop.message);
     }

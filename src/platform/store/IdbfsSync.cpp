@@ -1,4 +1,6 @@
 #ifdef __EMSCRIPTEN__
+// The JavaScript inside EM_JS and EM_ASM is not C++: the formatter would break it (=== into == =).
+// clang-format off
 #include "platform/store/IdbfsSync.h"
 
 #include <emscripten.h>
@@ -63,3 +65,4 @@ void IdbfsSync::FrameEnd(Scene&) {
 
 } // namespace platform
 #endif
+// clang-format on

@@ -17,10 +17,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -42,9 +42,8 @@ constexpr const char* kCreateTable =
 // The checksum over the entries, one row, beside them.
 constexpr const char* kCreateChecksum = "CREATE TABLE checksum(entries TEXT NOT NULL)";
 constexpr const char* kSetChecksum = "INSERT OR REPLACE INTO checksum(rowid, entries) VALUES (1, ?1)";
-constexpr const char* kUpsert =
-    "INSERT INTO entries(key, kind, value) VALUES (?1, ?2, ?3) "
-    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+constexpr const char* kUpsert = "INSERT INTO entries(key, kind, value) VALUES (?1, ?2, ?3) "
+                                "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
 constexpr const char* kDelete = "DELETE FROM entries WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM entries";
 // The longest path SQLite's file system layer opens, in bytes (its unix layer's MAX_PATHNAME).
@@ -72,18 +71,15 @@ bool IsOutOfReach(int rc) {
     case SQLITE_NOMEM:
     case SQLITE_AUTH:
     case SQLITE_NOLFS:
-    case SQLITE_PROTOCOL:
-        return true;
-    default:
-        return false;
+    case SQLITE_PROTOCOL: return true;
+    default: return false;
     }
 }
 
 void CheckKey(std::string_view key) {
     if (key.empty()) throw PreferenceStoreError("preference key must not be empty");
     if (key.size() > PreferenceStore::kMaxKeyBytes) {
-        throw PreferenceStoreError("preference key of " + std::to_string(key.size()) +
-                                   " bytes is longer than the " +
+        throw PreferenceStoreError("preference key of " + std::to_string(key.size()) + " bytes is longer than the " +
                                    std::to_string(PreferenceStore::kMaxKeyBytes) + " allowed (starts with \"" +
                                    std::string(key.substr(0, 32)) + "\")");
     }
@@ -192,8 +188,8 @@ void SecondName(const std::filesystem::path& from, const std::filesystem::path& 
     std::string bytes;
     if (!ReadBytes(from, bytes) || !WriteBytes(to, bytes)) {
         std::filesystem::remove(to, ec);
-        throw PreferenceStoreError("cannot keep a copy of the damaged saved data " + from.string() + " as " +
-                                   to.string() + ": " + std::strerror(errno));
+        throw PreferenceStoreError("cannot keep a copy of the damaged saved data " + from.string() + " as " + to.string() + ": " +
+                                   std::strerror(errno));
     }
 }
 
@@ -337,8 +333,7 @@ bool PreferenceStore::ParseValue(sqlite3_stmt* s, int c, Entry& e, bool lenient)
     if (kind.empty()) return false;
     if (kind == "int") {
         const sqlite3_int64 v = sqlite3_column_int64(s, c + 1);
-        if (type != SQLITE_INTEGER || v < std::numeric_limits<std::int32_t>::min() ||
-            v > std::numeric_limits<std::int32_t>::max())
+        if (type != SQLITE_INTEGER || v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
             return false;
         e.kind = Kind::Int;
         e.intValue = static_cast<std::int32_t>(v);
@@ -453,8 +448,8 @@ bool HeaderIsOurs(std::string_view head, std::uintmax_t fileSize) {
     if (pageSize == 1) pageSize = 65536;
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || fileSize % pageSize != 0) return false;
     return (byte(18) == 1 || byte(18) == 2) && (byte(19) == 1 || byte(19) == 2) && byte(20) == 0 && byte(21) == 64 &&
-           byte(22) == 32 && byte(23) == 32 && byte(44) == 0 && byte(45) == 0 && byte(46) == 0 && byte(47) >= 1 &&
-           byte(47) <= 4 && byte(56) == 0 && byte(57) == 0 && byte(58) == 0 && byte(59) == 1;
+        byte(22) == 32 && byte(23) == 32 && byte(44) == 0 && byte(45) == 0 && byte(46) == 0 && byte(47) >= 1 && byte(47) <= 4 &&
+        byte(56) == 0 && byte(57) == 0 && byte(58) == 0 && byte(59) == 1;
 }
 
 bool SchemaIsOurs(sqlite3* db) {
@@ -479,8 +474,7 @@ std::optional<std::string> OurFirstPage(std::uint32_t pageSize) {
     sqlite3* db = nullptr;
     std::optional<std::string> out;
     if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) == SQLITE_OK) {
-        const std::string sql =
-            "PRAGMA page_size=" + std::to_string(pageSize) + "; " + kCreateTable + "; " + kCreateChecksum;
+        const std::string sql = "PRAGMA page_size=" + std::to_string(pageSize) + "; " + kCreateTable + "; " + kCreateChecksum;
         sqlite3_int64 size = 0;
         if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK && SchemaIsOurs(db)) {
             unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0);
@@ -504,8 +498,8 @@ std::filesystem::path WithOurFirstPage(const std::filesystem::path& file, const 
     };
     std::size_t pageSize = 0;
     if (bytes.size() >= 100) {
-        std::size_t named = static_cast<std::size_t>(static_cast<unsigned char>(bytes[16])) << 8 |
-                            static_cast<unsigned char>(bytes[17]);
+        std::size_t named =
+            static_cast<std::size_t>(static_cast<unsigned char>(bytes[16])) << 8 | static_cast<unsigned char>(bytes[17]);
         if (named == 1) named = 65536;
         if (named >= 512 && named <= 65536 && (named & (named - 1)) == 0 && looksLikeTable(named)) pageSize = named;
     }
@@ -521,9 +515,9 @@ std::filesystem::path WithOurFirstPage(const std::filesystem::path& file, const 
     const auto put32 = [&copy](std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i) copy[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
     };
-    put32(24, 1);                                                // change counter
+    put32(24, 1); // change counter
     put32(28, static_cast<std::uint32_t>(bytes.size() / pageSize)); // pages
-    put32(32, 0);                                                // no free pages known
+    put32(32, 0); // no free pages known
     put32(36, 0);
     put32(92, 1); // the page count is valid for this change
     const std::filesystem::path wal = WithSuffix(file, "-wal");
@@ -630,8 +624,9 @@ PreferenceStore::Salvage PreferenceStore::ReadWhatCanBeRead(const std::filesyste
     // rowid reached, and whether the scan ended cleanly.
     auto scan = [&](bool forward, sqlite3_int64 from, sqlite3_int64& last) -> bool {
         sqlite3_stmt* s = nullptr;
-        const char* sql = forward ? "SELECT rowid, key, kind, value FROM entries NOT INDEXED WHERE rowid > ?1 ORDER BY rowid"
-                                  : "SELECT rowid, key, kind, value FROM entries NOT INDEXED WHERE rowid < ?1 ORDER BY rowid DESC";
+        const char* sql = forward
+            ? "SELECT rowid, key, kind, value FROM entries NOT INDEXED WHERE rowid > ?1 ORDER BY rowid"
+            : "SELECT rowid, key, kind, value FROM entries NOT INDEXED WHERE rowid < ?1 ORDER BY rowid DESC";
         if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
             sqlite3_finalize(s);
             return false;
@@ -647,8 +642,7 @@ PreferenceStore::Salvage PreferenceStore::ReadWhatCanBeRead(const std::filesyste
             Entry ignored;
             if (ParseRow(s, 1, key, ignored, true)) r.key = key;
             const auto* k = static_cast<const char*>(sqlite3_column_blob(s, 1));
-            rows.try_emplace({last, std::string(k ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 1)))},
-                             std::move(r));
+            rows.try_emplace({last, std::string(k ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 1)))}, std::move(r));
         }
         sqlite3_finalize(s);
         return rc == SQLITE_DONE;
@@ -690,14 +684,13 @@ PreferenceStore::Salvage PreferenceStore::ReadWhatCanBeRead(const std::filesyste
         };
         for (std::size_t i = 0; i < run.size(); ++i) {
             const std::size_t p1 = i >= 1 ? i - 1 : run.size(), p2 = i >= 2 ? i - 2 : run.size();
-            const bool inOrder = (before(p1, i) && before(i, i + 1)) || (before(p2, i) && before(i, i + 1)) ||
-                                 (before(p1, i) && before(i, i + 2));
+            const bool inOrder =
+                (before(p1, i) && before(i, i + 1)) || (before(p2, i) && before(i, i + 1)) || (before(p1, i) && before(i, i + 2));
             const std::string& key = run[i].first;
             const bool text = IsKeyText(key);
             if (!inOrder || !text) continue;
             const auto [from, to] = indexed.equal_range(run[i].second);
-            if (std::none_of(from, to, [&key](const auto& p) { return p.second == key; }))
-                indexed.emplace(run[i].second, key);
+            if (std::none_of(from, to, [&key](const auto& p) { return p.second == key; })) indexed.emplace(run[i].second, key);
         }
     }
     bool checksumTable = false;
@@ -731,8 +724,7 @@ PreferenceStore::Salvage PreferenceStore::ReadWhatCanBeRead(const std::filesyste
         // The keys the index gives this row: its own confirmed, or others when its own is not.
         const auto [from, to] = indexed.equal_range(id.first);
         const bool named = from != to;
-        const bool confirmed =
-            !r.key.empty() && std::any_of(from, to, [&r](const auto& p) { return p.second == r.key; });
+        const bool confirmed = !r.key.empty() && std::any_of(from, to, [&r](const auto& p) { return p.second == r.key; });
         // A key that is not even text, where the index gives the row another: the row's own key is the
         // damaged one.
         if (!confirmed && named && !IsKeyText(r.key)) r.key.clear();
@@ -781,8 +773,7 @@ bool PreferenceStore::OpenDatabase(Connection& c, const std::filesystem::path& f
         if ((rc & 0xff) == SQLITE_CANTOPEN && length + std::strlen("-journal") >= kMaxSqlitePath) {
             reason = fmt::format("its path is {} characters long, and SQLite opens no file (with its side files) "
                                  "whose path is {} or more: a data folder of at most {} characters works",
-                                 length, kMaxSqlitePath,
-                                 kMaxSqlitePath - 1 - std::strlen("/prefs.backup.sqlite3-journal"));
+                                 length, kMaxSqlitePath, kMaxSqlitePath - 1 - std::strlen("/prefs.backup.sqlite3-journal"));
         }
         // Anything else SQLite refuses in a file it could open (an unknown schema format, say)
         // is damage too.
@@ -810,8 +801,9 @@ bool PreferenceStore::OpenDatabase(Connection& c, const std::filesystem::path& f
         const bool exists = std::filesystem::exists(linkSt);
         if (exists && st.type() != std::filesystem::file_type::regular) {
             const char* what = st.type() == std::filesystem::file_type::directory ? "a directory"
-                               : st.type() == std::filesystem::file_type::not_found ? "a link to nothing"
-                               : ec ? "a link that cannot be followed" : "not a plain file";
+                : st.type() == std::filesystem::file_type::not_found              ? "a link to nothing"
+                : ec                                                              ? "a link that cannot be followed"
+                                                                                  : "not a plain file";
             return failWith(false, file.string() + " is " + what);
         }
         if (exists && linkSt.type() == std::filesystem::file_type::symlink) {
@@ -820,12 +812,12 @@ bool PreferenceStore::OpenDatabase(Connection& c, const std::filesystem::path& f
             const auto folder = std::filesystem::canonical(file.parent_path(), e2);
             const auto [end, rest] = std::mismatch(folder.begin(), folder.end(), target.begin(), target.end());
             if (e1 || e2 || end != folder.end())
-                return failWith(false, file.string() + " is a link to " + target.string() +
-                                           ", outside the data folder; the game writes only inside it");
+                return failWith(false,
+                                file.string() + " is a link to " + target.string() +
+                                    ", outside the data folder; the game writes only inside it");
         }
         if (exists && access(file.c_str(), R_OK | W_OK) != 0) {
-            return failWith(false, file.string() + " cannot be " +
-                                       (access(file.c_str(), R_OK) != 0 ? "read" : "written"));
+            return failWith(false, file.string() + " cannot be " + (access(file.c_str(), R_OK) != 0 ? "read" : "written"));
         }
     }
 
@@ -876,8 +868,9 @@ bool PreferenceStore::OpenDatabase(Connection& c, const std::filesystem::path& f
             pageSize = sqlite3_column_int64(s, 0);
         sqlite3_finalize(s);
         if (!ec && pageSize > 0 && size % static_cast<std::uintmax_t>(pageSize) != 0)
-            return failWith(true, "the file is " + std::to_string(size) + " bytes, not a whole number of " +
-                                      std::to_string(pageSize) + "-byte pages");
+            return failWith(true,
+                            "the file is " + std::to_string(size) + " bytes, not a whole number of " + std::to_string(pageSize) +
+                                "-byte pages");
     }
     // The file can be written (checked above), yet SQLite will only read it: its header is damaged.
     if (sqlite3_db_readonly(db, "main") == 1) return failWith(true, "SQLite opens the file read-only");
@@ -886,8 +879,8 @@ bool PreferenceStore::OpenDatabase(Connection& c, const std::filesystem::path& f
     // another shape, is not ours.
     {
         sqlite3_stmt* s = nullptr;
-        rc = sqlite3_prepare_v2(db, "SELECT count(*), sum(type = 'table' AND name = 'entries') FROM sqlite_master",
-                                -1, &s, nullptr);
+        rc = sqlite3_prepare_v2(db, "SELECT count(*), sum(type = 'table' AND name = 'entries') FROM sqlite_master", -1, &s,
+                                nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_step(s);
         const int objects = rc == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
         const int tables = rc == SQLITE_ROW ? sqlite3_column_int(s, 1) : 0;
@@ -901,8 +894,8 @@ bool PreferenceStore::OpenDatabase(Connection& c, const std::filesystem::path& f
         } else if (tables != 1) {
             return failWith(true, "the file holds no `entries` table");
         } else {
-            rc = sqlite3_prepare_v2(db, "SELECT name, pk, \"notnull\" FROM pragma_table_info('entries') ORDER BY cid",
-                                    -1, &s, nullptr);
+            rc = sqlite3_prepare_v2(db, "SELECT name, pk, \"notnull\" FROM pragma_table_info('entries') ORDER BY cid", -1, &s,
+                                    nullptr);
             struct Col {
                 const char* name;
                 int pk;
@@ -914,7 +907,7 @@ bool PreferenceStore::OpenDatabase(Connection& c, const std::filesystem::path& f
             while (shape && (rc = sqlite3_step(s)) == SQLITE_ROW) {
                 const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
                 shape = n < 3 && name && sqlite3_stricmp(name, expected[n].name) == 0 &&
-                        sqlite3_column_int(s, 1) == expected[n].pk && sqlite3_column_int(s, 2) == expected[n].notNull;
+                    sqlite3_column_int(s, 1) == expected[n].pk && sqlite3_column_int(s, 2) == expected[n].notNull;
                 ++n;
             }
             sqlite3_finalize(s);
@@ -923,10 +916,11 @@ bool PreferenceStore::OpenDatabase(Connection& c, const std::filesystem::path& f
             // The same columns, and exactly the table this store makes: a damaged byte in its
             // definition (a kind name in the CHECK, say) would refuse every later save.
             // Tables a later version of the game adds are left alone.
-            rc = sqlite3_prepare_v2(db, "SELECT sum(name = 'entries' AND type = 'table' AND sql = ?1), "
-                                        "sum(type = 'index' AND name = 'sqlite_autoindex_entries_1'), "
-                                        "sum(name = 'checksum'), sum(name = 'checksum' AND type = 'table' AND sql = ?2) "
-                                        "FROM sqlite_master",
+            rc = sqlite3_prepare_v2(db,
+                                    "SELECT sum(name = 'entries' AND type = 'table' AND sql = ?1), "
+                                    "sum(type = 'index' AND name = 'sqlite_autoindex_entries_1'), "
+                                    "sum(name = 'checksum'), sum(name = 'checksum' AND type = 'table' AND sql = ?2) "
+                                    "FROM sqlite_master",
                                     -1, &s, nullptr);
             if (rc == SQLITE_OK) sqlite3_bind_text(s, 1, kCreateTable, -1, SQLITE_STATIC);
             if (rc == SQLITE_OK) sqlite3_bind_text(s, 2, kCreateChecksum, -1, SQLITE_STATIC);
@@ -978,8 +972,7 @@ bool PreferenceStore::OpenDatabase(Connection& c, const std::filesystem::path& f
         }
         sqlite3_finalize(s);
         if (skipped > 0) {
-            Log::Warning("saved data {}: ignored {} entries whose key or value does not fit their kind",
-                         file.string(), skipped);
+            Log::Warning("saved data {}: ignored {} entries whose key or value does not fit their kind", file.string(), skipped);
         }
         verdict.sum = SumOf(out);
         bool present = false;
@@ -989,9 +982,8 @@ bool PreferenceStore::OpenDatabase(Connection& c, const std::filesystem::path& f
     }
 
     const std::pair<const char*, sqlite3_stmt**> statements[] = {
-        {kUpsert, &c.upsert},           {kDelete, &c.remove},    {kDeleteAll, &c.removeAll},
-        {"BEGIN IMMEDIATE", &c.begin}, {"COMMIT", &c.commit}, {"ROLLBACK", &c.rollback},
-        {kSetChecksum, &c.setChecksum},
+        {kUpsert, &c.upsert},  {kDelete, &c.remove},      {kDeleteAll, &c.removeAll},     {"BEGIN IMMEDIATE", &c.begin},
+        {"COMMIT", &c.commit}, {"ROLLBACK", &c.rollback}, {kSetChecksum, &c.setChecksum},
     };
     for (const auto& [sql, stmt] : statements) {
         rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
@@ -1030,12 +1022,10 @@ std::filesystem::path UnfinishedRecovery(const std::filesystem::path& db) {
     if (!ReadBytes(WithSuffix(db, kRecoveryNote), name)) return {};
     while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
     const std::string prefix = db.filename().string() + ".corrupt-";
-    if (!name.starts_with(prefix) || name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
-        return {};
+    if (!name.starts_with(prefix) || name.find('/') != std::string::npos || name.find('\0') != std::string::npos) return {};
     const std::filesystem::path aside = db.parent_path() / name;
     std::error_code ec;
-    return std::filesystem::is_regular_file(std::filesystem::symlink_status(aside, ec)) ? aside
-                                                                                           : std::filesystem::path();
+    return std::filesystem::is_regular_file(std::filesystem::symlink_status(aside, ec)) ? aside : std::filesystem::path();
 }
 
 } // namespace
@@ -1106,8 +1096,7 @@ void PreferenceStore::Open() {
         bool copyCorrupt = false;
         std::error_code ec;
         const bool hasCopy = std::filesystem::exists(std::filesystem::symlink_status(backupPath_, ec));
-        const bool copyOpened =
-            hasCopy && OpenDatabase(backup_, backupPath_, copy, copyVerdict, copyReason, copyCorrupt);
+        const bool copyOpened = hasCopy && OpenDatabase(backup_, backupPath_, copy, copyVerdict, copyReason, copyCorrupt);
         const bool copyGood = copyOpened && copyVerdict.matches;
         sum_ = verdict.sum;
         if (verdict.matches || (!verdict.hasChecksum && !copyGood)) {
@@ -1299,8 +1288,10 @@ void PreferenceStore::StopSaving(const std::string& why, bool warnOnly) {
         }
     }
     if (warnOnly) Log::Warning("{}", why);
-    else Log::Error("the saved data {} cannot be written ({}); the game plays on, but progress will not be saved "
-                    "this time", path_.string(), why);
+    else
+        Log::Error("the saved data {} cannot be written ({}); the game plays on, but progress will not be saved "
+                   "this time",
+                   path_.string(), why);
 }
 
 void PreferenceStore::CloseConnection(Connection& c) {
@@ -1359,8 +1350,8 @@ bool PreferenceStore::RefreshBackup() {
 
 void PreferenceStore::DropBackup(const std::string& why) {
     CloseConnection(backup_);
-    Log::Warning("the backup of the saved data {} cannot be kept ({}); the game saves without it this time",
-                 backupPath_.string(), why);
+    Log::Warning("the backup of the saved data {} cannot be kept ({}); the game saves without it this time", backupPath_.string(),
+                 why);
 }
 
 // ---- reads --------------------------------------------------------------------------------------
@@ -1457,9 +1448,8 @@ void PreferenceStore::SetFloat(std::string_view key, float value) {
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
     if (value.size() > kMaxStringBytes) {
         CheckKey(key);
-        throw PreferenceStoreError("the preference \"" + std::string(key) + "\" would hold " +
-                                   std::to_string(value.size()) + " bytes, more than the " +
-                                   std::to_string(kMaxStringBytes) + " allowed");
+        throw PreferenceStoreError("the preference \"" + std::string(key) + "\" would hold " + std::to_string(value.size()) +
+                                   " bytes, more than the " + std::to_string(kMaxStringBytes) + " allowed");
     }
     Entry& e = Prepare(key);
     e.kind = Kind::String;

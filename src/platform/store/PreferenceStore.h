@@ -159,7 +159,7 @@ private:
         std::int32_t intValue = 0;
         float floatValue = 0.0f;
         std::string stringValue;
-        std::uint64_t savedHash = 0;   // this entry's share of the file's checksum (0: not in the file)
+        std::uint64_t savedHash = 0; // this entry's share of the file's checksum (0: not in the file)
         std::uint64_t pendingHash = 0; // its share once the pending commit is written
     };
     using Map = std::map<std::string, Entry, std::less<>>;
@@ -184,9 +184,9 @@ private:
     // What could be read from a damaged file.
     struct Salvage {
         Map entries;
-        std::size_t rows = 0;    // the rows they came from (a row can be carried under two keys)
+        std::size_t rows = 0; // the rows they came from (a row can be carried under two keys)
         std::size_t skipped = 0;
-        bool verified = false;  // its checksum is there and matches (perhaps once a doubtful key was dropped)
+        bool verified = false; // its checksum is there and matches (perhaps once a doubtful key was dropped)
         bool hasChecksum = false;
     };
 
@@ -206,8 +206,8 @@ private:
     // Opens `file` on `c`, checks it and loads every entry into `out`, with what its checksum says.
     // On failure nothing is left open; `corrupt` says whether the file is damaged (rather than out
     // of reach).
-    static bool OpenDatabase(Connection& c, const std::filesystem::path& file, Map& out, Verdict& verdict,
-                             std::string& reason, bool& corrupt);
+    static bool OpenDatabase(Connection& c, const std::filesystem::path& file, Map& out, Verdict& verdict, std::string& reason,
+                             bool& corrupt);
     static void CloseConnection(Connection& c);
     // Damaged saved data: gives the damaged set a second name (unless `aside` already names it),
     // makes a fresh file of what could be read, the backup and everything the game holds, and
@@ -236,20 +236,20 @@ private:
     Connection backup_;
 
     std::unique_ptr<StoreLock> lock_;
-    Map entries_;               // deleted entries stay as tombstones (Kind::Deleted)
+    Map entries_; // deleted entries stay as tombstones (Kind::Deleted)
     std::vector<Map::iterator> dirty_; // entries changed since the last commit (capacity is kept)
     std::vector<Map::node_type> spareNodes_; // ReserveKey's entries, not yet written
-    std::uint64_t sum_ = 0;     // the checksum of what the file holds
+    std::uint64_t sum_ = 0; // the checksum of what the file holds
     char sumText_[17] = {};
-    std::string lastError_;     // SQLite's word on the last batch that failed     // the checksum entry's text, written in place at each commit
+    std::string lastError_; // SQLite's word on the last batch that failed     // the checksum entry's text, written in place at each commit
     bool deleteAllPending_ = false;
     bool checksumPending_ = false; // the file lacks its checksum entry: the next commit writes it
-    bool unsynced_ = false;     // a commit since the last full sync
-    bool failing_ = false;      // the last commit failed (and was logged)
+    bool unsynced_ = false; // a commit since the last full sync
+    bool failing_ = false; // the last commit failed (and was logged)
     bool closed_ = false;
-    bool inMemory_ = false;     // commits write nothing
+    bool inMemory_ = false; // commits write nothing
     bool clearedSinceOpen_ = false; // DeleteAll() was called: nothing of the file's past counts
-    int recoveries_ = 0;        // damaged files replaced in this run
+    int recoveries_ = 0; // damaged files replaced in this run
 };
 
 } // namespace platform

@@ -149,7 +149,7 @@ const bool g_installedAtStart = InstallSqliteMemory();
 bool InstallSqliteMemory() {
     static const bool installed = [] {
         Arena& a = TheArena();
-        static const sqlite3_mem_methods methods{ArenaMalloc, ArenaFree,     ArenaRealloc, ArenaSize,
+        static const sqlite3_mem_methods methods{ArenaMalloc,  ArenaFree, ArenaRealloc,  ArenaSize,
                                                  ArenaRoundup, ArenaInit, ArenaShutdown, nullptr};
         if (sqlite3_config(SQLITE_CONFIG_MALLOC, &methods) != SQLITE_OK) return false;
         std::lock_guard<std::mutex> lock(a.mutex);

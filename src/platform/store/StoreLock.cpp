@@ -48,7 +48,8 @@ public:
                 }
                 return;
             }
-            struct stat held{}, named{};
+            struct stat held {
+            }, named{};
             if (::fstat(fd_, &held) == 0 && ::stat(file_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
                 held.st_ino == named.st_ino)
                 return;

@@ -5,6 +5,8 @@
 // taken plays without saving. The browser lets go of the lock when the tab closes or crashes, and
 // the page when its program has ended and its last save is written out (see WebMainLoop), so the
 // next tab opened becomes the writer and finds everything this one saved.
+// The JavaScript inside EM_JS and EM_ASM is not C++: the formatter would break it (=== into == =).
+// clang-format off
 #include <emscripten.h>
 
 #include "platform/store/detail/StoreLock.h"
@@ -46,3 +48,4 @@ std::unique_ptr<StoreLock> TakeStoreLock(const std::filesystem::path&) { return 
 
 } // namespace platform
 #endif
+// clang-format on

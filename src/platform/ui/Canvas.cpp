@@ -48,8 +48,7 @@ glm::vec2 Canvas::size() const {
     const glm::vec2 screen(kReferenceHeight * Camera::Main().aspect(), kReferenceHeight);
     if (!background_) return screen;
     const Screen::Area v = Screen::Visible();
-    if (v == Screen::Area{{0.f, 0.f}, {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}})
-        return screen;
+    if (v == Screen::Area{{0.f, 0.f}, {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}}) return screen;
     return (v.max - v.min) * (kReferenceHeight / static_cast<float>(Screen::Height()));
 }
 

@@ -9,8 +9,8 @@
 // follows whatever back ends those have.
 #include <glm/vec2.hpp>
 
-#include "platform/loop/Subsystem.h"
 #include "platform/core/Object.h"
+#include "platform/loop/Subsystem.h"
 
 namespace platform {
 

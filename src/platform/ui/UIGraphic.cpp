@@ -11,9 +11,7 @@ void UIGraphic::DescribeType(TypeBuilder<UIGraphic>& t) {
     t.Property("raycastTarget", &UIGraphic::raycastTarget, &UIGraphic::SetRaycastTarget);
 }
 
-Color UIGraphic::drawnColor() const {
-    return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a};
-}
+Color UIGraphic::drawnColor() const { return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a}; }
 
 UIRect* UIGraphic::layout() const {
     if (!rect_.alive()) rect_ = Ref<UIRect>(GetComponent<UIRect>());

@@ -18,7 +18,7 @@
 namespace platform {
 
 struct LayoutRect {
-    glm::vec2 min{0.f};  // local units, relative to the pivot
+    glm::vec2 min{0.f}; // local units, relative to the pivot
     glm::vec2 size{0.f};
     glm::vec2 max() const { return min + size; }
     glm::vec2 center() const { return min + size * 0.5f; }

@@ -3,8 +3,8 @@
 // no presses and tints its target graphic with disabledColor; while held under the pointer it
 // shows pressedColor; otherwise normalColor. The target graphic defaults to the UIGraphic on the
 // same object. UIEvents drives the presses.
-#include "platform/core/Component.h"
 #include "platform/core/Color.h"
+#include "platform/core/Component.h"
 
 namespace platform {
 

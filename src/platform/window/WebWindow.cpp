@@ -1,4 +1,6 @@
 #ifdef __EMSCRIPTEN__
+// The JavaScript inside EM_JS and EM_ASM is not C++: the formatter would break it (=== into == =).
+// clang-format off
 #include "platform/window/detail/WebWindow.h"
 
 #include <SDL.h>
@@ -126,3 +128,4 @@ void WebWindow::OnEvent(const SDL_Event& e) {
 
 } // namespace platform
 #endif
+// clang-format on

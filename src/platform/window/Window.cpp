@@ -40,8 +40,7 @@ void Window::Change(bool& flag, bool on) {
             auto fn = focusListeners_[i].second; // a copy: the listener may remove itself
             fn(now);
         }
-    focusListeners_.erase(std::remove_if(focusListeners_.begin(), focusListeners_.end(),
-                                         [](const auto& l) { return l.first == 0; }),
+    focusListeners_.erase(std::remove_if(focusListeners_.begin(), focusListeners_.end(), [](const auto& l) { return l.first == 0; }),
                           focusListeners_.end());
 }
 

@@ -10,8 +10,7 @@ using PlenkLibrary::Extensions::GenericExt;
 
 namespace {
 
-TEST(GenericExtTest, RemoveAtGivesANewShorterArray)
-{
+TEST(GenericExtTest, RemoveAtGivesANewShorterArray) {
     const std::vector<std::string> abc{"a", "b", "c"};
     EXPECT_EQ(GenericExt::RemoveAt(abc, 1), (std::vector<std::string>{"a", "c"}));
     EXPECT_EQ(GenericExt::RemoveAt(abc, 0), (std::vector<std::string>{"b", "c"}));
@@ -22,8 +21,7 @@ TEST(GenericExtTest, RemoveAtGivesANewShorterArray)
     EXPECT_EQ(GenericExt::RemoveAt(plain, 2), (std::vector<int>{1, 2}));
 }
 
-TEST(GenericExtTest, RemoveAtOutsideTheArrayIsAnError)
-{
+TEST(GenericExtTest, RemoveAtOutsideTheArrayIsAnError) {
     const std::vector<int> three{1, 2, 3};
     const std::vector<int> empty;
     EXPECT_THROW(GenericExt::RemoveAt(three, 3), std::out_of_range);

@@ -26,8 +26,7 @@ Decimal D(const char* text) { return Decimal::Parse(text); }
 
 // ---- Exponential -----------------------------------------------------------------------------
 
-TEST(MathExtTest, ExponentialIsTwoToTheValueMinusOne)
-{
+TEST(MathExtTest, ExponentialIsTwoToTheValueMinusOne) {
     EXPECT_EQ(MathExt::Exponential(0), 0.0);
     EXPECT_EQ(MathExt::Exponential(3), 7.0);
     EXPECT_EQ(MathExt::Exponential(std::int8_t{-1}), -0.5);
@@ -45,8 +44,7 @@ TEST(MathExtTest, ExponentialIsTwoToTheValueMinusOne)
     static_assert(std::is_same_v<decltype(MathExt::Exponential(Decimal(1))), Decimal>);
 }
 
-TEST(MathExtTest, DecimalExponentialComesBackThroughDouble)
-{
+TEST(MathExtTest, DecimalExponentialComesBackThroughDouble) {
     EXPECT_EQ(MathExt::Exponential(Decimal(3)), Decimal(7));
     EXPECT_EQ(MathExt::Exponential(D("-1")), D("-0.5"));
     EXPECT_EQ(MathExt::Exponential(D("1.5")).ToString(), "1.8284271247461903");
@@ -56,8 +54,7 @@ TEST(MathExtTest, DecimalExponentialComesBackThroughDouble)
 
 // ---- Flip ------------------------------------------------------------------------------------
 
-TEST(MathExtTest, FlipReflectsAndIntegersWrap)
-{
+TEST(MathExtTest, FlipReflectsAndIntegersWrap) {
     EXPECT_EQ(MathExt::Flip(0.25f), 0.75f);
     EXPECT_EQ(MathExt::Flip(3, 0, 10), 7);
     EXPECT_EQ(MathExt::Flip(std::uint8_t{0}), std::uint8_t{1});
@@ -73,23 +70,21 @@ TEST(MathExtTest, FlipReflectsAndIntegersWrap)
     static_assert(std::is_same_v<decltype(MathExt::Flip(std::uint8_t{2})), std::uint8_t>);
 }
 
-TEST(MathExtTest, DecimalFlipIsExactAndOverflowsOnlyWhenTheResultDoes)
-{
+TEST(MathExtTest, DecimalFlipIsExactAndOverflowsOnlyWhenTheResultDoes) {
     const Decimal max = Decimal::MaxValue;
     EXPECT_EQ(MathExt::Flip(D("0.25")), D("0.75"));
     EXPECT_EQ(MathExt::Flip(D("0.1"), D("0"), D("0.3")), D("0.2"));
-    EXPECT_EQ(MathExt::Flip(max, max, max), max);                  // max + max alone would overflow
+    EXPECT_EQ(MathExt::Flip(max, max, max), max); // max + max alone would overflow
     EXPECT_EQ(MathExt::Flip(-max, -max, -max), -max);
     EXPECT_EQ(MathExt::Flip(D("1"), max, D("0")), max - 1);
-    EXPECT_THROW(MathExt::Flip(-max), OverflowError);               // 1 + max
+    EXPECT_THROW(MathExt::Flip(-max), OverflowError); // 1 + max
     EXPECT_THROW(MathExt::Flip(D("-1"), max, D("0")), OverflowError); // max + 1
     EXPECT_THROW(MathExt::Flip(D("-1"), max, max), OverflowError);
 }
 
 // ---- IsWithin --------------------------------------------------------------------------------
 
-TEST(MathExtTest, IsWithinIsHalfOpen)
-{
+TEST(MathExtTest, IsWithinIsHalfOpen) {
     EXPECT_TRUE(MathExt::IsWithin(0, 0, 5));
     EXPECT_FALSE(MathExt::IsWithin(5, 0, 5));
     EXPECT_FALSE(MathExt::IsWithin(-1, 0, 5));
@@ -103,8 +98,7 @@ TEST(MathExtTest, IsWithinIsHalfOpen)
     }
 }
 
-TEST(MathExtTest, IsWithinOptionalLeavesAbsentSidesOpen)
-{
+TEST(MathExtTest, IsWithinOptionalLeavesAbsentSidesOpen) {
     using O = std::optional<int>;
     EXPECT_FALSE(MathExt::IsWithin(O{}, 0, 5));
     EXPECT_FALSE(MathExt::IsWithin(O{}, std::nullopt, std::nullopt));
@@ -120,8 +114,7 @@ TEST(MathExtTest, IsWithinOptionalLeavesAbsentSidesOpen)
     EXPECT_TRUE(MathExt::IsWithin(std::optional<Decimal>{D("0.5")}, std::nullopt, Decimal(1)));
 }
 
-TEST(MathExtTest, IsWithinAnyOrderedType)
-{
+TEST(MathExtTest, IsWithinAnyOrderedType) {
     EXPECT_TRUE(MathExt::IsWithin(std::string("b"), "a", "c"));
     EXPECT_TRUE(MathExt::IsWithin(std::string("a"), "a", "c"));
     EXPECT_FALSE(MathExt::IsWithin(std::string("c"), "a", "c"));
@@ -135,8 +128,7 @@ struct LimitCase {
 
 class MathExtLimit : public testing::TestWithParam<LimitCase> {};
 
-TEST_P(MathExtLimit, EveryTypeClampsTheSameWay)
-{
+TEST_P(MathExtLimit, EveryTypeClampsTheSameWay) {
     const auto& c = GetParam();
     EXPECT_EQ(MathExt::Limit(c.value, c.minimum, c.maximum), c.expected);
     EXPECT_EQ(MathExt::Limit(static_cast<float>(c.value), static_cast<float>(c.minimum), static_cast<float>(c.maximum)),
@@ -154,8 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MathExtLimit,
                                          LimitCase{4, 0, 10, 4}, LimitCase{0, 0, 10, 0}, LimitCase{10, 0, 10, 10},
                                          LimitCase{-20, 10, 0, 0}, LimitCase{-5, -8, -2, -5}));
 
-TEST(MathExtTest, LimitUnsignedAndNaN)
-{
+TEST(MathExtTest, LimitUnsignedAndNaN) {
     EXPECT_EQ(MathExt::Limit(std::uint64_t{18446744073709551615ull}, 0, 100), 100u);
     EXPECT_EQ(MathExt::Limit(std::uint16_t{3}, 5, 9), 5);
     EXPECT_TRUE(std::isnan(MathExt::Limit(NaNf, 0, 1)));
@@ -164,8 +155,7 @@ TEST(MathExtTest, LimitUnsignedAndNaN)
     EXPECT_EQ(MathExt::Limit(Inf, 0, 1), 1.0);
 }
 
-TEST(MathExtTest, LimitAbsKeepsTheSignAndCapsTheMagnitude)
-{
+TEST(MathExtTest, LimitAbsKeepsTheSignAndCapsTheMagnitude) {
     EXPECT_EQ(MathExt::LimitAbs(-7, 5), -5);
     EXPECT_EQ(MathExt::LimitAbs(7, -5), 5);
     EXPECT_EQ(MathExt::LimitAbs(3, 5), 3);
@@ -182,8 +172,7 @@ TEST(MathExtTest, LimitAbsKeepsTheSignAndCapsTheMagnitude)
     EXPECT_EQ(MathExt::LimitAbs(D("2.25"), 5), D("2.25"));
 }
 
-TEST(MathExtTest, LimitAbsRefusesALimitWithoutAPositiveCounterpart)
-{
+TEST(MathExtTest, LimitAbsRefusesALimitWithoutAPositiveCounterpart) {
     EXPECT_THROW(MathExt::LimitAbs(std::int8_t{1}, std::int8_t{-128}), OverflowError);
     EXPECT_THROW(MathExt::LimitAbs(std::int16_t{1}, std::int16_t{-32768}), OverflowError);
     EXPECT_THROW(MathExt::LimitAbs(1, std::numeric_limits<int>::min()), OverflowError);
@@ -193,8 +182,7 @@ TEST(MathExtTest, LimitAbsRefusesALimitWithoutAPositiveCounterpart)
 
 // ---- Normalize -------------------------------------------------------------------------------
 
-TEST(MathExtTest, NormalizeMapsOntoTheNewRangeAnchoredAtTheMaximum)
-{
+TEST(MathExtTest, NormalizeMapsOntoTheNewRangeAnchoredAtTheMaximum) {
     EXPECT_EQ(MathExt::Normalize(5, 0, 10, 0, 100), 50.0);
     EXPECT_EQ(MathExt::Normalize(10.0f, 0, 10, -1, 1), 1.0f);
     EXPECT_EQ(MathExt::Normalize(10.0, 0, 10, -1, 1), 1.0);
@@ -213,18 +201,16 @@ TEST(MathExtTest, NormalizeMapsOntoTheNewRangeAnchoredAtTheMaximum)
     static_assert(std::is_same_v<decltype(MathExt::Normalize(5.f, 0, 10, 0, 100)), float>);
 }
 
-TEST(MathExtTest, NormalizeWithEqualCurrentBounds)
-{
+TEST(MathExtTest, NormalizeWithEqualCurrentBounds) {
     EXPECT_THROW(MathExt::Normalize(Decimal(5), 3, 3, 0, 1), DivideByZeroError);
-    EXPECT_TRUE(std::isnan(MathExt::Normalize(3.0, 3, 3, 0, 1)));       // 0 * inf
+    EXPECT_TRUE(std::isnan(MathExt::Normalize(3.0, 3, 3, 0, 1))); // 0 * inf
     EXPECT_EQ(MathExt::Normalize(4.0, 3, 3, 0, 1), Inf);
     EXPECT_EQ(MathExt::Normalize(4, 3, 3, 0, 1), Inf);
     const std::vector<Decimal> none;
     EXPECT_THROW(MathExt::Normalize(none, 3, 3, 0, 1), DivideByZeroError);
 }
 
-TEST(MathExtTest, NormalizeArraysKeepLengthAndWidenIntegers)
-{
+TEST(MathExtTest, NormalizeArraysKeepLengthAndWidenIntegers) {
     const std::vector<int> ints{0, 5, 10};
     const std::vector<double> asDouble = MathExt::Normalize(ints, 0, 10, 0, 100);
     EXPECT_EQ(asDouble, (std::vector<double>{0, 50, 100}));
@@ -248,8 +234,7 @@ TEST(MathExtTest, NormalizeArraysKeepLengthAndWidenIntegers)
 
 // ---- Sign ------------------------------------------------------------------------------------
 
-TEST(MathExtTest, SignCountsZeroAsPositive)
-{
+TEST(MathExtTest, SignCountsZeroAsPositive) {
     EXPECT_EQ(MathExt::Sign(0), 1);
     EXPECT_EQ(MathExt::Sign(-0.0), 1);
     EXPECT_EQ(MathExt::Sign(-0.0f), 1);
@@ -267,15 +252,13 @@ TEST(MathExtTest, SignCountsZeroAsPositive)
 namespace {
 
 // Every number type has every family, and the families agree on small values.
-template <class T>
-class MathExtEveryType : public testing::Test {};
+template <class T> class MathExtEveryType : public testing::Test {};
 
 using NumberTypes = testing::Types<std::int8_t, std::int16_t, std::int32_t, std::int64_t, std::uint8_t, std::uint16_t,
                                    std::uint32_t, std::uint64_t, long long, unsigned long long, float, double, Decimal>;
 TYPED_TEST_SUITE(MathExtEveryType, NumberTypes);
 
-TYPED_TEST(MathExtEveryType, FamiliesAgreeOnSmallValues)
-{
+TYPED_TEST(MathExtEveryType, FamiliesAgreeOnSmallValues) {
     using T = TypeParam;
     const T two = T(2), three = T(3), ten = T(10);
     EXPECT_EQ(static_cast<double>(MathExt::Exponential(three)), 7.0);
@@ -295,11 +278,9 @@ TYPED_TEST(MathExtEveryType, FamiliesAgreeOnSmallValues)
     }
 }
 
-
 // Float results that the single-precision steps of the formula fix to the last bit: the float form
 // of Exponential goes through double, and Normalize is anchored at the maximum.
-TEST(MathExtTest, FloatFormsRoundAsTheirFormulasSay)
-{
+TEST(MathExtTest, FloatFormsRoundAsTheirFormulasSay) {
     struct ExpCase {
         float value;
         float expected; // 2^value - 1 in double, rounded once to float

@@ -19,8 +19,7 @@ using PlenkLibrary::Extensions::RandomExt;
 namespace {
 
 // A mix of every draw the shared generator offers, to compare whole sequences.
-std::vector<double> Draws(int count = 24)
-{
+std::vector<double> Draws(int count = 24) {
     std::vector<double> out;
     for (int i = 0; i < count; ++i) {
         out.push_back(RandomExt::Next(-1000, 1000));
@@ -32,29 +31,25 @@ std::vector<double> Draws(int count = 24)
     return out;
 }
 
-std::vector<double> DrawsAfterSeed(int seed)
-{
+std::vector<double> DrawsAfterSeed(int seed) {
     RandomExt::Seed(seed);
     return Draws();
 }
 
-TEST(RandomExtTest, EqualSeedsGiveEqualSequences)
-{
+TEST(RandomExtTest, EqualSeedsGiveEqualSequences) {
     const auto first = DrawsAfterSeed(42);
     EXPECT_EQ(DrawsAfterSeed(42), first);
     EXPECT_NE(DrawsAfterSeed(43), first);
     EXPECT_NE(DrawsAfterSeed(0), DrawsAfterSeed(-1));
 }
 
-TEST(RandomExtTest, TheSharedGeneratorExistsBeforeAnySeed)
-{
+TEST(RandomExtTest, TheSharedGeneratorExistsBeforeAnySeed) {
     ASSERT_NE(RandomExt::Random(), nullptr);
     const int v = RandomExt::Next(0, 10);
     EXPECT_TRUE(v >= 0 && v < 10);
 }
 
-TEST(RandomExtTest, SeedReplacesTheGeneratorAndLeavesTheOldOneRunning)
-{
+TEST(RandomExtTest, SeedReplacesTheGeneratorAndLeavesTheOldOneRunning) {
     RandomExt::Seed(1);
     const std::shared_ptr<PseudoRandom> old = RandomExt::Random();
     RandomExt::Seed(2);
@@ -71,28 +66,26 @@ struct TextSeedCase {
 
 class RandomExtTextSeed : public testing::TestWithParam<TextSeedCase> {};
 
-TEST_P(RandomExtTextSeed, WeighsEachUnitsNumericValueByItsPosition)
-{
+TEST_P(RandomExtTextSeed, WeighsEachUnitsNumericValueByItsPosition) {
     RandomExt::Seed(std::u16string_view(GetParam().text));
     const auto fromText = Draws();
     EXPECT_EQ(fromText, DrawsAfterSeed(GetParam().seed));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, RandomExtTextSeed,
-    testing::Values(TextSeedCase{u"123", 14},             // 1*1 + 2*2 + 3*3
-                    TextSeedCase{u"abc", -6},             // letters count -1
-                    TextSeedCase{u"", 0},                 //
-                    TextSeedCase{u"1\u00BD2", 7},         // one half truncates to 0
-                    TextSeedCase{u"\u216B", 12},          // Roman numeral twelve
-                    TextSeedCase{u"\u0663\u0967", 3 + 2}, // Arabic-Indic three, Devanagari one
-                    TextSeedCase{u"\U0001D7CF1", 0},      // a bold digit is two units of -1: -1 - 2 + 3
-                    TextSeedCase{u"0123456789012345678901234567890123456789", 2372}, // first 32 count
-                    TextSeedCase{u"01234567890123456789012345678901", 2372}));
+INSTANTIATE_TEST_SUITE_P(Texts, RandomExtTextSeed,
+                         testing::Values(TextSeedCase{u"123", 14}, // 1*1 + 2*2 + 3*3
+                                         TextSeedCase{u"abc", -6}, // letters count -1
+                                         TextSeedCase{u"", 0}, //
+                                         TextSeedCase{u"1\u00BD2", 7}, // one half truncates to 0
+                                         TextSeedCase{u"\u216B", 12}, // Roman numeral twelve
+                                         TextSeedCase{u"\u0663\u0967", 3 + 2}, // Arabic-Indic three, Devanagari one
+                                         TextSeedCase{u"\U0001D7CF1", 0}, // a bold digit is two units of -1: -1 - 2 + 3
+                                         TextSeedCase{u"0123456789012345678901234567890123456789", 2372}, // first 32 count
+                                         TextSeedCase{u"01234567890123456789012345678901", 2372}));
 
-TEST(RandomExtTest, Utf8SeedTextReadsAsItsUtf16Units)
-{
-    RandomExt::Seed("1\xC2\xBD" "2"); // "1½2" in UTF-8
+TEST(RandomExtTest, Utf8SeedTextReadsAsItsUtf16Units) {
+    RandomExt::Seed("1\xC2\xBD"
+                    "2"); // "1½2" in UTF-8
     const auto half = Draws();
     EXPECT_EQ(half, DrawsAfterSeed(7));
     RandomExt::Seed(std::string("abc"));
@@ -100,8 +93,7 @@ TEST(RandomExtTest, Utf8SeedTextReadsAsItsUtf16Units)
     EXPECT_EQ(letters, DrawsAfterSeed(-6));
 }
 
-TEST(RandomExtTest, IntegerDrawsStayInTheHalfOpenRange)
-{
+TEST(RandomExtTest, IntegerDrawsStayInTheHalfOpenRange) {
     RandomExt::Seed(5);
     EXPECT_EQ(RandomExt::Next(3, 3), 3);
     EXPECT_THROW(RandomExt::Next(5, 4), std::invalid_argument);
@@ -118,16 +110,14 @@ TEST(RandomExtTest, IntegerDrawsStayInTheHalfOpenRange)
     }
 }
 
-TEST(RandomExtTest, IntegerDrawsAreEvenlySpread)
-{
+TEST(RandomExtTest, IntegerDrawsAreEvenlySpread) {
     PseudoRandom random(11);
     std::array<int, 3> counts{};
     for (int i = 0; i < 30000; ++i) ++counts[static_cast<std::size_t>(random.Next(0, 3))];
     for (int c : counts) EXPECT_NEAR(c, 10000, 500);
 }
 
-TEST(RandomExtTest, FloatingDrawsStayInRange)
-{
+TEST(RandomExtTest, FloatingDrawsStayInRange) {
     RandomExt::Seed(9);
     PseudoRandom other(9);
     for (int i = 0; i < 2000; ++i) {
@@ -146,8 +136,7 @@ TEST(RandomExtTest, FloatingDrawsStayInRange)
     EXPECT_EQ(RandomExt::Next(4.f, 4.f), 4.f);
 }
 
-TEST(RandomExtTest, DrawsFromAGivenGeneratorLeaveTheSharedOneAlone)
-{
+TEST(RandomExtTest, DrawsFromAGivenGeneratorLeaveTheSharedOneAlone) {
     RandomExt::Seed(3);
     const int expected = RandomExt::Next(0, 1000000);
     RandomExt::Seed(3);
@@ -160,8 +149,7 @@ TEST(RandomExtTest, DrawsFromAGivenGeneratorLeaveTheSharedOneAlone)
     EXPECT_EQ(RandomExt::Next(0, 1000000), expected);
 }
 
-TEST(RandomExtTest, SeedingAGivenGeneratorRestartsItsSequence)
-{
+TEST(RandomExtTest, SeedingAGivenGeneratorRestartsItsSequence) {
     PseudoRandom random(1);
     RandomExt::Seed(random, 77);
     PseudoRandom fresh(77);
@@ -172,8 +160,7 @@ TEST(RandomExtTest, SeedingAGivenGeneratorRestartsItsSequence)
     for (int i = 0; i < 10; ++i) EXPECT_EQ(random.Next(0, 1000), fourteen.Next(0, 1000));
 }
 
-TEST(RandomExtTest, SignIsPlusOrMinusOneInEqualMeasure)
-{
+TEST(RandomExtTest, SignIsPlusOrMinusOneInEqualMeasure) {
     RandomExt::Seed(21);
     int plus = 0;
     for (int i = 0; i < 2000; ++i) {
@@ -184,8 +171,7 @@ TEST(RandomExtTest, SignIsPlusOrMinusOneInEqualMeasure)
     EXPECT_NEAR(plus, 1000, 150);
 }
 
-TEST(RandomExtTest, RandomElementReachesEveryElementOfAnyIndexedCollection)
-{
+TEST(RandomExtTest, RandomElementReachesEveryElementOfAnyIndexedCollection) {
     RandomExt::Seed(8);
     std::vector<char> list{'a', 'b', 'c'};
     const int array[] = {1, 2, 3, 4};
@@ -208,15 +194,13 @@ TEST(RandomExtTest, RandomElementReachesEveryElementOfAnyIndexedCollection)
     EXPECT_EQ(single[0], 6);
 }
 
-TEST(RandomExtTest, RandomElementOfAnEmptyCollectionIsAnError)
-{
+TEST(RandomExtTest, RandomElementOfAnEmptyCollectionIsAnError) {
     std::vector<int> empty;
     EXPECT_THROW(RandomExt::RandomElement(empty), std::out_of_range);
     EXPECT_THROW(RandomExt::RandomElement(std::span<const int>{}), std::out_of_range);
 }
 
-TEST(RandomExtTest, OscillationFlipsTheSignAtRandom)
-{
+TEST(RandomExtTest, OscillationFlipsTheSignAtRandom) {
     RandomExt::Seed(4);
     std::set<double> ints;
     std::set<float> floats;
@@ -233,8 +217,7 @@ TEST(RandomExtTest, OscillationFlipsTheSignAtRandom)
 
 // Integer forms multiply in integers of their width class and wrap around where the product does
 // not fit; the unsigned 64-bit form reads its bits as a signed value.
-TEST(RandomExtTest, IntegerOscillationMultipliesInIntegers)
-{
+TEST(RandomExtTest, IntegerOscillationMultipliesInIntegers) {
     struct Case {
         const char* name;
         std::function<double()> oscillate;
@@ -246,16 +229,18 @@ TEST(RandomExtTest, IntegerOscillationMultipliesInIntegers)
         {"unsigned 16-bit", [] { return RandomExt::Oscillation(std::uint16_t{65535}); }, {-65535.0, 65535.0}},
         {"32-bit", [] { return RandomExt::Oscillation(std::int32_t{7}); }, {-7.0, 7.0}},
         {"32-bit minimum wraps to itself",
-         [] { return RandomExt::Oscillation(std::numeric_limits<std::int32_t>::min()); }, {-2147483648.0}},
+         [] { return RandomExt::Oscillation(std::numeric_limits<std::int32_t>::min()); },
+         {-2147483648.0}},
         {"unsigned 32-bit in 64 bits",
          [] { return RandomExt::Oscillation(std::numeric_limits<std::uint32_t>::max()); },
          {-4294967295.0, 4294967295.0}},
         {"64-bit minimum wraps to itself",
-         [] { return RandomExt::Oscillation(std::numeric_limits<std::int64_t>::min()); }, {-9223372036854775808.0}},
-        {"64-bit", [] { return RandomExt::Oscillation(std::int64_t{-5'000'000'000}); },
-         {-5'000'000'000.0, 5'000'000'000.0}},
+         [] { return RandomExt::Oscillation(std::numeric_limits<std::int64_t>::min()); },
+         {-9223372036854775808.0}},
+        {"64-bit", [] { return RandomExt::Oscillation(std::int64_t{-5'000'000'000}); }, {-5'000'000'000.0, 5'000'000'000.0}},
         {"unsigned 64-bit maximum is -1",
-         [] { return RandomExt::Oscillation(std::numeric_limits<std::uint64_t>::max()); }, {-1.0, 1.0}},
+         [] { return RandomExt::Oscillation(std::numeric_limits<std::uint64_t>::max()); },
+         {-1.0, 1.0}},
         {"unsigned 64-bit above the signed range",
          [] { return RandomExt::Oscillation(std::uint64_t{1} << 63 | 2); },
          {-9223372036854775806.0, 9223372036854775806.0}},
@@ -269,11 +254,9 @@ TEST(RandomExtTest, IntegerOscillationMultipliesInIntegers)
     }
 }
 
-
 // A float draw scales and offsets the generator's double in double precision and rounds once: on a
 // range far from zero a draw computed in float would land on other floats.
-TEST(RandomExtTest, FloatDrawsAreComputedInDouble)
-{
+TEST(RandomExtTest, FloatDrawsAreComputedInDouble) {
     struct Case {
         float min, max;
     };
@@ -291,8 +274,7 @@ TEST(RandomExtTest, FloatDrawsAreComputedInDouble)
 
 // Seed text: each character counts with its numeric value cut towards zero, so a character worth
 // -0.5 (the Tibetan half zero) counts 0, not -1.
-TEST(RandomExtTest, SeedCharactersAreCutTowardsZero)
-{
+TEST(RandomExtTest, SeedCharactersAreCutTowardsZero) {
     struct Case {
         std::u16string text;
         int seed;

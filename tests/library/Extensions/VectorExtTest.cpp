@@ -8,8 +8,7 @@ using PlenkLibrary::Extensions::Vector3Ext;
 
 namespace {
 
-TEST(VectorExtTest, Lengths)
-{
+TEST(VectorExtTest, Lengths) {
     EXPECT_EQ(Vector2Ext::MaximumLength({-3.f, 2.f}), 3.f);
     EXPECT_EQ(Vector2Ext::AverageLength({-3.f, 2.f}), 2.5f);
     EXPECT_EQ(Vector2Ext::MaximumLength({0.f, -0.5f}), 0.5f);
@@ -28,8 +27,7 @@ protected:
     void TearDown() override { Vector2Ext::SetScreenBoundsSource(nullptr); }
 };
 
-TEST_F(VectorExtScreen, EdgesCountAsInside)
-{
+TEST_F(VectorExtScreen, EdgesCountAsInside) {
     struct Case {
         glm::vec2 v;
         bool inside;
@@ -41,17 +39,14 @@ TEST_F(VectorExtScreen, EdgesCountAsInside)
     }
 }
 
-TEST(VectorExtTest, ScreenTestWithoutAScreenMeasureIsAnError)
-{
+TEST(VectorExtTest, ScreenTestWithoutAScreenMeasureIsAnError) {
     Vector2Ext::SetScreenBoundsSource(nullptr);
     EXPECT_THROW(Vector2Ext::IsInScreen2D({0.f, 0.f}), std::logic_error);
     EXPECT_TRUE(Vector2Ext::IsInScreen2D({1.f, -1.f}, {1.f, 1.f}));
 }
 
-
 // The 3D average adds |z| to the sum of |x| and |y|: in floats the order decides the last bits.
-TEST(VectorExtTest, AverageLengthAddsZLast)
-{
+TEST(VectorExtTest, AverageLengthAddsZLast) {
     struct Case {
         glm::vec3 v;
         float expected;

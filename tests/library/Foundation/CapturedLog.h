@@ -19,8 +19,7 @@ public:
         friend bool operator==(const Message&, const Message&) = default;
     };
 
-    CapturedLog() : sink(std::make_shared<Sink>())
-    {
+    CapturedLog() : sink(std::make_shared<Sink>()) {
         platform::Log::SetEnabled(true);
         platform::Log::AddSink(sink);
     }
@@ -28,8 +27,7 @@ public:
     CapturedLog& operator=(const CapturedLog&) = delete;
     ~CapturedLog() { platform::Log::RemoveSink(sink); }
 
-    std::vector<Message> Messages() const
-    {
+    std::vector<Message> Messages() const {
         std::lock_guard lock(sink->m);
         return sink->messages;
     }
@@ -40,8 +38,7 @@ private:
         std::vector<Message> messages;
 
     protected:
-        void sink_it_(const spdlog::details::log_msg& msg) override
-        {
+        void sink_it_(const spdlog::details::log_msg& msg) override {
             std::lock_guard lock(m);
             messages.push_back({msg.level, std::string(msg.payload.data(), msg.payload.size())});
         }

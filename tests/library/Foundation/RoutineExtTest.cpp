@@ -24,28 +24,24 @@ class Host : public Behaviour {};
 class RoutineExtTest : public testing_support::EngineTest {
 protected:
     RoutineExtTest() : EngineTest(0.125) {} // exact in binary
-    void SetUp() override
-    {
+    void SetUp() override {
         EngineTest::SetUp();
         host = &scene().CreateObject("Host").AddComponent<Host>();
         StepFrames(1);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         RoutineHost::SetProvider({});
         EngineTest::TearDown();
     }
     // Records the frame in which it runs.
-    RoutineExt::Action Mark(std::vector<std::uint64_t>& frames)
-    {
+    RoutineExt::Action Mark(std::vector<std::uint64_t>& frames) {
         return [&frames] { frames.push_back(Time::frameCount()); };
     }
 
     Host* host = nullptr;
 };
 
-TEST_F(RoutineExtTest, CreatingARoutineRunsNothing)
-{
+TEST_F(RoutineExtTest, CreatingARoutineRunsNothing) {
     int runs = 0;
     Routine r = RoutineExt::Do([&] { ++runs; });
     StepFrames(2);
@@ -54,8 +50,7 @@ TEST_F(RoutineExtTest, CreatingARoutineRunsNothing)
     EXPECT_EQ(runs, 1) << "the first step runs inside the start call";
 }
 
-TEST_F(RoutineExtTest, DoRunsAtOnceAndFinishesOneFrameLater)
-{
+TEST_F(RoutineExtTest, DoRunsAtOnceAndFinishesOneFrameLater) {
     int runs = 0;
     RoutineHandle h = host->StartRoutine(RoutineExt::Do([&] { ++runs; }));
     EXPECT_EQ(runs, 1);
@@ -65,8 +60,7 @@ TEST_F(RoutineExtTest, DoRunsAtOnceAndFinishesOneFrameLater)
     EXPECT_EQ(runs, 1);
 }
 
-TEST_F(RoutineExtTest, DelayedDoWaitsScaledSeconds)
-{
+TEST_F(RoutineExtTest, DelayedDoWaitsScaledSeconds) {
     int runs = 0;
     host->StartRoutine(RoutineExt::Do([&] { ++runs; }, 0.5f));
     EXPECT_EQ(runs, 0);
@@ -76,8 +70,7 @@ TEST_F(RoutineExtTest, DelayedDoWaitsScaledSeconds)
     EXPECT_EQ(runs, 1);
 }
 
-TEST_F(RoutineExtTest, EmptyChainFinishesInsideTheStartCall)
-{
+TEST_F(RoutineExtTest, EmptyChainFinishesInsideTheStartCall) {
     RoutineHandle h = BehaviourExt::ChainRoutines(*host);
     EXPECT_FALSE(h.IsRunning());
     h = BehaviourExt::ChainRoutines(*host, std::vector<Routine>{});
@@ -87,8 +80,7 @@ TEST_F(RoutineExtTest, EmptyChainFinishesInsideTheStartCall)
 // A dying saw chains two actions: chaining routines handed over one by one, starting and running
 // them, touches the heap only for the actions' own captures (none here), the first chain of three
 // too, once the routine host exists and the scheduler has run a routine.
-TEST_F(RoutineExtTest, AChainOfFreshRoutinesAllocatesNothing)
-{
+TEST_F(RoutineExtTest, AChainOfFreshRoutinesAllocatesNothing) {
     int runs = 0;
     auto count = [&runs] { ++runs; };
     BehaviourExt::ChainRoutines(*host, RoutineExt::Do(count));
@@ -104,8 +96,7 @@ TEST_F(RoutineExtTest, AChainOfFreshRoutinesAllocatesNothing)
     EXPECT_EQ(testing_support::g_allocations, 0);
 }
 
-TEST_F(RoutineExtTest, SecondDoOfAChainRunsExactlyOneFrameAfterTheFirst)
-{
+TEST_F(RoutineExtTest, SecondDoOfAChainRunsExactlyOneFrameAfterTheFirst) {
     std::vector<std::uint64_t> a, b;
     const std::uint64_t frame = Time::frameCount();
     RoutineHandle h = BehaviourExt::ChainRoutines(*host, RoutineExt::Do(Mark(a)), RoutineExt::Do(Mark(b)));
@@ -119,13 +110,11 @@ TEST_F(RoutineExtTest, SecondDoOfAChainRunsExactlyOneFrameAfterTheFirst)
     EXPECT_EQ(a.size() + b.size(), 2u);
 }
 
-TEST_F(RoutineExtTest, ChainedRoutinesRunOnTheInstalledHost)
-{
+TEST_F(RoutineExtTest, ChainedRoutinesRunOnTheInstalledHost) {
     Host& game = scene().CreateObject("Game").AddComponent<Host>();
     RoutineHost::SetProvider([&game]() -> Behaviour& { return game; });
     std::vector<std::uint64_t> done;
-    RoutineHandle chain =
-        BehaviourExt::ChainRoutines(*host, RoutineExt::WaitForSeconds(10.f), RoutineExt::Do(Mark(done)));
+    RoutineHandle chain = BehaviourExt::ChainRoutines(*host, RoutineExt::WaitForSeconds(10.f), RoutineExt::Do(Mark(done)));
     EXPECT_TRUE(chain.IsRunning());
     // The wait runs on the installed host, not on the chain's starter: deactivating the host ends
     // it, and the chain goes on at once with the next routine, which an inactive host does not run.
@@ -135,8 +124,7 @@ TEST_F(RoutineExtTest, ChainedRoutinesRunOnTheInstalledHost)
     EXPECT_EQ(scene().Find("/RoutineHost"), nullptr) << "no library host while one is installed";
 }
 
-TEST_F(RoutineExtTest, WithoutAProviderTheLibraryMakesItsOwnHost)
-{
+TEST_F(RoutineExtTest, WithoutAProviderTheLibraryMakesItsOwnHost) {
     std::vector<std::uint64_t> done;
     BehaviourExt::ChainRoutines(*host, RoutineExt::Do(Mark(done)));
     SceneObject* own = scene().Find("/RoutineHost");
@@ -148,8 +136,7 @@ TEST_F(RoutineExtTest, WithoutAProviderTheLibraryMakesItsOwnHost)
     EXPECT_EQ(scene().objectCount(), 2u) << "one host, made once";
 }
 
-TEST_F(RoutineExtTest, DeactivatingTheChainsHostDropsTheRestOfTheChain)
-{
+TEST_F(RoutineExtTest, DeactivatingTheChainsHostDropsTheRestOfTheChain) {
     int restarts = 0;
     BehaviourExt::ChainRoutines(*host, RoutineExt::WaitForSeconds(0.3f), RoutineExt::Do([&] { ++restarts; }));
     StepFrames(1);
@@ -163,8 +150,7 @@ TEST_F(RoutineExtTest, DeactivatingTheChainsHostDropsTheRestOfTheChain)
     EXPECT_EQ(restarts, 1);
 }
 
-TEST_F(RoutineExtTest, WaitsResumeOnWhatTheyWaitFor)
-{
+TEST_F(RoutineExtTest, WaitsResumeOnWhatTheyWaitFor) {
     bool open = false;
     RoutineHandle whileClosed = BehaviourExt::WaitWhile(*host, [&] { return !open; });
     RoutineHandle untilOpen = BehaviourExt::WaitUntil(*host, [&] { return open; });
@@ -192,8 +178,7 @@ TEST_F(RoutineExtTest, WaitsResumeOnWhatTheyWaitFor)
     EXPECT_FALSE(scaled.IsRunning());
 }
 
-TEST_F(RoutineExtTest, MissingArgumentsAreRefusedWhenTheRoutineIsMade)
-{
+TEST_F(RoutineExtTest, MissingArgumentsAreRefusedWhenTheRoutineIsMade) {
     EXPECT_THROW(RoutineExt::Do(nullptr), std::invalid_argument);
     EXPECT_THROW(RoutineExt::Do(nullptr, 1.f), std::invalid_argument);
     EXPECT_THROW(RoutineExt::WaitWhile(nullptr), std::invalid_argument);
@@ -204,11 +189,9 @@ TEST_F(RoutineExtTest, MissingArgumentsAreRefusedWhenTheRoutineIsMade)
     EXPECT_THROW(RoutineExt::Chain(std::move(used)), std::invalid_argument);
 }
 
-
 // A delayed Do always waits, however short the delay: the action runs in a later frame, never
 // inside the call that starts it.
-TEST_F(RoutineExtTest, DelayedDoNeverRunsInsideTheStartCall)
-{
+TEST_F(RoutineExtTest, DelayedDoNeverRunsInsideTheStartCall) {
     for (const float delay : {0.f, -1.f, 0.0625f}) {
         SCOPED_TRACE(delay);
         std::vector<std::uint64_t> frames;

@@ -7,8 +7,8 @@
 #include "support/EngineFixture.h"
 
 using namespace platform;
-using PlenkLibrary::Singleton;
 using foundation_test::CapturedLog;
+using PlenkLibrary::Singleton;
 
 namespace {
 
@@ -19,8 +19,7 @@ public:
     static Ref<Jukebox> instance;
     bool claimed = false;
     int setUps = 0;
-    void OnCreate() override
-    {
+    void OnCreate() override {
         claimed = Singleton<Jukebox>::AssignOnAwake(this, instance);
         if (claimed) ++setUps;
     }
@@ -34,13 +33,11 @@ class Conductor : public Behaviour {
 public:
     static Ref<Conductor> instance;
     static int created;
-    static Conductor& Instance()
-    {
+    static Conductor& Instance() {
         Singleton<Conductor>::AssignOnCall(instance);
         return *instance;
     }
-    void OnCreate() override
-    {
+    void OnCreate() override {
         ++created;
         Singleton<Conductor>::AssignOnAwake(this, instance);
     }
@@ -51,15 +48,13 @@ void Conductor::DescribeType(TypeBuilder<Conductor>& t) { t.Base<Behaviour>(); }
 
 class SingletonTest : public testing_support::EngineTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EngineTest::SetUp();
         Conductor::created = 0;
     }
 };
 
-TEST_F(SingletonTest, SameComponentTwiceClaimsOnceAndSaysNothing)
-{
+TEST_F(SingletonTest, SameComponentTwiceClaimsOnceAndSaysNothing) {
     CapturedLog log;
     SceneObject& o = scene().CreateObject("Audio");
     Jukebox& box = o.AddComponent<Jukebox>();
@@ -72,8 +67,7 @@ TEST_F(SingletonTest, SameComponentTwiceClaimsOnceAndSaysNothing)
     EXPECT_TRUE(log.Messages().empty());
 }
 
-TEST_F(SingletonTest, SecondComponentIsReportedAndDestroyedFirstStays)
-{
+TEST_F(SingletonTest, SecondComponentIsReportedAndDestroyedFirstStays) {
     CapturedLog log;
     SceneObject& a = scene().CreateObject("A");
     Jukebox& first = a.AddComponent<Jukebox>();
@@ -95,8 +89,7 @@ TEST_F(SingletonTest, SecondComponentIsReportedAndDestroyedFirstStays)
     EXPECT_EQ(Jukebox::instance.raw(), &first);
 }
 
-TEST_F(SingletonTest, SlotOfADestroyedInstanceIsEmptyAgain)
-{
+TEST_F(SingletonTest, SlotOfADestroyedInstanceIsEmptyAgain) {
     SceneObject& a = scene().CreateObject("A");
     a.AddComponent<Jukebox>();
     scene().Destroy(a);
@@ -107,8 +100,7 @@ TEST_F(SingletonTest, SlotOfADestroyedInstanceIsEmptyAgain)
     EXPECT_EQ(Jukebox::instance.raw(), &next);
 }
 
-TEST_F(SingletonTest, DestroyedCallerIsReportedAsAnError)
-{
+TEST_F(SingletonTest, DestroyedCallerIsReportedAsAnError) {
     SceneObject& a = scene().CreateObject("A");
     Jukebox& box = a.AddComponent<Jukebox>();
     scene().Destroy(box);
@@ -125,8 +117,7 @@ TEST_F(SingletonTest, DestroyedCallerIsReportedAsAnError)
     EXPECT_THROW(Singleton<Jukebox>::AssignOnAwake(nullptr, Jukebox::instance), std::invalid_argument);
 }
 
-TEST_F(SingletonTest, FirstDemandCreatesAnObjectNamedAfterTheClass)
-{
+TEST_F(SingletonTest, FirstDemandCreatesAnObjectNamedAfterTheClass) {
     ASSERT_EQ(scene().Find("/Conductor"), nullptr);
     Conductor& first = Conductor::Instance();
     SceneObject* made = scene().Find("/Conductor");
@@ -141,8 +132,7 @@ TEST_F(SingletonTest, FirstDemandCreatesAnObjectNamedAfterTheClass)
     EXPECT_EQ(scene().objectCount(), 1u);
 }
 
-TEST_F(SingletonTest, DemandFindsTheComponentTheSceneAlreadyHas)
-{
+TEST_F(SingletonTest, DemandFindsTheComponentTheSceneAlreadyHas) {
     Conductor& placed = scene().CreateObject("Stage").AddComponent<Conductor>();
     EXPECT_EQ(&Conductor::Instance(), &placed);
     EXPECT_EQ(scene().Find("/Conductor"), nullptr);
@@ -152,7 +142,6 @@ TEST_F(SingletonTest, DemandFindsTheComponentTheSceneAlreadyHas)
     EXPECT_NE(&again, &placed);
     EXPECT_EQ(&again.gameObject(), scene().Find("/Conductor"));
 }
-
 
 // A kind of Jukebox: the warning names the class of the component that tried to take the slot.
 class LoudJukebox : public Jukebox {
@@ -169,8 +158,7 @@ public:
 Ref<Prompter> Prompter::instance;
 void Prompter::DescribeType(TypeBuilder<Prompter>& t) { t.Base<Behaviour>(); }
 
-TEST_F(SingletonTest, TheWarningNamesTheClassOfTheCaller)
-{
+TEST_F(SingletonTest, TheWarningNamesTheClassOfTheCaller) {
     struct Case {
         bool firstLoud, secondLoud;
         const char* named;
@@ -192,8 +180,7 @@ TEST_F(SingletonTest, TheWarningNamesTheClassOfTheCaller)
     }
 }
 
-TEST_F(SingletonTest, DemandMarksTheObjectItMakesToSurviveSceneChanges)
-{
+TEST_F(SingletonTest, DemandMarksTheObjectItMakesToSurviveSceneChanges) {
     EXPECT_TRUE(Singleton<Prompter>::AssignOnCall(Prompter::instance));
     ASSERT_TRUE(Prompter::instance.alive());
     EXPECT_TRUE(Prompter::instance->gameObject().survivesSceneChanges());

@@ -10,15 +10,14 @@
 #include "library/Timer.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/ObjectTemplate.h"
-#include "support/EngineFixture.h"
 #include "support/AllocationCounter.h"
+#include "support/EngineFixture.h"
 
 using testing_support::g_allocations;
 using testing_support::g_counting;
 
 // The replacement pair below is matched; GCC cannot see that through the inlined calls.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 
 using namespace platform;
 using PlenkLibrary::TemplatePool;
@@ -36,8 +35,7 @@ public:
     TemplatePool<Drop>* pool = nullptr;
     PlenkLibrary::Timer timer;
     int frame = 0;
-    void OnUpdate() override
-    {
+    void OnUpdate() override {
         ++frame;
         if (frame % 3 == 0) {
             Drop& d = pool->Get();
@@ -51,8 +49,7 @@ public:
 
 class SteadyPoolTest : public testing_support::EngineTest {};
 
-TEST_F(SteadyPoolTest, PoolWorkAllocatesNothingOnceWarm)
-{
+TEST_F(SteadyPoolTest, PoolWorkAllocatesNothingOnceWarm) {
     ObjectTemplate dropTemplate;
     dropTemplate.name = "Drop";
     dropTemplate.root.Add<Drop>();

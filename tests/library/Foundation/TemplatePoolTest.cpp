@@ -44,8 +44,7 @@ public:
 class TemplatePoolTest : public testing_support::EngineTest {
 protected:
     TemplatePoolTest() : EngineTest(0.25) {}
-    void SetUp() override
-    {
+    void SetUp() override {
         EngineTest::SetUp();
         blockTemplate.name = "Block";
         blockTemplate.root.name = "Block";
@@ -53,8 +52,7 @@ protected:
         owner = &scene().CreateObject("Spawner");
     }
     // Frames until scaled time is `seconds`.
-    void RunUntil(float seconds)
-    {
+    void RunUntil(float seconds) {
         while (Time::time() < seconds) StepFrames(1);
         ASSERT_EQ(Time::time(), seconds);
     }
@@ -63,8 +61,7 @@ protected:
     SceneObject* owner = nullptr;
 };
 
-TEST_F(TemplatePoolTest, PreloadMakesInactiveChildrenOfTheOwner)
-{
+TEST_F(TemplatePoolTest, PreloadMakesInactiveChildrenOfTheOwner) {
     OpenPool pool(*owner, &blockTemplate, 3);
     ASSERT_EQ(pool.allObjects.size(), 3u);
     EXPECT_EQ(pool.FreeCount(), 3u);
@@ -78,8 +75,7 @@ TEST_F(TemplatePoolTest, PreloadMakesInactiveChildrenOfTheOwner)
     EXPECT_THROW(OpenPool(*owner, &blockTemplate, -1), std::invalid_argument);
 }
 
-TEST_F(TemplatePoolTest, GetReusesTheLastFreedObjectOrClonesWhenNoneIsFree)
-{
+TEST_F(TemplatePoolTest, GetReusesTheLastFreedObjectOrClonesWhenNoneIsFree) {
     OpenPool pool(*owner, &blockTemplate, 2);
     Block& a = pool.Get();
     EXPECT_EQ(&a, pool.allObjects[1].raw()) << "last pushed, first popped";
@@ -94,8 +90,7 @@ TEST_F(TemplatePoolTest, GetReusesTheLastFreedObjectOrClonesWhenNoneIsFree)
     EXPECT_EQ(pool.objects, (std::vector<Ref<Block>>{Ref<Block>(a), Ref<Block>(b), Ref<Block>(c)}));
 }
 
-TEST_F(TemplatePoolTest, ScansOnlyWhenMoreThanOneSecondHasPassed)
-{
+TEST_F(TemplatePoolTest, ScansOnlyWhenMoreThanOneSecondHasPassed) {
     OpenPool pool(*owner, &blockTemplate, 1);
     Block& first = pool.Get();
     first.gameObject().SetActive(false);
@@ -118,8 +113,7 @@ TEST_F(TemplatePoolTest, ScansOnlyWhenMoreThanOneSecondHasPassed)
     EXPECT_EQ(&pool.Get(), &second);
 }
 
-TEST_F(TemplatePoolTest, ObjectsFreedByOneScanComeBackInReverseOrder)
-{
+TEST_F(TemplatePoolTest, ObjectsFreedByOneScanComeBackInReverseOrder) {
     OpenPool pool(*owner, &blockTemplate, 0);
     Block& a = pool.Get();
     Block& b = pool.Get();
@@ -136,8 +130,7 @@ TEST_F(TemplatePoolTest, ObjectsFreedByOneScanComeBackInReverseOrder)
     EXPECT_EQ(pool.FreeCount(), 0u);
 }
 
-TEST_F(TemplatePoolTest, CustomFreeConditionDeactivatesWhatItFrees)
-{
+TEST_F(TemplatePoolTest, CustomFreeConditionDeactivatesWhatItFrees) {
     OpenPool pool(*owner, &blockTemplate, 2, [](Block& b) { return !b.busy; });
     Block& a = pool.Get();
     Block& b = pool.Get();
@@ -154,8 +147,7 @@ TEST_F(TemplatePoolTest, CustomFreeConditionDeactivatesWhatItFrees)
     EXPECT_THROW(OpenPool(*owner, &blockTemplate, 1, nullptr), std::invalid_argument);
 }
 
-TEST_F(TemplatePoolTest, DestroyedObjectsAreForgotten)
-{
+TEST_F(TemplatePoolTest, DestroyedObjectsAreForgotten) {
     OpenPool pool(*owner, &blockTemplate, 0);
     Block& a = pool.Get();
     Block& b = pool.Get();
@@ -172,8 +164,7 @@ TEST_F(TemplatePoolTest, DestroyedObjectsAreForgotten)
     EXPECT_EQ(pool.FreeCount(), 1u);
 }
 
-TEST_F(TemplatePoolTest, DeactivateAllKeepsTheFreeObjectsAndHandsOutTheLastOneFirst)
-{
+TEST_F(TemplatePoolTest, DeactivateAllKeepsTheFreeObjectsAndHandsOutTheLastOneFirst) {
     OpenPool pool(*owner, &blockTemplate, 30);
     std::vector<Block*> out;
     for (int i = 0; i < 5; ++i) out.push_back(&pool.Get());
@@ -188,8 +179,7 @@ TEST_F(TemplatePoolTest, DeactivateAllKeepsTheFreeObjectsAndHandsOutTheLastOneFi
     EXPECT_EQ(pool.allObjects.size(), 30u) << "every object was reusable: no clone was needed";
 }
 
-TEST_F(TemplatePoolTest, SizeStaysBoundedOverManyRuns)
-{
+TEST_F(TemplatePoolTest, SizeStaysBoundedOverManyRuns) {
     OpenPool pool(*owner, &blockTemplate, 30);
     for (int run = 0; run < 200; ++run) {
         const int used = 3 + (run * 7) % 25; // runs use different numbers of blocks, never more than 30
@@ -202,8 +192,7 @@ TEST_F(TemplatePoolTest, SizeStaysBoundedOverManyRuns)
     EXPECT_EQ(pool.FreeCount(), 30u);
 }
 
-TEST_F(TemplatePoolTest, ATemplateWithoutTheScriptIsAClearErrorAndLeavesNothingBehind)
-{
+TEST_F(TemplatePoolTest, ATemplateWithoutTheScriptIsAClearErrorAndLeavesNothingBehind) {
     ObjectTemplate wrong;
     wrong.name = "Wrong";
     wrong.root.Add<NotABlock>();
@@ -226,8 +215,7 @@ public:
     std::optional<OpenPool> pool;
     std::vector<Ref<Block>> previous;
     std::vector<Ref<Block>> spawned;
-    void OnCreate() override
-    {
+    void OnCreate() override {
         pool.emplace(gameObject(), templateObject, 2);
         SetSpawner(&*pool);
     }
@@ -235,16 +223,14 @@ public:
 
 protected:
     float SpawnPeriod() const override { return 0.5f; }
-    void OnSpawn(Ref<Block> before) override
-    {
+    void OnSpawn(Ref<Block> before) override {
         previous.push_back(before);
         spawned.push_back(pool->LastSpawned());
     }
 };
 void BlockRain::DescribeType(TypeBuilder<BlockRain>& t) { t.Base<PeriodicSpawner<Block>>(); }
 
-TEST_F(TemplatePoolTest, PeriodicSpawnerPassesThePreviousObject)
-{
+TEST_F(TemplatePoolTest, PeriodicSpawnerPassesThePreviousObject) {
     // The template reaches the component before its creation hook through a scene object that is
     // inactive while the component is added.
     SceneObject& holder = scene().CreateObject("Rain");
@@ -271,12 +257,10 @@ TEST_F(TemplatePoolTest, PeriodicSpawnerPassesThePreviousObject)
     EXPECT_EQ(rain.spawned.size(), 2u) << "no spawning after End";
 }
 
-
 // Clones are made at the world origin with no rotation, under the owner, whatever pose the template
 // and the owner have; a new clone keeps its template's active state (only reused ones are
 // activated).
-TEST_F(TemplatePoolTest, NewClonesStandAtTheOriginWithTheirTemplatesActiveState)
-{
+TEST_F(TemplatePoolTest, NewClonesStandAtTheOriginWithTheirTemplatesActiveState) {
     struct Case {
         bool templateActive;
         bool preload;
@@ -304,8 +288,7 @@ TEST_F(TemplatePoolTest, NewClonesStandAtTheOriginWithTheirTemplatesActiveState)
 
 // The next period starts when an object is taken, in the frame that notices the expiry, not at the
 // moment the period ran out: with 0.3 s frames and a 0.5 s period, one object every two frames.
-TEST_F(TemplatePoolTest, PeriodicSpawnerCountsEachPeriodFromItsSpawn)
-{
+TEST_F(TemplatePoolTest, PeriodicSpawnerCountsEachPeriodFromItsSpawn) {
     SetFrameStep(0.3);
     SceneObject& holder = scene().CreateObject("Rain");
     holder.SetActive(false);

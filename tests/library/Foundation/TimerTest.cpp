@@ -25,8 +25,7 @@ protected:
     TimerTest() : EngineTest(0.25) {}
 };
 
-TEST_F(TimerTest, IdleTimerCountsAsExpiredFromTimeZero)
-{
+TEST_F(TimerTest, IdleTimerCountsAsExpiredFromTimeZero) {
     StepFrames(3); // 0.75 s
     Timer never;
     Timer reset;
@@ -44,8 +43,7 @@ TEST_F(TimerTest, IdleTimerCountsAsExpiredFromTimeZero)
     }
 }
 
-TEST_F(TimerTest, ExpiresWhenElapsedReachesThePeriodExactly)
-{
+TEST_F(TimerTest, ExpiresWhenElapsedReachesThePeriodExactly) {
     StepFrames(2); // 0.5 s
     Timer t;
     t.Start(0.f);
@@ -69,8 +67,7 @@ TEST_F(TimerTest, ExpiresWhenElapsedReachesThePeriodExactly)
     EXPECT_TRUE(t.IsExpired()) << "a negative period is over at once";
 }
 
-TEST_F(TimerTest, EachTimerReadsItsOwnClock)
-{
+TEST_F(TimerTest, EachTimerReadsItsOwnClock) {
     Time::SetTimeScale(0.5f);
     StepFrames(8); // 2 s of real frames, 1 s of scaled time
     struct Case {
@@ -102,11 +99,9 @@ TEST_F(TimerTest, EachTimerReadsItsOwnClock)
     Time::SetTimeScale(1.f);
 }
 
-
 // Several physics steps run inside one long frame; each reads the unscaled moment at which it began,
 // not the frame's end, on whatever time scale the frame runs.
-TEST_F(TimerTest, FixedUnscaledTimerReadsTheUnscaledStartOfEachStep)
-{
+TEST_F(TimerTest, FixedUnscaledTimerReadsTheUnscaledStartOfEachStep) {
     struct Probe : Behaviour {
         std::vector<float> unscaled, scaled;
         void OnPhysicsStep() override {
@@ -144,7 +139,6 @@ TEST_F(TimerTest, FixedUnscaledTimerReadsTheUnscaledStartOfEachStep)
     }
 }
 
-
 // Expiry compares the time elapsed with the period, not the clock with the stored expiry time: on
 // the physics clock the two differ by a rounding of the sum start + period.
 class PhysicsClockTimerTest : public testing_support::EngineTest {
@@ -152,8 +146,7 @@ protected:
     PhysicsClockTimerTest() : EngineTest(0.02) {}
 };
 
-TEST_F(PhysicsClockTimerTest, ExpiryIsTheElapsedTimeReachingThePeriod)
-{
+TEST_F(PhysicsClockTimerTest, ExpiryIsTheElapsedTimeReachingThePeriod) {
     struct Case {
         int startStep;
         float period;

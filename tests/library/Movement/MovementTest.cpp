@@ -12,8 +12,8 @@
 #include "support/EngineFixture.h"
 
 using namespace PlenkLibrary::Movement;
-using PlenkLibrary::Extensions::IncrementalType;
 using platform::Space;
+using PlenkLibrary::Extensions::IncrementalType;
 
 namespace {
 
@@ -161,10 +161,11 @@ TEST_F(MovementTest, SceneDataFillsTheSettingInPlace) {
     platform::ValueDesc setting;
     setting.kind = platform::ValueDesc::Kind::Struct;
     const auto& st = platform::TypeOf<Vector3andSpace>();
-    setting.fields.push_back({st.FindMember("value"), std::make_shared<platform::ValueDesc>(
-                                                          platform::ValueDesc::Of(platform::Value::Of(glm::vec3(1, 2, 3))))});
-    setting.fields.push_back({st.FindMember("space"), std::make_shared<platform::ValueDesc>(
-                                                          platform::ValueDesc::Of(platform::Value::Of(Space::World)))});
+    setting.fields.push_back(
+        {st.FindMember("value"),
+         std::make_shared<platform::ValueDesc>(platform::ValueDesc::Of(platform::Value::Of(glm::vec3(1, 2, 3))))});
+    setting.fields.push_back({st.FindMember("space"),
+                              std::make_shared<platform::ValueDesc>(platform::ValueDesc::Of(platform::Value::Of(Space::World)))});
     t.root.Add<AutoMoveAndRotate>().Set("moveUnitsPerSecond", setting);
     auto& a = scene().Clone(t);
     auto& b = scene().Clone(t);
@@ -182,7 +183,6 @@ TEST_F(MovementTest, AnEmptySettingIsAClearError) {
     const platform::MemberInfo* move = platform::TypeOf<AutoMoveAndRotate>().FindMember("moveUnitsPerSecond");
     EXPECT_THROW(move->Get(platform::InstanceOf(m)), std::logic_error);
 }
-
 
 // The diminishing rate follows its mover's own time step: a mover on real time keeps lowering its
 // rate while the time scale is 0, and one on scaled time lowers it at half speed at scale 0.5.

@@ -14,8 +14,13 @@ std::vector<std::uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()
 
 TEST(Base64, EncodesTheStandardVectors) {
     const std::pair<const char*, const char*> cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, text] : cases) {
         SCOPED_TRACE(plain);
@@ -40,18 +45,17 @@ TEST(Base64, EveryByteRoundTrips) {
 
 TEST(Base64, RefusesWhatItWouldNotWrite) {
     const char* bad[] = {
-        "Zg=",      // length not a multiple of 4
-        "Zg",       // no padding
-        "Z===",     // three padding characters
-        "====",     // nothing but padding
+        "Zg=", // length not a multiple of 4
+        "Zg", // no padding
+        "Z===", // three padding characters
+        "====", // nothing but padding
         "Zg==Zm8=", // padding inside
-        "Zm=v",     // padding before the end
-        "Zh==",     // unused bits set
-        "Zm9=",     // unused bits set, one padding
-        "Zm9v\n",   // a line break
-        "Zm-v",     // the URL alphabet
-        "Zm9v Zg==",
-        "Zm9\xC3\xA4",
+        "Zm=v", // padding before the end
+        "Zh==", // unused bits set
+        "Zm9=", // unused bits set, one padding
+        "Zm9v\n", // a line break
+        "Zm-v", // the URL alphabet
+        "Zm9v Zg==", "Zm9\xC3\xA4",
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "support/LogCapture.h"
 #include "library/Player/Base64.h"
 #include "platform/store/PreferenceStore.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 using platform::Color;
@@ -56,26 +56,39 @@ TEST_F(PreferenceStoreExtTest, ArraysAreStoredInTheirExactFormat) {
         const char* text;
     };
     const Case cases[] = {
-        {"int [1, -1]", [] { return PreferenceStoreExt::SetIntArray("k", std::vector<std::int32_t>{1, -1}); },
+        {"int [1, -1]",
+         [] {
+             return PreferenceStoreExt::SetIntArray("k", std::vector<std::int32_t>{1, -1});
+         },
          "AQEAAAD/////"},
         {"int, bytes least significant first",
          [] { return PreferenceStoreExt::SetIntArray("k", std::vector<std::int32_t>{0x01020304}); }, "AQQDAgE="},
         {"int []", [] { return PreferenceStoreExt::SetIntArray("k", {}); }, "AQ=="},
-        {"float [1.5, -2]", [] { return PreferenceStoreExt::SetFloatArray("k", std::vector<float>{1.5f, -2.0f}); },
+        {"float [1.5, -2]",
+         [] {
+             return PreferenceStoreExt::SetFloatArray("k", std::vector<float>{1.5f, -2.0f});
+         },
          "AAAAwD8AAADA"},
         {"vector2 array",
-         [] { return PreferenceStoreExt::SetVector2Array("k", std::vector<glm::vec2>{{1, 2}, {-1, 0.5f}}); },
+         [] {
+             return PreferenceStoreExt::SetVector2Array("k", std::vector<glm::vec2>{{1, 2}, {-1, 0.5f}});
+         },
          "BAAAgD8AAABAAACAvwAAAD8="},
-        {"vector3 array", [] { return PreferenceStoreExt::SetVector3Array("k", std::vector<glm::vec3>{{1, 2, 3}}); },
+        {"vector3 array",
+         [] {
+             return PreferenceStoreExt::SetVector3Array("k", std::vector<glm::vec3>{{1, 2, 3}});
+         },
          "BQAAgD8AAABAAABAQA=="},
         {"quaternion array, x y z w",
          [] { return PreferenceStoreExt::SetQuaternionArray("k", std::vector<glm::quat>{glm::quat(1, 0, 0, 0)}); },
          "BgAAAAAAAAAAAAAAAAAAgD8="},
-        {"colour array, r g b a",
-         [] { return PreferenceStoreExt::SetColorArray("k", std::vector<Color>{Color(1, 0, 0, 1)}); },
+        {"colour array, r g b a", [] { return PreferenceStoreExt::SetColorArray("k", std::vector<Color>{Color(1, 0, 0, 1)}); },
          "BwAAgD8AAAAAAAAAAAAAgD8="},
         {"bool [true, false, true]",
-         [] { return PreferenceStoreExt::SetBoolArray("k", std::vector<bool>{true, false, true}); }, "AgMAAAAF"},
+         [] {
+             return PreferenceStoreExt::SetBoolArray("k", std::vector<bool>{true, false, true});
+         },
+         "AgMAAAAF"},
         {"bool, nine: a second byte", [&] { return PreferenceStoreExt::SetBoolArray("k", nineTrue); }, "AgkAAAD/AQ=="},
         {"bool []", [] { return PreferenceStoreExt::SetBoolArray("k", std::vector<bool>{}); }, "AgAAAAA="},
         {"bool from a plain array",
@@ -88,12 +101,19 @@ TEST_F(PreferenceStoreExtTest, ArraysAreStoredInTheirExactFormat) {
         {"strings counted in UTF-16 units", [&] { return PreferenceStoreExt::SetStringArray("k", wide); },
          "AwEC|\xC3\xA4\xF0\x9F\x98\x80"},
         {"strings []", [&] { return PreferenceStoreExt::SetStringArray("k", noStrings); }, "Aw==|"},
-        {"vector2 (1, 2)", [] { return PreferenceStoreExt::SetVector2("k", {1, 2}); }, "AAAAgD8AAABA"},
-        {"vector3 (1, 2, 3)", [] { return PreferenceStoreExt::SetVector3("k", {1, 2, 3}); }, "AAAAgD8AAABAAABAQA=="},
+        {"vector2 (1, 2)",
+         [] {
+             return PreferenceStoreExt::SetVector2("k", {1, 2});
+         },
+         "AAAAgD8AAABA"},
+        {"vector3 (1, 2, 3)",
+         [] {
+             return PreferenceStoreExt::SetVector3("k", {1, 2, 3});
+         },
+         "AAAAgD8AAABAAABAQA=="},
         {"quaternion identity", [] { return PreferenceStoreExt::SetQuaternion("k", glm::quat(1, 0, 0, 0)); },
          "AAAAAAAAAAAAAAAAAAAAgD8="},
-        {"colour", [] { return PreferenceStoreExt::SetColor("k", Color(1, 0.5f, 0.25f, 0)); },
-         "AAAAgD8AAAA/AACAPgAAAAA="},
+        {"colour", [] { return PreferenceStoreExt::SetColor("k", Color(1, 0.5f, 0.25f, 0)); }, "AAAAgD8AAAA/AACAPgAAAAA="},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,8 +167,8 @@ TEST_F(PreferenceStoreExtTest, ArraysRoundTripBitForBit) {
     ASSERT_EQ(gotFloats.size(), floats.size());
     for (std::size_t i = 0; i < floats.size(); ++i) EXPECT_EQ(Bits(gotFloats[i]), Bits(floats[i])) << i;
 
-    const std::vector<std::int32_t> ints = {0, 1, -1, std::numeric_limits<std::int32_t>::min(),
-                                            std::numeric_limits<std::int32_t>::max(), 0x12345678};
+    const std::vector<std::int32_t> ints = {
+        0, 1, -1, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), 0x12345678};
     ASSERT_TRUE(PreferenceStoreExt::SetIntArray("i", ints));
     EXPECT_EQ(PreferenceStoreExt::GetIntArray("i"), ints);
 
@@ -182,8 +202,7 @@ TEST_F(PreferenceStoreExtTest, ArraysRoundTripBitForBit) {
         EXPECT_EQ(PreferenceStoreExt::GetBoolArray("b"), bools) << n;
     }
 
-    const std::vector<std::string> strings = {"", "a|b", "|", "s\xC3\xA4ge", "\xF0\x9F\x98\x80x", std::string(255, 'z'),
-                                              "end"};
+    const std::vector<std::string> strings = {"", "a|b", "|", "s\xC3\xA4ge", "\xF0\x9F\x98\x80x", std::string(255, 'z'), "end"};
     ASSERT_TRUE(PreferenceStoreExt::SetStringArray("s", strings));
     EXPECT_EQ(PreferenceStoreExt::GetStringArray("s"), strings);
     EXPECT_TRUE(Errors().empty());
@@ -294,11 +313,10 @@ TEST_F(PreferenceStoreExtTest, RefusedReadsLogAndReturnNothing) {
          [] { return PreferenceStoreExt::GetVector3Array("k").empty(); }, "Corrupt preference file for k"},
         {"float array read as Int32", "AAAAwD8AAADA", [] { return PreferenceStoreExt::GetIntArray("k").empty(); },
          "k is not a Int32 array"},
-        {"two vector2s read as Color: the size fits, the type does not", "BAAAgD8AAABAAACAvwAAAD8=",
-         [] { return PreferenceStoreExt::GetColorArray("k").empty(); }, "k is not a Color array"},
+        {"two vector2s read as Color: the size fits, the type does not",
+         "BAAAgD8AAABAAACAvwAAAD8=", [] { return PreferenceStoreExt::GetColorArray("k").empty(); }, "k is not a Color array"},
         {"empty text", "", [] { return PreferenceStoreExt::GetIntArray("k").empty(); }, "Corrupt preference file for k"},
-        {"an int entry", nullptr, [] { return PreferenceStoreExt::GetIntArray("k").empty(); },
-         "Corrupt preference file for k"},
+        {"an int entry", nullptr, [] { return PreferenceStoreExt::GetIntArray("k").empty(); }, "Corrupt preference file for k"},
         {"bool block too short", "AgMA", [] { return PreferenceStoreExt::GetBoolArray("k").empty(); },
          "Corrupt preference file for k"},
         {"int array read as bools", "AQEAAAACAAAA", [] { return PreferenceStoreExt::GetBoolArray("k").empty(); },
@@ -319,8 +337,7 @@ TEST_F(PreferenceStoreExtTest, RefusedReadsLogAndReturnNothing) {
          [] { return PreferenceStoreExt::GetStringArray("k").empty(); }, "Corrupt preference file for k"},
         {"strings that are not UTF-8", "AwI=|\xFF\xFE", [] { return PreferenceStoreExt::GetStringArray("k").empty(); },
          "Corrupt preference file for k"},
-        {"two floats as a Vector3", "AAAAgD8AAABA",
-         [] { return PreferenceStoreExt::GetVector3("k") == glm::vec3(0); }, nullptr},
+        {"two floats as a Vector3", "AAAAgD8AAABA", [] { return PreferenceStoreExt::GetVector3("k") == glm::vec3(0); }, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -371,11 +388,13 @@ TEST_F(PreferenceStoreExtTest, StringLengthsAreCountedInUtf16Units) {
     const Case cases[] = {
         {"255 units", std::string(255, 'a'), true},
         {"256 units", std::string(256, 'a'), false},
-        {"255 two-byte characters", [] {
+        {"255 two-byte characters",
+         [] {
              std::string s;
              for (int i = 0; i < 255; ++i) s += "\xC3\xA4";
              return s;
-         }(), true},
+         }(),
+         true},
         {"127 pairs and one unit: 255", emoji127 + "a", true},
         {"128 pairs: 256", emoji127 + "\xF0\x9F\x98\x80", false},
     };
@@ -390,8 +409,7 @@ TEST_F(PreferenceStoreExtTest, StringLengthsAreCountedInUtf16Units) {
             EXPECT_TRUE(log.Errors().empty());
         } else {
             EXPECT_EQ(Raw("k"), "before"); // nothing written
-            EXPECT_EQ(log.Errors(),
-                      std::vector<std::string>{"Strings cannot be longer than 255 characters when setting k"});
+            EXPECT_EQ(log.Errors(), std::vector<std::string>{"Strings cannot be longer than 255 characters when setting k"});
         }
     }
 }

@@ -22,8 +22,7 @@ using namespace PlenkLibrary::Puppeteer;
 
 namespace {
 
-void ExpectVecNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance, const char* what = "")
-{
+void ExpectVecNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance, const char* what = "") {
     EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
     EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
     EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
@@ -33,8 +32,7 @@ class PuppetTest : public testing_support::EngineTest {
 protected:
     // A puppet of class P on a fresh object of the given local scale, begun by code before its
     // first update.
-    template <class P> P& Add(glm::vec3 scale = glm::vec3(1.f))
-    {
+    template <class P> P& Add(glm::vec3 scale = glm::vec3(1.f)) {
         platform::SceneObject& o = scene().CreateObject("Puppet" + std::to_string(++count));
         o.transform().SetLocalScale(scale);
         return o.AddComponent<P>();
@@ -44,8 +42,7 @@ protected:
 
 class Host : public platform::Behaviour {};
 
-TEST_F(PuppetTest, StepCountIsTheWholePhysicsStepsOfTheTimespanAndAtLeastOne)
-{
+TEST_F(PuppetTest, StepCountIsTheWholePhysicsStepsOfTheTimespanAndAtLeastOne) {
     ASSERT_FLOAT_EQ(platform::Time::physicsStep(), 0.02f);
     struct Case {
         float timespan;
@@ -65,8 +62,7 @@ TEST_F(PuppetTest, StepCountIsTheWholePhysicsStepsOfTheTimespanAndAtLeastOne)
     }
 }
 
-TEST_F(PuppetTest, ScaleIncrementMovesThePositionNotTheScale)
-{
+TEST_F(PuppetTest, ScaleIncrementMovesThePositionNotTheScale) {
     auto& p = Add<ScaleIncrement>(glm::vec3(2.f));
     p.KeepChanges = true;
     p.Begin(glm::vec3(0.f, 3.f, 0.f), 0.1f);
@@ -75,8 +71,7 @@ TEST_F(PuppetTest, ScaleIncrementMovesThePositionNotTheScale)
     EXPECT_EQ(p.transform().localScale(), glm::vec3(2.f));
 }
 
-TEST_F(PuppetTest, ScaleGlowOfMultiplierGrowsToThreeAndAHalfTimesOverFiftyStepsAndEndsInTheFiftyFirst)
-{
+TEST_F(PuppetTest, ScaleGlowOfMultiplierGrowsToThreeAndAHalfTimesOverFiftyStepsAndEndsInTheFiftyFirst) {
     const glm::vec3 s(2.f, 1.f, 0.5f);
     auto& glow = Add<ScaleGlow>(s);
     glow.Begin(1.25f, 1.f);
@@ -98,8 +93,7 @@ TEST_F(PuppetTest, ScaleGlowOfMultiplierGrowsToThreeAndAHalfTimesOverFiftyStepsA
     ExpectVecNear(glow.transform().localScale(), s, 1e-5f, "the end takes the swell back");
 }
 
-TEST_F(PuppetTest, ScaleGlowStepsFollowTheTimespanAndAShortOnePlaysTwoSteps)
-{
+TEST_F(PuppetTest, ScaleGlowStepsFollowTheTimespanAndAShortOnePlaysTwoSteps) {
     struct Case {
         float timespan;
         int half;
@@ -118,8 +112,7 @@ TEST_F(PuppetTest, ScaleGlowStepsFollowTheTimespanAndAShortOnePlaysTwoSteps)
     }
 }
 
-TEST_F(PuppetTest, ASecondBeginQueuesBehindTheFirstAndPlayingStaysTrue)
-{
+TEST_F(PuppetTest, ASecondBeginQueuesBehindTheFirstAndPlayingStaysTrue) {
     auto& p = Add<ScaleIncrement>();
     p.KeepChanges = true;
     p.Begin(glm::vec3(1.f, 0.f, 0.f), 0.2f);
@@ -139,8 +132,7 @@ TEST_F(PuppetTest, ASecondBeginQueuesBehindTheFirstAndPlayingStaysTrue)
     EXPECT_EQ(p.Played().size(), 2u);
 }
 
-TEST_F(PuppetTest, StoppedInTheMiddleTheSegmentResumesWhereItStoppedAtTheNextBegin)
-{
+TEST_F(PuppetTest, StoppedInTheMiddleTheSegmentResumesWhereItStoppedAtTheNextBegin) {
     auto& p = Add<ScaleIncrement>();
     p.KeepChanges = true;
     p.Begin(glm::vec3(1.f, 0.f, 0.f), 0.2f);
@@ -160,8 +152,7 @@ TEST_F(PuppetTest, StoppedInTheMiddleTheSegmentResumesWhereItStoppedAtTheNextBeg
     ExpectVecNear(p.transform().localPosition(), {1.f, 1.f, 0.f}, 1e-5f);
 }
 
-TEST_F(PuppetTest, StopWithoutKeepChangesTakesBackOnlyWhatWasNotTakenBackBefore)
-{
+TEST_F(PuppetTest, StopWithoutKeepChangesTakesBackOnlyWhatWasNotTakenBackBefore) {
     const glm::vec3 s(1.f);
     auto& glow = Add<ScaleGlow>(s);
     glow.Begin(1.25f, 1.f); // 0.05 per step
@@ -184,8 +175,7 @@ TEST_F(PuppetTest, StopWithoutKeepChangesTakesBackOnlyWhatWasNotTakenBackBefore)
     ExpectVecNear(glow.transform().localScale(), s, 1e-5f);
 }
 
-TEST_F(PuppetTest, APuppetEnabledInTheSceneBeginsWithItsSceneValuesBeforeItsFirstUpdate)
-{
+TEST_F(PuppetTest, APuppetEnabledInTheSceneBeginsWithItsSceneValuesBeforeItsFirstUpdate) {
     platform::ObjectTemplate t;
     t.name = "Label";
     t.root.Add<ScaleGlow>().Set("Value", glm::vec3(0.25f)).Set("Timespan", 0.1f);
@@ -206,8 +196,7 @@ TEST_F(PuppetTest, APuppetEnabledInTheSceneBeginsWithItsSceneValuesBeforeItsFirs
     ExpectVecNear(once.transform().localPosition(), {1.f, 0.f, 0.f}, 1e-6f);
 }
 
-TEST_F(PuppetTest, ALoopingPuppetBeginsAgainAfterItsDelayUnlessBegunMeanwhile)
-{
+TEST_F(PuppetTest, ALoopingPuppetBeginsAgainAfterItsDelayUnlessBegunMeanwhile) {
     auto& p = Add<ScaleIncrement>();
     p.KeepChanges = true;
     p.Looping = true;
@@ -231,8 +220,7 @@ TEST_F(PuppetTest, ALoopingPuppetBeginsAgainAfterItsDelayUnlessBegunMeanwhile)
     EXPECT_TRUE(p.Segments().empty()) << "nothing queued by the restart";
 }
 
-TEST_F(PuppetTest, ALoopingPuppetDeactivatedDuringItsDelayDoesNotBeginAgain)
-{
+TEST_F(PuppetTest, ALoopingPuppetDeactivatedDuringItsDelayDoesNotBeginAgain) {
     auto& p = Add<ScaleIncrement>();
     p.Looping = true;
     p.LoopDelay = 0.2f;
@@ -245,8 +233,7 @@ TEST_F(PuppetTest, ALoopingPuppetDeactivatedDuringItsDelayDoesNotBeginAgain)
     EXPECT_FALSE(p.Playing());
 }
 
-TEST_F(PuppetTest, ATrembleDrawsEachAxisFromItsOwnRandomPointAndTheStepsAddUp)
-{
+TEST_F(PuppetTest, ATrembleDrawsEachAxisFromItsOwnRandomPointAndTheStepsAddUp) {
     auto& tremble = Add<PositionTremble>();
     tremble.KeepChanges = true;
     const glm::vec3 v(1.f, 2.f, 3.f);
@@ -265,11 +252,9 @@ TEST_F(PuppetTest, ATrembleDrawsEachAxisFromItsOwnRandomPointAndTheStepsAddUp)
     ExpectVecNear(tremble.transform().localPosition(), expected, 1e-5f);
 }
 
-TEST_F(PuppetTest, SegmentsChangeTheirPropertyAndAnUnknownTypeOnlyCounts)
-{
+TEST_F(PuppetTest, SegmentsChangeTheirPropertyAndAnUnknownTypeOnlyCounts) {
     auto& o = scene().CreateObject("Target");
-    Segment rotation(o.transform(), Segment::SegmentType::Rotation, glm::vec3(0.f, 0.f, 30.f), 3,
-                     &Segment::ConstantMultiplier);
+    Segment rotation(o.transform(), Segment::SegmentType::Rotation, glm::vec3(0.f, 0.f, 30.f), 3, &Segment::ConstantMultiplier);
     for (int i = 0; i < 3; ++i) rotation.Step();
     EXPECT_NEAR(o.transform().localEulerAngles().z, 30.f, 1e-3f);
     EXPECT_EQ(rotation.CurrentStep(), 3);
@@ -292,8 +277,7 @@ TEST_F(PuppetTest, SegmentsChangeTheirPropertyAndAnUnknownTypeOnlyCounts)
     EXPECT_THROW(orphan.Step(), platform::MissingObjectError);
 }
 
-TEST_F(PuppetTest, Vector3dWidensExactlyAndRoundsBackToTheNearestFloat)
-{
+TEST_F(PuppetTest, Vector3dWidensExactlyAndRoundsBackToTheNearestFloat) {
     const Vector3d wide(glm::vec3(0.1f, -2.5f, 1e-8f));
     EXPECT_EQ(wide.x, static_cast<double>(0.1f));
     const Vector3d sum = wide + Vector3d(1.0, 0.0, 0.0);
@@ -301,8 +285,7 @@ TEST_F(PuppetTest, Vector3dWidensExactlyAndRoundsBackToTheNearestFloat)
     EXPECT_EQ(Vector3d::zero(), Vector3d(0.0, 0.0, 0.0));
 }
 
-TEST_F(PuppetTest, ScalePopGrowsToItsPeakThenShrinksBackAndEnds)
-{
+TEST_F(PuppetTest, ScalePopGrowsToItsPeakThenShrinksBackAndEnds) {
     auto& pop = Add<ScalePop>(glm::vec3(2.f));
     pop.Timespan = 0.2f; // 10 steps: 5 growing, 5 shrinking
     pop.Begin(1.5f);
@@ -318,8 +301,7 @@ TEST_F(PuppetTest, ScalePopGrowsToItsPeakThenShrinksBackAndEnds)
     ExpectVecNear(pop.transform().localScale(), glm::vec3(2.f), 1e-6f);
 }
 
-TEST_F(PuppetTest, ScalePopStoppedOrBegunAgainMidwayTakesItsGrowthBack)
-{
+TEST_F(PuppetTest, ScalePopStoppedOrBegunAgainMidwayTakesItsGrowthBack) {
     auto& pop = Add<ScalePop>();
     pop.Timespan = 0.2f;
     pop.Begin(2.f);
@@ -332,8 +314,7 @@ TEST_F(PuppetTest, ScalePopStoppedOrBegunAgainMidwayTakesItsGrowthBack)
     ExpectVecNear(pop.transform().localScale(), glm::vec3(1.f), 1e-5f);
 }
 
-TEST_F(PuppetTest, ScalePopWithoutSetUpEndsAtOnceAndRefusesTheSegmentForms)
-{
+TEST_F(PuppetTest, ScalePopWithoutSetUpEndsAtOnceAndRefusesTheSegmentForms) {
     auto& idle = Add<ScalePop>();
     idle.SetEnabled(true);
     StepPhysics(1);
@@ -354,8 +335,7 @@ TEST_F(PuppetTest, ScalePopWithoutSetUpEndsAtOnceAndRefusesTheSegmentForms)
     EXPECT_NO_THROW(StepPhysics(2));
 }
 
-TEST_F(PuppetTest, ALoopingScalePopPopsAgainAfterItsDelay)
-{
+TEST_F(PuppetTest, ALoopingScalePopPopsAgainAfterItsDelay) {
     auto& pop = Add<ScalePop>();
     pop.Timespan = 0.1f;
     pop.Looping = true;
@@ -368,8 +348,7 @@ TEST_F(PuppetTest, ALoopingScalePopPopsAgainAfterItsDelay)
     EXPECT_EQ(pop.Multiplier, 3.f);
 }
 
-TEST_F(PuppetTest, PuppeteerRoutinesAddThePuppetStartItAndFinishAfterThePlay)
-{
+TEST_F(PuppetTest, PuppeteerRoutinesAddThePuppetStartItAndFinishAfterThePlay) {
     auto& host = scene().CreateObject("Host").AddComponent<Host>();
     auto& label = scene().CreateObject("Label");
     label.transform().SetLocalScale(glm::vec3(2.f));
@@ -417,8 +396,7 @@ TEST_F(PuppetTest, PuppeteerRoutinesAddThePuppetStartItAndFinishAfterThePlay)
 // The end panel's glow plays once per new best, stopped and begun again: each play after the first
 // builds its segments in the finished ones already taken back (allocating nothing) and plays
 // exactly as the first did, from the scale it was taken back to.
-TEST_F(PuppetTest, AGlowPlayedAgainReusesItsTakenBackSegments)
-{
+TEST_F(PuppetTest, AGlowPlayedAgainReusesItsTakenBackSegments) {
     auto& glow = Add<ScaleGlow>(glm::vec3(2.f));
     for (int play = 0; play < 4; ++play) {
         SCOPED_TRACE(play);
@@ -448,8 +426,7 @@ TEST_F(PuppetTest, AGlowPlayedAgainReusesItsTakenBackSegments)
 // Cancel, unlike Stop, forgets what was still to play: a glow cut short (its panel hidden by a
 // quick restart) and begun again swells exactly as a fresh one, no further. With its segments made
 // ahead, neither the first play nor the ones after a cancel allocate.
-TEST_F(PuppetTest, ACancelledGlowStartsAfreshWithoutAllocating)
-{
+TEST_F(PuppetTest, ACancelledGlowStartsAfreshWithoutAllocating) {
     auto& glow = Add<ScaleGlow>(glm::vec3(2.f));
     glow.ReserveSegments(ScaleGlow::kSegmentsPerPlay);
     for (int play = 0; play < 3; ++play) {

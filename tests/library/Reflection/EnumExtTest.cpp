@@ -20,8 +20,7 @@ enum class Undescribed { A, B };
 namespace {
 using enum_test::Material;
 
-TEST(EnumExtTest, DrawsTheDeclaredValuesFromTheSharedGenerator)
-{
+TEST(EnumExtTest, DrawsTheDeclaredValuesFromTheSharedGenerator) {
     RandomExt::Seed(1234);
     std::vector<Material> drawn;
     for (int i = 0; i < 64; ++i) drawn.push_back(EnumExt::Random<Material>());
@@ -35,8 +34,7 @@ TEST(EnumExtTest, DrawsTheDeclaredValuesFromTheSharedGenerator)
     EXPECT_EQ(seen.size(), 2u);
 }
 
-TEST(EnumExtTest, AnEnumerationWithoutValuesIsAnError)
-{
+TEST(EnumExtTest, AnEnumerationWithoutValuesIsAnError) {
     EXPECT_THROW(EnumExt::Random<enum_test::Undescribed>(), std::out_of_range);
 }
 

@@ -57,8 +57,7 @@ public:
     Sampler cut;
     Deeper deeper;
 };
-void Bank::DescribeType(TypeBuilder<Bank>& t)
-{
+void Bank::DescribeType(TypeBuilder<Bank>& t) {
     t.Field("swing", &Bank::swing).Field("cut", &Bank::cut).Field("deeper", &Bank::deeper);
 }
 
@@ -78,8 +77,7 @@ public:
     Sampler own;
 };
 void Link::DescribeType(TypeBuilder<Link>& t) { t.Field("back", &Link::back).Field("mark", &Link::mark); }
-void Node::DescribeType(TypeBuilder<Node>& t)
-{
+void Node::DescribeType(TypeBuilder<Node>& t) {
     t.Field("next", &Node::next).Field("link", &Node::link).Field("own", &Node::own);
 }
 
@@ -104,8 +102,7 @@ public:
 private:
     Group master, ambience, effects;
 };
-void Mixer::DescribeType(TypeBuilder<Mixer>& t)
-{
+void Mixer::DescribeType(TypeBuilder<Mixer>& t) {
     t.Base<Behaviour>()
         .PrivateField("master", &Mixer::master)
         .PrivateField("ambience", &Mixer::ambience)
@@ -132,8 +129,7 @@ public:
     int B() const { return b; }
     int C() const { return c; }
 };
-void Abc::DescribeType(TypeBuilder<Abc>& t)
-{
+void Abc::DescribeType(TypeBuilder<Abc>& t) {
     t.Property<int>("A", &Abc::A).Property<int>("B", &Abc::B).Property<int>("C", &Abc::C);
 }
 struct Bcd {
@@ -147,8 +143,7 @@ public:
     int D() const { return d; }
     void SetD(int v) { d = v; }
 };
-void Bcd::DescribeType(TypeBuilder<Bcd>& t)
-{
+void Bcd::DescribeType(TypeBuilder<Bcd>& t) {
     t.Property<int>("B", &Bcd::B, &Bcd::SetB).Property<int>("C", &Bcd::C, &Bcd::SetC).Property<int>("D", &Bcd::D, &Bcd::SetD);
 }
 
@@ -160,13 +155,17 @@ public:
     Sampler& BrokenSampler() const { throw std::runtime_error("not ready"); }
     Sampler fine;
 };
-void Fragile::DescribeType(TypeBuilder<Fragile>& t) { t.Property<Bank&>("Broken", &Fragile::Broken).Field("fine", &Fragile::fine); }
+void Fragile::DescribeType(TypeBuilder<Fragile>& t) {
+    t.Property<Bank&>("Broken", &Fragile::Broken).Field("fine", &Fragile::fine);
+}
 struct VeryFragile {
     ZINTOR_REFLECT_PLAIN(VeryFragile)
 public:
     Sampler& BrokenSampler() const { throw std::runtime_error("not ready"); }
 };
-void VeryFragile::DescribeType(TypeBuilder<VeryFragile>& t) { t.Property<Sampler&>("BrokenSampler", &VeryFragile::BrokenSampler); }
+void VeryFragile::DescribeType(TypeBuilder<VeryFragile>& t) {
+    t.Property<Sampler&>("BrokenSampler", &VeryFragile::BrokenSampler);
+}
 
 // Members of every kind, for the member filter and the member types.
 struct Kinds {
@@ -178,8 +177,7 @@ public:
     int Count() const { return 3; }
 };
 int Kinds::shared = 7;
-void Kinds::DescribeType(TypeBuilder<Kinds>& t)
-{
+void Kinds::DescribeType(TypeBuilder<Kinds>& t) {
     t.Field("pub", &Kinds::pub)
         .PrivateField("hidden", &Kinds::hidden)
         .Member("shared", MemberKind::Field, TypeOf<int>(), true, true)
@@ -208,8 +206,7 @@ public:
     Group* first = nullptr;
     Group* second = nullptr;
 };
-void GroupHolder::DescribeType(TypeBuilder<GroupHolder>& t)
-{
+void GroupHolder::DescribeType(TypeBuilder<GroupHolder>& t) {
     t.Field("first", &GroupHolder::first).Field("second", &GroupHolder::second);
 }
 
@@ -267,8 +264,7 @@ using namespace reflection_test;
 
 const MemberFilter kOwnPublic = MemberFilter::PublicInstanceDeclaredOnly();
 
-std::vector<std::string> Names(const std::vector<const MemberInfo*>& members)
-{
+std::vector<std::string> Names(const std::vector<const MemberInfo*>& members) {
     std::vector<std::string> out;
     for (const MemberInfo* m : members) out.push_back(m->name);
     return out;
@@ -276,16 +272,14 @@ std::vector<std::string> Names(const std::vector<const MemberInfo*>& members)
 
 class ObjectExtTest : public testing_support::EngineTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EngineTest::SetUp();
         mixer = &scene().CreateObject("Audio").AddComponent<Mixer>();
     }
     Mixer* mixer = nullptr;
 };
 
-TEST(MemberFilterTest, ListsByStorageAccessAndDeclaration)
-{
+TEST(MemberFilterTest, ListsByStorageAccessAndDeclaration) {
     const TypeInfo& t = TypeOf<MoreKinds>();
     struct Case {
         MemberFilter filter;
@@ -302,8 +296,7 @@ TEST(MemberFilterTest, ListsByStorageAccessAndDeclaration)
     for (const Case& c : cases) EXPECT_EQ(Names(TypeExt::GetMembers(t, c.filter)), c.names);
 }
 
-TEST(MemberInfoExtTest, MemberTypesByKind)
-{
+TEST(MemberInfoExtTest, MemberTypesByKind) {
     const TypeInfo& kinds = TypeOf<Kinds>();
     EXPECT_EQ(&MemberInfoExt::GetTypeExt(*kinds.FindMember("pub")), &TypeOf<int>());
     const TypeInfo& nested = MemberInfoExt::GetTypeExt(*kinds.FindMember("Inner"));
@@ -323,8 +316,7 @@ TEST(MemberInfoExtTest, MemberTypesByKind)
     MemberInfoExt::SetValue(*kinds.FindMethod("Count", 0), inst, Value::Of(9)); // does nothing
 }
 
-TEST_F(ObjectExtTest, GathersTheManagersOwnPublicGroupsInDeclarationOrder)
-{
+TEST_F(ObjectExtTest, GathersTheManagersOwnPublicGroupsInDeclarationOrder) {
     const auto groups = ObjectExt::GetTypeValues<Group>(*mixer, kOwnPublic);
     ASSERT_EQ(groups.size(), 4u) << "Master, Ambience, Effects and the empty `missing`";
     EXPECT_EQ(groups[0], &mixer->Master());
@@ -336,30 +328,29 @@ TEST_F(ObjectExtTest, GathersTheManagersOwnPublicGroupsInDeclarationOrder)
     EXPECT_EQ(mixer->Master().label, "master");
 
     // Non-public backing fields come in only when asked for.
-    const auto all = ObjectExt::GetTypeValues<Group>(*mixer, MemberFilter{.Instance = true, .Public = true, .NonPublic = true, .DeclaredOnly = true});
+    const auto all = ObjectExt::GetTypeValues<Group>(
+        *mixer, MemberFilter{.Instance = true, .Public = true, .NonPublic = true, .DeclaredOnly = true});
     EXPECT_EQ(all.size(), 7u);
 }
 
-TEST_F(ObjectExtTest, DerivedClassesAreFoundOnlyByInheritance)
-{
+TEST_F(ObjectExtTest, DerivedClassesAreFoundOnlyByInheritance) {
     Group g;
     mixer->missing = &g;
     const auto exact = ObjectExt::GetTypeValues<Group>(*mixer, kOwnPublic);
     const auto inherited = ObjectExt::GetTypeValuesByInheritance<Group>(*mixer, kOwnPublic);
     EXPECT_EQ(exact, (std::vector<Group*>{&mixer->Master(), &mixer->Ambience(), &mixer->Effects(), &g}));
-    EXPECT_EQ(inherited, (std::vector<Group*>{&mixer->Master(), &mixer->Ambience(), &mixer->Effects(), &g,
-                                              static_cast<Group*>(&mixer->loud)}));
+    EXPECT_EQ(inherited,
+              (std::vector<Group*>{&mixer->Master(), &mixer->Ambience(), &mixer->Effects(), &g, static_cast<Group*>(&mixer->loud)}));
     EXPECT_TRUE(ObjectExt::GetTypeValues<LoudGroup>(*mixer, kOwnPublic).size() == 1u);
 }
 
-TEST_F(ObjectExtTest, DescentDepthDecidesWhichSamplersAreFound)
-{
+TEST_F(ObjectExtTest, DescentDepthDecidesWhichSamplersAreFound) {
     const std::vector<Sampler*> none = ObjectExt::GetTypeValues<Sampler>(*mixer, kOwnPublic);
     EXPECT_EQ(none, std::vector<Sampler*>{&mixer->direct}) << "nothing held by member objects without descent";
     EXPECT_EQ(ObjectExt::GetTypeValuesBranched<Sampler>(*mixer, 0, kOwnPublic, {}), none);
 
-    const std::vector<Sampler*> oneLevel{&mixer->gameplay.swing, &mixer->gameplay.cut, &mixer->ui.swing,
-                                         &mixer->ui.cut, &mixer->direct};
+    const std::vector<Sampler*> oneLevel{&mixer->gameplay.swing, &mixer->gameplay.cut, &mixer->ui.swing, &mixer->ui.cut,
+                                         &mixer->direct};
     EXPECT_EQ(ObjectExt::GetTypeValuesBranched<Sampler>(*mixer, 1, kOwnPublic, {}), oneLevel)
         << "both members of type Bank are searched, in order, depth first";
 
@@ -373,25 +364,24 @@ TEST_F(ObjectExtTest, DescentDepthDecidesWhichSamplersAreFound)
         for (Sampler* found : everywhere) EXPECT_NE(found, &s);
 }
 
-TEST_F(ObjectExtTest, TypesToSkipAreNotEntered)
-{
+TEST_F(ObjectExtTest, TypesToSkipAreNotEntered) {
     const ObjectExt::TypeList skip{&TypeOf<Deeper>()};
     const std::vector<Sampler*> found = ObjectExt::GetTypeValuesBranched<Sampler>(*mixer, kOwnPublic, skip);
-    EXPECT_EQ(found, (std::vector<Sampler*>{&mixer->gameplay.swing, &mixer->gameplay.cut, &mixer->ui.swing,
-                                            &mixer->ui.cut, &mixer->direct}));
+    EXPECT_EQ(
+        found,
+        (std::vector<Sampler*>{&mixer->gameplay.swing, &mixer->gameplay.cut, &mixer->ui.swing, &mixer->ui.cut, &mixer->direct}));
     EXPECT_EQ(skip.size(), 1u);
     const ObjectExt::TypeList skipBanks{&TypeOf<Bank>()};
     EXPECT_EQ(ObjectExt::GetTypeValuesBranched<Sampler>(*mixer, kOwnPublic, skipBanks), std::vector<Sampler*>{&mixer->direct});
 }
 
-TEST(ObjectExtPlainTest, OwnClassIsNotEnteredAndCyclesEnd)
-{
+TEST(ObjectExtPlainTest, OwnClassIsNotEnteredAndCyclesEnd) {
     Node a, b;
     Link toB;
-    a.next = &b;   // a member of the node's own class: never entered, so b.own is not found
+    a.next = &b; // a member of the node's own class: never entered, so b.own is not found
     a.link = &toB; // entered
     toB.back = &a; // leads back to a Node. The root's own class is not on the skip list, so this
-                   // enters a once more; below that, Link and Node are skipped and the search ends.
+        // enters a once more; below that, Link and Node are skipped and the search ends.
     const std::vector<Sampler*> found = ObjectExt::GetTypeValuesBranched<Sampler>(a, {});
     EXPECT_EQ(found, (std::vector<Sampler*>{&a.own, &toB.mark, &a.own}));
 
@@ -399,8 +389,7 @@ TEST(ObjectExtPlainTest, OwnClassIsNotEnteredAndCyclesEnd)
     EXPECT_EQ(oneLevel, (std::vector<Sampler*>{&toB.mark, &a.own}));
 }
 
-TEST(ObjectExtPlainTest, ReadErrorsStopOnlyTheMatchingStep)
-{
+TEST(ObjectExtPlainTest, ReadErrorsStopOnlyTheMatchingStep) {
     Fragile f;
     // The failing property is a Bank: deciding whether to enter it swallows the error.
     EXPECT_EQ(ObjectExt::GetTypeValuesBranched<Sampler>(f, {}), std::vector<Sampler*>{&f.fine});
@@ -409,8 +398,7 @@ TEST(ObjectExtPlainTest, ReadErrorsStopOnlyTheMatchingStep)
     EXPECT_THROW(ObjectExt::GetTypeValues<Sampler>(v), std::runtime_error);
 }
 
-TEST_F(ObjectExtTest, ValuesOfScalarTypesAreCopiesAndCanBeWritten)
-{
+TEST_F(ObjectExtTest, ValuesOfScalarTypesAreCopiesAndCanBeWritten) {
     const auto gains = ObjectExt::GetTypeValues<float>(*mixer, kOwnPublic);
     ASSERT_EQ(gains.size(), 1u);
     EXPECT_EQ(gains[0], std::optional<float>(0.5f));
@@ -438,16 +426,14 @@ TEST_F(ObjectExtTest, ValuesOfScalarTypesAreCopiesAndCanBeWritten)
     EXPECT_THROW(MemberInfoExt::SetValues<Group>(members, InstanceOf(*mixer), &replacement), ValueError);
 }
 
-TEST_F(ObjectExtTest, FilterlessFormsIncludeInheritedMembers)
-{
+TEST_F(ObjectExtTest, FilterlessFormsIncludeInheritedMembers) {
     const auto flags = ObjectExt::GetTypeValues<bool>(*mixer);
     ASSERT_EQ(flags.size(), 1u) << "Component's enabled";
     EXPECT_EQ(flags[0], std::optional<bool>(true));
     EXPECT_TRUE(ObjectExt::GetTypeValues<bool>(*mixer, kOwnPublic).empty());
 }
 
-TEST(ObjectExtPlainTest, CastCopiesSharedPropertiesExceptIgnoredOnes)
-{
+TEST(ObjectExtPlainTest, CastCopiesSharedPropertiesExceptIgnoredOnes) {
     Abc source;
     source.a = 100;
     source.b = 200;
@@ -461,18 +447,13 @@ TEST(ObjectExtPlainTest, CastCopiesSharedPropertiesExceptIgnoredOnes)
     EXPECT_EQ(back.b, 2);
 }
 
-TEST(TypeExtTest, ModulesOfTypes)
-{
+TEST(TypeExtTest, ModulesOfTypes) {
     struct Case {
         const TypeInfo* type;
         bool system, platform;
     } cases[] = {
-        {&TypeOf<std::string>(), true, false},
-        {&TypeOf<int>(), true, false},
-        {&TypeOf<std::vector<int>>(), true, false},
-        {&TypeOf<SceneObject>(), false, true},
-        {&TypeOf<glm::vec3>(), false, true},
-        {&TypeOf<Group>(), false, false},
+        {&TypeOf<std::string>(), true, false}, {&TypeOf<int>(), true, false},       {&TypeOf<std::vector<int>>(), true, false},
+        {&TypeOf<SceneObject>(), false, true}, {&TypeOf<glm::vec3>(), false, true}, {&TypeOf<Group>(), false, false},
         {&TypeOf<Mixer>(), false, false},
     };
     for (const Case& c : cases) {
@@ -486,8 +467,7 @@ TEST(TypeExtTest, ModulesOfTypes)
 // A plain object held through its base class is searched as the class it really is, like a
 // component: its own members count, whether it is the object searched or a member object entered
 // on the way down.
-TEST(ObjectExtPlainTest, PlainObjectsAreSearchedAsTheirRuntimeClass)
-{
+TEST(ObjectExtPlainTest, PlainObjectsAreSearchedAsTheirRuntimeClass) {
     TypeOf<EchoGroup>(); // described, as the game's type registration describes every class it uses
     EchoGroup echo, otherEcho;
     Group plain;
@@ -495,7 +475,7 @@ TEST(ObjectExtPlainTest, PlainObjectsAreSearchedAsTheirRuntimeClass)
         const char* name;
         Group* first;
         Group* second;
-        std::vector<Sampler*> direct;   // searching *first itself
+        std::vector<Sampler*> direct; // searching *first itself
         std::vector<Sampler*> branched; // searching a holder of both
     };
     const Case cases[] = {
@@ -525,8 +505,7 @@ TEST(ObjectExtPlainTest, PlainObjectsAreSearchedAsTheirRuntimeClass)
 
 // A plain object whose class nobody has described yet is still searched as that class, as a
 // component always is: its own members count, at any depth of derivation and of the search.
-TEST(ObjectExtPlainTest, ObjectsOfClassesNotYetDescribedAreSearchedAsTheirOwnClass)
-{
+TEST(ObjectExtPlainTest, ObjectsOfClassesNotYetDescribedAreSearchedAsTheirOwnClass) {
     ASSERT_EQ(TypeRegistry::Get().Find(typeid(HintPanel)), nullptr) << "the test needs classes nobody has described";
     ASSERT_EQ(TypeRegistry::Get().Find(typeid(BigMenuPanel)), nullptr);
     ASSERT_EQ(TypeRegistry::Get().Find(typeid(QuitPanel)), nullptr);
@@ -542,8 +521,7 @@ TEST(ObjectExtPlainTest, ObjectsOfClassesNotYetDescribedAreSearchedAsTheirOwnCla
     screen.slot.panel = &quit;
     EXPECT_EQ(ObjectExt::GetTypeValuesBranched<Sampler>(holdsHint, {}), (std::vector<Sampler*>{&hint.open, &hint.hint}))
         << "a derived panel held through the base";
-    EXPECT_EQ(ObjectExt::GetTypeValuesBranched<Sampler>(holdsBig, 1, {}),
-              (std::vector<Sampler*>{&big.open, &big.menu, &big.big}))
+    EXPECT_EQ(ObjectExt::GetTypeValuesBranched<Sampler>(holdsBig, 1, {}), (std::vector<Sampler*>{&big.open, &big.menu, &big.big}))
         << "two steps of derivation";
     EXPECT_EQ(ObjectExt::GetTypeValuesBranched<Sampler>(screen, {}), (std::vector<Sampler*>{&quit.open, &quit.quit}))
         << "two member objects down";

@@ -42,10 +42,9 @@ TEST(Options, SizesAreTakenUpToTheirBoundOnEachSide) {
         int width, height; // 0: refused
     };
     const Case cases[] = {
-        {"10x10", 10, 10},         {"8192x8192", 8192, 8192}, {"450x800", 450, 800},
-        {"100x8193", 0, 0},        {"8193x100", 0, 0},        {"100x9000", 0, 0},
-        {"9000x100", 0, 0},        {"9x100", 0, 0},           {"100x9", 0, 0},
-        {"100", 0, 0},             {"100x", 0, 0},            {"0100x100", 0, 0},
+        {"10x10", 10, 10},  {"8192x8192", 8192, 8192}, {"450x800", 450, 800}, {"100x8193", 0, 0}, {"8193x100", 0, 0},
+        {"100x9000", 0, 0}, {"9000x100", 0, 0},        {"9x100", 0, 0},       {"100x9", 0, 0},    {"100", 0, 0},
+        {"100x", 0, 0},     {"0100x100", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
@@ -70,9 +69,8 @@ TEST(Options, AFrameTimeIsTakenFromATenthOfAMillisecondToAThirdOfASecond) {
         bool taken;
     };
     const Case cases[] = {
-        {"0.0001", true}, {kThird, true},   {"0.25", true},  {"0.00009", false}, {"0.34", false},
-        {"0.5", false},   {"1.0", false},   {"0", false},    {"-0.01", false},   {"nan", false},
-        {"inf", false},   {"0.1s", false},
+        {"0.0001", true}, {kThird, true}, {"0.25", true},   {"0.00009", false}, {"0.34", false}, {"0.5", false},
+        {"1.0", false},   {"0", false},   {"-0.01", false}, {"nan", false},     {"inf", false},  {"0.1s", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dt);

@@ -6,12 +6,11 @@
 #include <new>
 
 #include "platform/core/Behaviour.h"
-#include "support/EngineFixture.h"
 #include "support/AllocationCounter.h"
+#include "support/EngineFixture.h"
 
 using testing_support::g_allocations;
 using testing_support::g_counting;
-
 
 using namespace platform;
 

@@ -73,8 +73,8 @@ TEST(AudioMixerTest, AGroupsGainIsTheProductOfItsOwnAndEveryGroupAbove) {
         float masterDb, effectsDb;
         float master, effects;
     };
-    for (const Case c : {Case{0, 0, 1, 1}, Case{-20, 0, 0.1f, 0.1f}, Case{-6, -6, 0.50119f, 0.25119f},
-                         Case{0, -80, 1, 0}, Case{-80, 20, 0, 0}, Case{-79.9f, 0, 1.0116e-4f, 1.0116e-4f}, Case{20, 20, 10, 100}}) {
+    for (const Case c : {Case{0, 0, 1, 1}, Case{-20, 0, 0.1f, 0.1f}, Case{-6, -6, 0.50119f, 0.25119f}, Case{0, -80, 1, 0},
+                         Case{-80, 20, 0, 0}, Case{-79.9f, 0, 1.0116e-4f, 1.0116e-4f}, Case{20, 20, 10, 100}}) {
         mixer->SetFloat("Master", c.masterDb);
         mixer->SetFloat("Effects", c.effectsDb);
         EXPECT_NEAR(master.effectiveGain(), c.master, c.master * 1e-3f) << c.masterDb << " / " << c.effectsDb;
@@ -94,8 +94,7 @@ TEST(AudioMixerTest, GroupsAreFoundByNameOrByPath) {
         std::vector<std::string> names;
     };
     for (const auto& c : {Case{"Master", {"Master", "Ambience", "Effects"}}, Case{"Effects", {"Effects"}},
-                          Case{"Master/Amb", {"Ambience"}}, Case{"e", {"Master", "Ambience", "Effects"}},
-                          Case{"Music", {}}}) {
+                          Case{"Master/Amb", {"Ambience"}}, Case{"e", {"Master", "Ambience", "Effects"}}, Case{"Music", {}}}) {
         std::vector<std::string> names;
         for (const MixerGroup* g : mixer->FindMatchingGroups(c.sub)) names.push_back(g->name());
         EXPECT_EQ(names, c.names) << c.sub;
@@ -113,7 +112,8 @@ master:
         - name: Ui
           exposed: UiVolume
           volume: -6
-)", "test");
+)",
+                                   "test");
     const MixerGroup* ui = mixer->FindGroup("Main/Sfx/Ui");
     ASSERT_NE(ui, nullptr);
     EXPECT_NEAR(ui->effectiveGain(), 0.2512f, 1e-3f);

@@ -29,7 +29,8 @@ constexpr double kPi = 3.14159265358979323846;
 inline std::shared_ptr<platform::AudioClip> Tone(double seconds, double amplitude = 0.5, double hz = 440, int rate = kRate) {
     const auto n = static_cast<std::size_t>(std::llround(seconds * rate));
     std::vector<float> s(n);
-    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<float>(amplitude * std::sin(2 * kPi * hz * static_cast<double>(i) / rate));
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = static_cast<float>(amplitude * std::sin(2 * kPi * hz * static_cast<double>(i) / rate));
     return platform::AudioClip::FromFloat("tone", std::move(s), 1, rate);
 }
 
@@ -99,7 +100,8 @@ protected:
         audio_ = nullptr;
     }
     platform::AudioSubsystem& AddAudio(platform::AudioSettings s) {
-        audio_ = &static_cast<platform::AudioSubsystem&>(engine().AddSubsystem(std::make_unique<platform::AudioSubsystem>(std::move(s))));
+        audio_ = &static_cast<platform::AudioSubsystem&>(
+            engine().AddSubsystem(std::make_unique<platform::AudioSubsystem>(std::move(s))));
         return *audio_;
     }
     platform::AudioSubsystem& AddAudio(platform::AudioBackend b) {

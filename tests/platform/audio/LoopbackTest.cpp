@@ -109,9 +109,8 @@ TEST_F(LoopbackTest, ASourceFollowsTheDecibelsOfItsGroupAndEveryGroupAbove) {
     const double full = SettledRms();
     ASSERT_GT(full, 0.1);
     const GroupCase cases[] = {
-        {-6, 0, 0, 0.5012},  {0, -6, 0, 0.5012},   {-6, -6, 0, 0.2512}, {0, 0, -20, 1.0},
-        {6, 0, 0, 1.9953},   {0, -20, 0, 0.1},     {-80, 0, 0, 0.0},    {0, -80, 0, 0.0},
-        {-100, 0, 0, 0.0},   {20, -20, 0, 1.0},    {0, 0, 0, 1.0},
+        {-6, 0, 0, 0.5012}, {0, -6, 0, 0.5012}, {-6, -6, 0, 0.2512}, {0, 0, -20, 1.0},  {6, 0, 0, 1.9953}, {0, -20, 0, 0.1},
+        {-80, 0, 0, 0.0},   {0, -80, 0, 0.0},   {-100, 0, 0, 0.0},   {20, -20, 0, 1.0}, {0, 0, 0, 1.0},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(mixer_->SetFloat("Master", c.masterDb));
@@ -258,7 +257,8 @@ TEST_F(LoopbackTest, ManySoundsAtOnceShareThePooledSources) {
 
 TEST_F(LoopbackTest, StereoClipsKeepTheirChannels) {
     std::vector<std::int16_t> pcm(2 * 24000);
-    for (std::size_t i = 0; i < 24000; ++i) pcm[2 * i] = static_cast<std::int16_t>(16000 * std::sin(2 * audio_test::kPi * 440 * i / 48000.0));
+    for (std::size_t i = 0; i < 24000; ++i)
+        pcm[2 * i] = static_cast<std::int16_t>(16000 * std::sin(2 * audio_test::kPi * 440 * i / 48000.0));
     auto clip = AudioClip::FromPcm16("left", std::move(pcm), 2, 48000);
     auto& s = MakeSource(clip.get());
     s.Play();

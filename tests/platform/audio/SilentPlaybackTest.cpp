@@ -18,7 +18,6 @@ namespace {
 
 enum class Setup { NoneBackEnd, NoSubsystem, BogusPlaybackDevice, BogusLoopbackDevice };
 
-
 class SilentPlaybackTest : public audio_test::AudioTest, public testing::WithParamInterface<Setup> {
 protected:
     void SetUp() override {

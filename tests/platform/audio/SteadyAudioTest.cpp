@@ -11,7 +11,6 @@
 using testing_support::g_allocations;
 using testing_support::g_counting;
 
-
 using namespace platform;
 
 namespace {
@@ -46,8 +45,6 @@ TEST_P(SteadyAudioTest, FramesThatPlayStopAndMixAllocateNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Audio, SteadyAudioTest, testing::Values(AudioBackend::Loopback, AudioBackend::None),
-                         [](const testing::TestParamInfo<AudioBackend>& i) {
-                             return std::string(AudioBackendName(i.param));
-                         });
+                         [](const testing::TestParamInfo<AudioBackend>& i) { return std::string(AudioBackendName(i.param)); });
 
 } // namespace

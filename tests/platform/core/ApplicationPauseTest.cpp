@@ -25,7 +25,7 @@ public:
     bool SeenWhilePaused() const override { return away && seen; }
     bool away = false;
     bool covered = false; // a card over the game, which goes on under it
-    bool seen = false;    // away, but still on the screen (focus lost)
+    bool seen = false; // away, but still on the screen (focus lost)
     std::vector<std::string>* log = nullptr;
 };
 

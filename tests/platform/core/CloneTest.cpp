@@ -372,7 +372,7 @@ TEST_F(CloneTest, ATreeWhosePiecesWentFirstComesBackWhole) {
     struct Case {
         const char* what;
         std::vector<std::string> first; // paths under the root, one frame each
-        bool moveArmAway;               // the arm is put under another object before it goes
+        bool moveArmAway; // the arm is put under another object before it goes
     };
     const Case cases[] = {
         {"the hand", {"Arm/Hand"}, false},

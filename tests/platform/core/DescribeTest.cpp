@@ -22,11 +22,11 @@ TEST(Describe, BytesOfAnyFileReachAMessageOnlyAsPrintableText) {
         {"caf\xc3\xa9 \xe2\x9c\x93", "caf\xc3\xa9 \xe2\x9c\x93"}, // UTF-8 stays
         {"a\nb\tc", "a\\nb\\tc"},
         {std::string("nul\0here", 8), "nul\\x00here"},
-        {"\x1b[2J", "\\x1b[2J"},                    // a terminal escape
-        {"\xff\xfe", "\\xff\\xfe"},                 // not UTF-8
-        {"\xc3", "\\xc3"},                          // cut short
-        {"\xc0\xaf", "\\xc0\\xaf"},                 // overlong
-        {"\xc2\x9b", "\\xc2\\x9b"},                 // a C1 control
+        {"\x1b[2J", "\\x1b[2J"}, // a terminal escape
+        {"\xff\xfe", "\\xff\\xfe"}, // not UTF-8
+        {"\xc3", "\\xc3"}, // cut short
+        {"\xc0\xaf", "\\xc0\\xaf"}, // overlong
+        {"\xc2\x9b", "\\xc2\\x9b"}, // a C1 control
         {"back\\slash", "back\\\\slash"},
     };
     for (const auto& c : cases) EXPECT_EQ(Printable(c.bytes), c.shown);

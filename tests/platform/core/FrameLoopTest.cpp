@@ -25,8 +25,8 @@ protected:
 
 TEST_F(FrameLoopTest, AFrameCountsAtMostAThirdOfASecond) {
     struct Case {
-        double frame;     // real seconds between two frames
-        double counted;   // what the clocks advance by
+        double frame; // real seconds between two frames
+        double counted; // what the clocks advance by
     };
     for (const Case& c : {Case{0.25, 0.25}, Case{1.0 / 3.0, 1.0 / 3.0}, Case{0.5, 1.0 / 3.0}, Case{10.0, 1.0 / 3.0}}) {
         SCOPED_TRACE(c.frame);

@@ -79,8 +79,9 @@ TEST_F(LifecycleTest, HooksRunInTheirPhasesAndOrder) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"a.create", "a.enable", "b.create", "b.enable"}));
     g_log.clear();
     StepFrames(1);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"a.start", "b.start", "a.physics", "b.physics", "a.update", "b.update",
-                                               "a.late", "b.late"}));
+    EXPECT_EQ(
+        g_log,
+        (std::vector<std::string>{"a.start", "b.start", "a.physics", "b.physics", "a.update", "b.update", "a.late", "b.late"}));
 }
 
 TEST_F(LifecycleTest, ComponentCreatedDuringAPhaseFirstRunsInTheNextPhase) {
@@ -100,9 +101,9 @@ TEST_F(LifecycleTest, ComponentCreatedDuringAPhaseFirstRunsInTheNextPhase) {
     };
     StepFrames(1);
     // Created inside a.physics: neither runs its physics step in this phase; both start and update after.
-    EXPECT_EQ(g_log, (std::vector<std::string>{"a.physics", "c.create", "c.enable", "b.create", "b.enable", "a.update",
-                                               "b.start", "b.update", "c.start", "c.update", "a.late", "b.late",
-                                               "c.late"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"a.physics", "c.create", "c.enable", "b.create", "b.enable", "a.update", "b.start",
+                                        "b.update", "c.start", "c.update", "a.late", "b.late", "c.late"}));
 }
 
 TEST_F(LifecycleTest, InactiveObjectDefersCreationUntilFirstActivation) {
@@ -226,8 +227,7 @@ TEST_F(LifecycleTest, ABehaviourStartsWhenItIsFirstEnabledHoweverLateThatIs) {
     rb.SetEnabled(true);
     g_log.clear();
     StepFrames(1);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"b.start", "a.physics", "b.physics", "a.update", "b.update", "a.late",
-                                               "b.late"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"b.start", "a.physics", "b.physics", "a.update", "b.update", "a.late", "b.late"}));
     // Enabled by another behaviour's update, after the frame's starts: it starts before its next
     // physics step; an object activated in the same update likewise.
     auto& c = scene().CreateObject("C");
@@ -245,11 +245,11 @@ TEST_F(LifecycleTest, ABehaviourStartsWhenItIsFirstEnabledHoweverLateThatIs) {
         c.SetActive(true);
     };
     StepFrames(2);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"a.physics", "b.physics", "a.update", "d.enable", "c.create", "c.enable",
-                                               "b.update", "d.start", "d.update", "c.start", "c.update", "a.late",
-                                               "b.late", "d.late", "c.late", "a.physics", "b.physics", "d.physics",
-                                               "c.physics", "a.update", "b.update", "d.update", "c.update", "a.late",
-                                               "b.late", "d.late", "c.late"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"a.physics", "b.physics", "a.update",  "d.enable",  "c.create",  "c.enable", "b.update",
+                                        "d.start",   "d.update",  "c.start",   "c.update",  "a.late",    "b.late",   "d.late",
+                                        "c.late",    "a.physics", "b.physics", "d.physics", "c.physics", "a.update", "b.update",
+                                        "d.update",  "c.update",  "a.late",    "b.late",    "d.late",    "c.late"}));
 }
 
 TEST_F(LifecycleTest, PhasesVisitObjectsInCreationOrderWhateverOrderTheirBehavioursCameIn) {
@@ -269,6 +269,7 @@ TEST_F(LifecycleTest, PhasesVisitObjectsInCreationOrderWhateverOrderTheirBehavio
     Add(d, "d");
     g_log.clear();
     StepFrames(1);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"d.start", "a.physics", "b.physics", "d.physics", "a.update", "b.update",
-                                               "d.update", "a.late", "b.late", "d.late"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"d.start", "a.physics", "b.physics", "d.physics", "a.update", "b.update", "d.update",
+                                        "a.late", "b.late", "d.late"}));
 }

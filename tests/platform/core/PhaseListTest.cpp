@@ -106,8 +106,9 @@ TEST_F(PhaseListTest, EachPhaseVisitsTheBehavioursWithItsHookInCreationAndAddedO
     Add<CallsBase>("B", "c");
     Add<Stepper>("C", "s");
     Add<Quiet>("A", "q2"); // added last, to the first object
-    EXPECT_EQ(Frame(), (Log{"q.start", "i.start", "q2.start", "s.start", "i.step", "c.step", "s.step", "q.update",
-                            "q2.update", "i.late", "l.late", "s.late"}));
+    EXPECT_EQ(Frame(),
+              (Log{"q.start", "i.start", "q2.start", "s.start", "i.step", "c.step", "s.step", "q.update", "q2.update", "i.late",
+                   "l.late", "s.late"}));
     EXPECT_EQ(Frame(), (Log{"i.step", "c.step", "s.step", "q.update", "q2.update", "i.late", "l.late", "s.late"}));
 }
 
@@ -121,17 +122,21 @@ TEST_F(PhaseListTest, ChangesMadeDuringAStepTakeEffectAsInAPassOverEveryBehaviou
         Log frame;
     };
     const Case cases[] = {
-        {"a waiting behaviour enabled ahead starts in this step", "A",
+        {"a waiting behaviour enabled ahead starts in this step",
+         "A",
          [](Quiet& q, Stepper&) { q.SetEnabled(true); },
          {"s.step", "q.start", "t.step", "q.update", "s.late", "t.late"}},
-        {"a waiting behaviour enabled behind starts at the update", "C",
+        {"a waiting behaviour enabled behind starts at the update",
+         "C",
          [](Quiet& q, Stepper&) { q.SetEnabled(true); },
          {"t.step", "s.step", "q.start", "q.update", "t.late", "s.late"}},
-        {"a stepper disabled ahead misses its step", "A", [](Quiet&, Stepper& t) { t.SetEnabled(false); },
+        {"a stepper disabled ahead misses its step", "A", [](Quiet&, Stepper& t) { t.SetEnabled(false); }, {"s.step", "s.late"}},
+        {"a stepper destroyed ahead is gone at once",
+         "A",
+         [](Quiet&, Stepper& t) { t.scene().Destroy(t.gameObject()); },
          {"s.step", "s.late"}},
-        {"a stepper destroyed ahead is gone at once", "A",
-         [](Quiet&, Stepper& t) { t.scene().Destroy(t.gameObject()); }, {"s.step", "s.late"}},
-        {"a stepper and a waiting one added now wait for the next phase", "A",
+        {"a stepper and a waiting one added now wait for the next phase",
+         "A",
          [](Quiet& q, Stepper&) {
              g_nextTag = "n";
              q.gameObject().AddComponent<Stepper>();
@@ -199,8 +204,8 @@ TEST_F(PhaseListTest, BehavioursLeftWaitingByAFailedStartStartInTheNextStep) {
     EXPECT_EQ(g_log, (Log{"s.start", "bad.start"}));
     // The next frame's starts find nothing new to start: its first step (it catches up two) starts
     // the rest, each at its place.
-    EXPECT_EQ(Frame(), (Log{"s.step", "q.start", "t.start", "t.step", "s.step", "t.step", "bad.update", "q.update",
-                            "s.late", "t.late"}));
+    EXPECT_EQ(Frame(),
+              (Log{"s.step", "q.start", "t.start", "t.step", "s.step", "t.step", "bad.update", "q.update", "s.late", "t.late"}));
 }
 
 TEST_F(PhaseListTest, ClonesOfATemplateStepAlsoWhenTheirTreeIsReused) {

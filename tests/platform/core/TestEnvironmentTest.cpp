@@ -13,8 +13,7 @@ std::string Env(const char* name) {
 }
 
 TEST(TestEnvironment, UnderCtestBothSdlDriversAreTheDummyOnes) {
-    if (Env("SDL_VIDEODRIVER").empty() && Env("SDL_AUDIODRIVER").empty())
-        GTEST_SKIP() << "not run by ctest: no driver is set";
+    if (Env("SDL_VIDEODRIVER").empty() && Env("SDL_AUDIODRIVER").empty()) GTEST_SKIP() << "not run by ctest: no driver is set";
     EXPECT_EQ(Env("SDL_VIDEODRIVER"), "dummy");
     EXPECT_EQ(Env("SDL_AUDIODRIVER"), "dummy");
 }

@@ -80,7 +80,7 @@ glm::mat4 FreshWorld(const Transform& t) {
     glm::mat4 m(1.f);
     for (const Transform* p = &t; p; p = p->parent()) {
         const glm::mat4 local = glm::translate(glm::mat4(1.f), p->localPosition()) * glm::mat4_cast(p->localRotation()) *
-                                glm::scale(glm::mat4(1.f), p->localScale());
+            glm::scale(glm::mat4(1.f), p->localScale());
         m = local * m;
     }
     return m;
@@ -131,54 +131,83 @@ TEST_P(TransformCache, WorldViewsBelowAChangeAreWorkedOutAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, TransformCache,
-    testing::Values(
-        Change{"TopLocalPosition", [](Transform& top, Transform&, Transform&) { top.SetLocalPosition({5, -1, 0}); }},
-        Change{"TopWorldPosition", [](Transform& top, Transform&, Transform&) { top.SetPosition({-2, 3, 0}); }},
-        Change{"TopRotation", [](Transform& top, Transform&, Transform&) { top.SetRotation(Transform::Euler({0, 0, 60})); }},
-        Change{"TopEuler", [](Transform& top, Transform&, Transform&) { top.SetLocalEulerAngles({0, 0, -20}); }},
-        Change{"TopScale", [](Transform& top, Transform&, Transform&) { top.SetLocalScale({3, 0.5f, 1}); }},
-        Change{"TopTranslate", [](Transform& top, Transform&, Transform&) { top.Translate({1, 1, 0}, Space::Self); }},
-        Change{"TopRotate", [](Transform& top, Transform&, Transform&) { top.Rotate({0, 0, 15}, Space::World); }},
-        Change{"MiddleRotation", [](Transform&, Transform& m, Transform&) { m.SetLocalRotation(Transform::Euler({0, 0, 10})); }},
-        Change{"MiddleUnderOther", [](Transform&, Transform& m, Transform& o) { m.SetParent(&o, false); }},
-        Change{"MiddleUnderOtherKeepingWorld", [](Transform&, Transform& m, Transform& o) { m.SetParent(&o, true); }},
-        Change{"MiddleToTheRoot", [](Transform&, Transform& m, Transform&) { m.SetParent(nullptr, false); }},
-        Change{"TopMovedTwice", [](Transform& top, Transform& m, Transform&) {
-                   top.SetLocalPosition({1, 0, 0});
-                   (void)m.localToWorldMatrix(); // the middle is worked out again in between
-                   top.SetLocalPosition({0, 4, 0});
-               }},
-        // A move marks only the matrices: a turn or a scale after it must still reach below.
-        Change{"TopMovedThenTurned", [](Transform& top, Transform& m, Transform&) {
-                   top.SetLocalPosition({2, 0, 0});
-                   (void)m.localToWorldMatrix();
-                   top.Rotate({0, 0, 25}, Space::Self);
-               }},
-        Change{"TopMovedThenScaled", [](Transform& top, Transform& m, Transform&) {
-                   top.SetLocalPosition({2, 0, 0});
-                   (void)m.worldToLocalMatrix();
-                   top.SetLocalScale({0.5f, 2, 1});
-               }},
-        Change{"MiddleMovedThenTopTurned", [](Transform& top, Transform& m, Transform&) {
-                   m.SetLocalPosition({0, 3, 0});
-                   (void)top.rotation();
-                   top.SetRotation(Transform::Euler({0, 0, -35}));
-               }},
-        Change{"TopSpunByNothingThenTurned", [](Transform& top, Transform&, Transform&) {
-                   top.Rotate({0, 0, 0}, Space::Self);
-                   top.Rotate({0, 0, 40}, Space::Self);
-               }}),
+    testing::Values(Change{"TopLocalPosition",
+                           [](Transform& top, Transform&, Transform&) {
+                               top.SetLocalPosition({5, -1, 0});
+                           }},
+                    Change{"TopWorldPosition",
+                           [](Transform& top, Transform&, Transform&) {
+                               top.SetPosition({-2, 3, 0});
+                           }},
+                    Change{"TopRotation",
+                           [](Transform& top, Transform&, Transform&) {
+                               top.SetRotation(Transform::Euler({0, 0, 60}));
+                           }},
+                    Change{"TopEuler",
+                           [](Transform& top, Transform&, Transform&) {
+                               top.SetLocalEulerAngles({0, 0, -20});
+                           }},
+                    Change{"TopScale",
+                           [](Transform& top, Transform&, Transform&) {
+                               top.SetLocalScale({3, 0.5f, 1});
+                           }},
+                    Change{"TopTranslate",
+                           [](Transform& top, Transform&, Transform&) {
+                               top.Translate({1, 1, 0}, Space::Self);
+                           }},
+                    Change{"TopRotate",
+                           [](Transform& top, Transform&, Transform&) {
+                               top.Rotate({0, 0, 15}, Space::World);
+                           }},
+                    Change{"MiddleRotation",
+                           [](Transform&, Transform& m, Transform&) {
+                               m.SetLocalRotation(Transform::Euler({0, 0, 10}));
+                           }},
+                    Change{"MiddleUnderOther", [](Transform&, Transform& m, Transform& o) { m.SetParent(&o, false); }},
+                    Change{"MiddleUnderOtherKeepingWorld", [](Transform&, Transform& m, Transform& o) { m.SetParent(&o, true); }},
+                    Change{"MiddleToTheRoot", [](Transform&, Transform& m, Transform&) { m.SetParent(nullptr, false); }},
+                    Change{"TopMovedTwice",
+                           [](Transform& top, Transform& m, Transform&) {
+                               top.SetLocalPosition({1, 0, 0});
+                               (void)m.localToWorldMatrix(); // the middle is worked out again in between
+                               top.SetLocalPosition({0, 4, 0});
+                           }},
+                    // A move marks only the matrices: a turn or a scale after it must still reach below.
+                    Change{"TopMovedThenTurned",
+                           [](Transform& top, Transform& m, Transform&) {
+                               top.SetLocalPosition({2, 0, 0});
+                               (void)m.localToWorldMatrix();
+                               top.Rotate({0, 0, 25}, Space::Self);
+                           }},
+                    Change{"TopMovedThenScaled",
+                           [](Transform& top, Transform& m, Transform&) {
+                               top.SetLocalPosition({2, 0, 0});
+                               (void)m.worldToLocalMatrix();
+                               top.SetLocalScale({0.5f, 2, 1});
+                           }},
+                    Change{"MiddleMovedThenTopTurned",
+                           [](Transform& top, Transform& m, Transform&) {
+                               m.SetLocalPosition({0, 3, 0});
+                               (void)top.rotation();
+                               top.SetRotation(Transform::Euler({0, 0, -35}));
+                           }},
+                    Change{"TopSpunByNothingThenTurned",
+                           [](Transform& top, Transform&, Transform&) {
+                               top.Rotate({0, 0, 0}, Space::Self);
+                               top.Rotate({0, 0, 40}, Space::Self);
+                           }}),
     [](const testing::TestParamInfo<Change>& i) { return std::string(i.param.name); });
 
 TEST(EulerAngles, TurnsAboutOneAxisGiveTheFullProductToTheBit) {
     // Zero angles skip their sine and cosine: the quaternion must be the very one the three
     // half-angle turns give, the sign of each zero included.
-    const glm::vec3 cases[] = {{0, 0, 0}, {0, 0, 180}, {0, 0, -600.f / 60.f}, {-0.f, 0, 33}, {0, -0.f, -0.f}, {12, 0, 0}, {0, 7, 0}};
+    const glm::vec3 cases[] = {{0, 0, 0},  {0, 0, 180}, {0, 0, -600.f / 60.f}, {-0.f, 0, 33}, {0, -0.f, -0.f},
+                               {12, 0, 0}, {0, 7, 0}};
     for (const auto& e : cases) {
         constexpr float kDeg = 57.29577951308232f;
-        const glm::quat full = glm::normalize(glm::angleAxis(e.y / kDeg, glm::vec3(0, 1, 0)) *
-                                              glm::angleAxis(e.x / kDeg, glm::vec3(1, 0, 0)) *
-                                              glm::angleAxis(e.z / kDeg, glm::vec3(0, 0, 1)));
+        const glm::quat full =
+            glm::normalize(glm::angleAxis(e.y / kDeg, glm::vec3(0, 1, 0)) * glm::angleAxis(e.x / kDeg, glm::vec3(1, 0, 0)) *
+                           glm::angleAxis(e.z / kDeg, glm::vec3(0, 0, 1)));
         const glm::quat q = Transform::Euler(e);
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(q[i], full[i]) << e.x << "," << e.y << "," << e.z << " [" << i << "]";
@@ -189,8 +218,8 @@ TEST(EulerAngles, TurnsAboutOneAxisGiveTheFullProductToTheBit) {
 
 TEST_F(TransformTest, TurnsOfNoDegreesGiveTheRotationTheFullWayWouldToTheBit) {
     // The full way: Euler(0, 0, 0) times the rotation, normalised, at every turn.
-    const glm::quat starts[] = {Transform::Euler({0, 0, 180}), Transform::Euler({0, 0, 33.3f}),
-                                Transform::Euler({10, 20, 30}), glm::quat(0.6f, 0.f, 0.f, 0.8000001f)};
+    const glm::quat starts[] = {Transform::Euler({0, 0, 180}), Transform::Euler({0, 0, 33.3f}), Transform::Euler({10, 20, 30}),
+                                glm::quat(0.6f, 0.f, 0.f, 0.8000001f)};
     for (const glm::quat& start : starts) {
         auto& o = scene().CreateObject("O");
         o.transform().SetLocalRotation(start);

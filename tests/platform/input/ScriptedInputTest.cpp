@@ -8,8 +8,8 @@
 #include <string>
 
 #include "InputFixture.h"
-#include "platform/loop/Engine.h"
 #include "platform/input/SdlInput.h"
+#include "platform/loop/Engine.h"
 #include "platform/window/EventPump.h"
 #include "support/EngineFixture.h"
 
@@ -46,8 +46,7 @@ std::vector<Snapshot> Record(bool viaSdl, const Script& script) {
     if (viaSdl) {
         auto& pump = static_cast<EventPump&>(engine.AddSubsystem(std::make_unique<EventPump>()));
         engine.AddSubsystem(std::make_unique<SdlInput>(pump));
-    }
-    else scripted = static_cast<ScriptedInput*>(&engine.AddSubsystem(std::make_unique<ScriptedInput>()));
+    } else scripted = static_cast<ScriptedInput*>(&engine.AddSubsystem(std::make_unique<ScriptedInput>()));
 
     glm::vec2 pointer{0.f};
     std::vector<std::pair<int, glm::vec2>> fingers;
@@ -78,11 +77,23 @@ std::vector<Snapshot> Record(bool viaSdl, const Script& script) {
                 continue;
             }
             switch (op.kind) {
-            case Op::Press: pointer = op.at; PushMouseButton(true, WindowPoint(op.at)); break;
-            case Op::Move: pointer = op.at; PushMouseMotion(WindowPoint(op.at)); break;
+            case Op::Press:
+                pointer = op.at;
+                PushMouseButton(true, WindowPoint(op.at));
+                break;
+            case Op::Move:
+                pointer = op.at;
+                PushMouseMotion(WindowPoint(op.at));
+                break;
             case Op::Release: PushMouseButton(false, WindowPoint(pointer)); break;
-            case Op::TouchDown: fingerAt(op.id) = op.at; PushFinger(SDL_FINGERDOWN, op.id, normalized(op.at)); break;
-            case Op::TouchMove: fingerAt(op.id) = op.at; PushFinger(SDL_FINGERMOTION, op.id, normalized(op.at)); break;
+            case Op::TouchDown:
+                fingerAt(op.id) = op.at;
+                PushFinger(SDL_FINGERDOWN, op.id, normalized(op.at));
+                break;
+            case Op::TouchMove:
+                fingerAt(op.id) = op.at;
+                PushFinger(SDL_FINGERMOTION, op.id, normalized(op.at));
+                break;
             case Op::TouchUp: PushFinger(SDL_FINGERUP, op.id, normalized(fingerAt(op.id))); break;
             case Op::KeyDown: PushKey(true, op.sym); break;
             case Op::KeyUp: PushKey(false, op.sym); break;
@@ -132,8 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {KUp(SDLK_ESCAPE, "escape"), KDown(SDLK_SPACE, "space"), KUp(SDLK_SPACE, "space")},
                   {KDown(SDLK_AC_BACK, "AC Back")},
                   {KUp(SDLK_AC_BACK, "AC Back"), KUp(SDLK_a, "a")}}},
-        Scenario{"MouseAndTouchTogether",
-                 {{Press({90, 160}), TDown(9, {450, 400})}, {Release(), TMove(9, {495, 480})}, {TUp(9)}}}),
+        Scenario{"MouseAndTouchTogether", {{Press({90, 160}), TDown(9, {450, 400})}, {Release(), TMove(9, {495, 480})}, {TUp(9)}}}),
     [](const testing::TestParamInfo<Scenario>& i) { return std::string(i.param.label); });
 
 class ScriptedInputTest : public testing_support::EngineTest {

@@ -136,8 +136,8 @@ TEST_F(SdlInputTest, KeysByLowerCaseNameAndTheBackKeyReadsEscape) {
         SDL_Keycode sym;
         const char* name;
     };
-    for (const Case& k : {Case{SDLK_ESCAPE, "escape"}, Case{SDLK_AC_BACK, "escape"}, Case{SDLK_SPACE, "space"},
-                          Case{SDLK_a, "a"}, Case{SDLK_F11, "f11"}, Case{SDLK_LSHIFT, "left shift"}}) {
+    for (const Case& k : {Case{SDLK_ESCAPE, "escape"}, Case{SDLK_AC_BACK, "escape"}, Case{SDLK_SPACE, "space"}, Case{SDLK_a, "a"},
+                          Case{SDLK_F11, "f11"}, Case{SDLK_LSHIFT, "left shift"}}) {
         PushKey(true, k.sym);
         StepFrames(1);
         EXPECT_TRUE(Input::Key(k.name)) << k.name;

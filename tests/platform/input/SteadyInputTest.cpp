@@ -9,15 +9,14 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/input/SdlInput.h"
 #include "platform/window/EventPump.h"
-#include "support/EngineFixture.h"
 #include "support/AllocationCounter.h"
+#include "support/EngineFixture.h"
 
 using testing_support::g_allocations;
 using testing_support::g_counting;
 
 // The replacement below pairs malloc with free on purpose.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 
 using namespace platform;
 

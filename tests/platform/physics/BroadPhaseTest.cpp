@@ -8,8 +8,8 @@
 #include <set>
 #include <vector>
 
-#include "support/AllocationCounter.h"
 #include "platform/physics/detail/BroadPhase.h"
+#include "support/AllocationCounter.h"
 
 using platform::BroadPhase;
 
@@ -19,9 +19,7 @@ struct Box {
     glm::vec2 lo, hi;
 };
 
-bool Overlap(const Box& a, const Box& b) {
-    return a.lo.x <= b.hi.x && b.lo.x <= a.hi.x && a.lo.y <= b.hi.y && b.lo.y <= a.hi.y;
-}
+bool Overlap(const Box& a, const Box& b) { return a.lo.x <= b.hi.x && b.lo.x <= a.hi.x && a.lo.y <= b.hi.y && b.lo.y <= a.hi.y; }
 
 // What a look around `proxy` finds, each proxy counted as often as it was visited.
 std::multiset<int> Found(BroadPhase& broad, int proxy, unsigned groups = BroadPhase::kAllGroups) {
@@ -65,19 +63,18 @@ constexpr float kCell = BroadPhase::kCellSize;
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, BroadPhaseEdges,
-    testing::Values(
-        EdgeCase{"TouchingAtACellBorder", {{kCell - 1, 0}, {kCell, 1}}, {{kCell, 0}, {kCell + 1, 1}}},
-        EdgeCase{"ApartAcrossACellBorder", {{kCell - 1, 0}, {kCell - 0.001f, 1}}, {{kCell, 0}, {kCell + 1, 1}}},
-        EdgeCase{"TouchingAtACornerBelowZero", {{-1, -1}, {0, 0}}, {{0, 0}, {1, 1}}},
-        EdgeCase{"TwoPointsAtOneSpot", {{0.5f, 0.5f}, {0.5f, 0.5f}}, {{0.5f, 0.5f}, {0.5f, 0.5f}}},
-        EdgeCase{"SameCellApart", {{0.1f, 0.1f}, {0.4f, 0.4f}}, {{0.6f, 0.6f}, {0.9f, 0.9f}}},
-        EdgeCase{"HashNeighboursFarApart", {{0, 0}, {1, 1}}, {{1024 * kCell, 0}, {1024 * kCell + 1, 1}}},
-        EdgeCase{"AWideBoxOverASmallOne", {{-50, -50}, {50, 50}}, {{3, 3}, {4, 4}}},
-        EdgeCase{"AWideBoxBesideASmallOne", {{-50, -50}, {50, 50}}, {{51, 3}, {52, 4}}},
-        EdgeCase{"TwoWideBoxes", {{-50, -50}, {50, 0}}, {{-50, 0}, {50, 50}}},
-        EdgeCase{"FarOutWhereCellsAreClamped", {{1e12f, 1e12f}, {1e12f, 1e12f}}, {{1e12f, 1e12f}, {1.1e12f, 1e12f}}},
-        EdgeCase{"FarOutBelow", {{-3e38f, 0}, {-3e38f, 1}}, {{-3e38f, 0.5f}, {-2e38f, 2}}},
-        EdgeCase{"FarOutApart", {{-3e38f, 0}, {-3e38f, 1}}, {{3e38f, 0}, {3e38f, 1}}}),
+    testing::Values(EdgeCase{"TouchingAtACellBorder", {{kCell - 1, 0}, {kCell, 1}}, {{kCell, 0}, {kCell + 1, 1}}},
+                    EdgeCase{"ApartAcrossACellBorder", {{kCell - 1, 0}, {kCell - 0.001f, 1}}, {{kCell, 0}, {kCell + 1, 1}}},
+                    EdgeCase{"TouchingAtACornerBelowZero", {{-1, -1}, {0, 0}}, {{0, 0}, {1, 1}}},
+                    EdgeCase{"TwoPointsAtOneSpot", {{0.5f, 0.5f}, {0.5f, 0.5f}}, {{0.5f, 0.5f}, {0.5f, 0.5f}}},
+                    EdgeCase{"SameCellApart", {{0.1f, 0.1f}, {0.4f, 0.4f}}, {{0.6f, 0.6f}, {0.9f, 0.9f}}},
+                    EdgeCase{"HashNeighboursFarApart", {{0, 0}, {1, 1}}, {{1024 * kCell, 0}, {1024 * kCell + 1, 1}}},
+                    EdgeCase{"AWideBoxOverASmallOne", {{-50, -50}, {50, 50}}, {{3, 3}, {4, 4}}},
+                    EdgeCase{"AWideBoxBesideASmallOne", {{-50, -50}, {50, 50}}, {{51, 3}, {52, 4}}},
+                    EdgeCase{"TwoWideBoxes", {{-50, -50}, {50, 0}}, {{-50, 0}, {50, 50}}},
+                    EdgeCase{"FarOutWhereCellsAreClamped", {{1e12f, 1e12f}, {1e12f, 1e12f}}, {{1e12f, 1e12f}, {1.1e12f, 1e12f}}},
+                    EdgeCase{"FarOutBelow", {{-3e38f, 0}, {-3e38f, 1}}, {{-3e38f, 0.5f}, {-2e38f, 2}}},
+                    EdgeCase{"FarOutApart", {{-3e38f, 0}, {-3e38f, 1}}, {{3e38f, 0}, {3e38f, 1}}}),
     [](const testing::TestParamInfo<EdgeCase>& i) { return std::string(i.param.label); });
 
 // Many boxes of every size move, go and come back at random; every look agrees with comparing
@@ -89,10 +86,10 @@ TEST(BroadPhaseTest, AgreesWithComparingEveryPairWhileBoxesMoveGoAndComeBack) {
         const glm::vec2 lo{place(rng), place(rng)};
         const float kind = unit(rng);
         // Mostly the game's sizes; some points, some spanning many cells, a few wide.
-        const glm::vec2 size = kind < 0.1f   ? glm::vec2(0.f)
-                               : kind < 0.8f ? glm::vec2(small(rng), small(rng))
-                               : kind < 0.95f ? glm::vec2(small(rng) * 4.f, small(rng) * 4.f)
-                                              : glm::vec2(place(rng) + 30.f, small(rng) * 20.f);
+        const glm::vec2 size = kind < 0.1f ? glm::vec2(0.f)
+            : kind < 0.8f                  ? glm::vec2(small(rng), small(rng))
+            : kind < 0.95f                 ? glm::vec2(small(rng) * 4.f, small(rng) * 4.f)
+                                           : glm::vec2(place(rng) + 30.f, small(rng) * 20.f);
         return Box{lo, lo + size};
     };
 

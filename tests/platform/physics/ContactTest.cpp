@@ -210,18 +210,15 @@ TEST_P(ContactEnds, LeavingEndsTheContactAtOnce) {
 INSTANTIATE_TEST_SUITE_P(
     DisableDeactivateDestroy, ContactEnds,
     testing::Values(
-        EndCase{"ColliderDisabled", [](SceneObject&, Collider2D& c) { c.SetEnabled(false); },
-                Strings{"A.exit.B", "B.exit.A"}, true},
+        EndCase{"ColliderDisabled", [](SceneObject&, Collider2D& c) { c.SetEnabled(false); }, Strings{"A.exit.B", "B.exit.A"}, true},
         EndCase{"ObjectDeactivated", [](SceneObject& o, Collider2D&) { o.SetActive(false); }, Strings{"A.exit.B"}, true},
-        EndCase{"ParentDeactivated",
-                [](SceneObject& o, Collider2D&) { o.transform().parent()->gameObject().SetActive(false); },
+        EndCase{"ParentDeactivated", [](SceneObject& o, Collider2D&) { o.transform().parent()->gameObject().SetActive(false); },
                 Strings{"A.exit.B"}, true},
         EndCase{"ObjectDestroyed", [](SceneObject& o, Collider2D&) { o.scene().Destroy(o); }, Strings{"A.exit.B"}, false},
-        EndCase{"ParentDestroyed",
-                [](SceneObject& o, Collider2D&) { o.scene().Destroy(o.transform().parent()->gameObject()); },
+        EndCase{"ParentDestroyed", [](SceneObject& o, Collider2D&) { o.scene().Destroy(o.transform().parent()->gameObject()); },
                 Strings{"A.exit.B"}, false},
-        EndCase{"ColliderDestroyed", [](SceneObject& o, Collider2D& c) { o.scene().Destroy(c); },
-                Strings{"A.exit.B", "B.exit.A"}, false}),
+        EndCase{"ColliderDestroyed", [](SceneObject& o, Collider2D& c) { o.scene().Destroy(c); }, Strings{"A.exit.B", "B.exit.A"},
+                false}),
     [](const testing::TestParamInfo<EndCase>& i) { return std::string(i.param.label); });
 
 TEST_F(ContactTest, ExitNamesTheDestroyedPartyWhileItsMemoryLasts) {
@@ -497,7 +494,8 @@ TEST_F(ContactTest, PairsNobodyHearsStillTellWhetherTheyTouch) {
         // In 64ths of a unit, so that the copy far to the right has the very same shapes to the bit.
         shapes.push_back({{static_cast<float>(i % 6) * 0.875f, static_cast<float>(i / 6) * 0.8125f},
                           {0.046875f * static_cast<float>((i * 7) % 5 - 2), 0.03125f * static_cast<float>((i * 3) % 5 - 2)},
-                          i % 3 == 0, i % 4 != 1});
+                          i % 3 == 0,
+                          i % 4 != 1});
     struct World {
         std::vector<SceneObject*> objects;
         std::vector<Collider2D*> colliders;

@@ -131,7 +131,9 @@ TEST_F(GeometryTest, TouchingAgreesWithBox2DAtEveryDistance) {
     const struct {
         const char* label;
         Collider2D *x, *y;
-    } kinds[] = {{"box-box", &boxA, &boxB}, {"circle-box", &circleA, &boxB}, {"box-circle", &boxA, &circleB},
+    } kinds[] = {{"box-box", &boxA, &boxB},
+                 {"circle-box", &circleA, &boxB},
+                 {"box-circle", &boxA, &circleB},
                  {"circle-circle", &circleA, &circleB}};
     std::uint32_t seed = 12345;
     const auto next = [&seed] {
@@ -189,9 +191,14 @@ TEST_F(GeometryTest, ABoxThatMovesAndThenTurnsIsSeenTurned) {
         float parentDegrees, rodDegrees, rodX;
         bool touching;
     } steps[] = {
-        {"lying", 0, 0, 0, true},          {"moved along", 0, 0, 0.01f, true}, {"turned upright", 0, 90, 0.01f, false},
-        {"moved upright", 0, 90, 0.02f, false}, {"turned back", 0, 0, 0.02f, true}, {"parent turned", 90, 0, 0.02f, false},
-        {"parent back", 0, 0, 0.03f, true}, {"half turn", 0, 180, 0.03f, true},
+        {"lying", 0, 0, 0, true},
+        {"moved along", 0, 0, 0.01f, true},
+        {"turned upright", 0, 90, 0.01f, false},
+        {"moved upright", 0, 90, 0.02f, false},
+        {"turned back", 0, 0, 0.02f, true},
+        {"parent turned", 90, 0, 0.02f, false},
+        {"parent back", 0, 0, 0.03f, true},
+        {"half turn", 0, 180, 0.03f, true},
     };
     for (const auto& k : steps) {
         parent.transform().SetLocalEulerAngles({0, 0, k.parentDegrees});

@@ -14,7 +14,6 @@ using testing_support::g_counting;
 // The replacement below pairs malloc with free on purpose.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-
 using namespace platform;
 
 namespace {

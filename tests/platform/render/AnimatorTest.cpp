@@ -38,12 +38,15 @@ protected:
         icon_ = &Object("Icon", {}, root_);
         icon_->AddComponent<SpriteRenderer>().SetSprite(Solid(Color::White()));
         animator_ = &root_->AddComponent<Animator>();
-        animator_->states.Edit().push_back(State(
-            "MoveUp", {Track(AnimatedProperty::LocalPosition, {{0.f, {0, 0, 0}}, {1.f, {2, 4, 0}}}),
-                       Track(AnimatedProperty::LocalScale, {{0.f, {1, 1, 1}}, {0.5f, {2, 2, 1}}, {1.f, {1, 1, 1}}}, "Icon")}));
-        animator_->states.Edit().push_back(State("Spin", {Track(AnimatedProperty::LocalRotation, {{0.f, {0, 0, 0}}, {2.f, {0, 0, 180}}})},
-                                          /*loop=*/true));
-        animator_->states.Edit().push_back(State("Fade", {Track(AnimatedProperty::ColorAlpha, {{0.f, {}, 1.f}, {1.f, {}, 0.f}}, "Icon")}));
+        animator_->states.Edit().push_back(
+            State("MoveUp",
+                  {Track(AnimatedProperty::LocalPosition, {{0.f, {0, 0, 0}}, {1.f, {2, 4, 0}}}),
+                   Track(AnimatedProperty::LocalScale, {{0.f, {1, 1, 1}}, {0.5f, {2, 2, 1}}, {1.f, {1, 1, 1}}}, "Icon")}));
+        animator_->states.Edit().push_back(State("Spin",
+                                                 {Track(AnimatedProperty::LocalRotation, {{0.f, {0, 0, 0}}, {2.f, {0, 0, 180}}})},
+                                                 /*loop=*/true));
+        animator_->states.Edit().push_back(
+            State("Fade", {Track(AnimatedProperty::ColorAlpha, {{0.f, {}, 1.f}, {1.f, {}, 0.f}}, "Icon")}));
     }
 
     SceneObject* root_ = nullptr;
@@ -120,8 +123,9 @@ TEST_F(AnimatorTest, UnknownStatesAndLayersChangeNothingAndSaySo) {
 }
 
 TEST_F(AnimatorTest, MissingTargetsAreSkippedAndTheDefaultStatePlaysOnEnable) {
-    animator_->states.Edit().push_back(State("Partial", {Track(AnimatedProperty::LocalScale, {{0.f, {3, 3, 3}}}, "Gone"),
-                                                  Track(AnimatedProperty::LocalPosition, {{0.f, {1, 2, 3}}})}));
+    animator_->states.Edit().push_back(State("Partial",
+                                             {Track(AnimatedProperty::LocalScale, {{0.f, {3, 3, 3}}}, "Gone"),
+                                              Track(AnimatedProperty::LocalPosition, {{0.f, {1, 2, 3}}})}));
     EXPECT_TRUE(animator_->Play("Partial"));
     EXPECT_EQ(root_->transform().localPosition(), glm::vec3(1, 2, 3));
 

@@ -37,8 +37,7 @@ struct Target {
     std::uint64_t serial = RenderDevices::Add(renderer);
     DrawBatch batch;
     DrawContext ctx;
-    explicit Target(bool batching = true)
-        : batch(batching), ctx(renderer, serial, kSize, kSize, Camera::Main(), &batch) {}
+    explicit Target(bool batching = true) : batch(batching), ctx(renderer, serial, kSize, kSize, Camera::Main(), &batch) {}
     ~Target() {
         RenderDevices::Remove(serial);
         SDL_DestroyRenderer(renderer);
@@ -55,13 +54,13 @@ struct Target {
 };
 
 struct Step {
-    char texture;   // 'A' or 'B'; '-' flat colour; 'X' texture A with coordinates outside it
+    char texture; // 'A' or 'B'; '-' flat colour; 'X' texture A with coordinates outside it
     BlendMode blend = BlendMode::Alpha;
 };
 struct CallCase {
     const char* name;
     std::vector<Step> steps;
-    int calls;             // SDL calls for the frame
+    int calls; // SDL calls for the frame
     bool batching = true;
 };
 void PrintTo(const CallCase& c, std::ostream* os) { *os << c.name; }
@@ -86,18 +85,17 @@ TEST_P(BatchCalls, ANewCallStartsOnlyWhereTheTextureOrBlendModeChanges) {
 }
 
 constexpr BlendMode kAlpha = BlendMode::Alpha, kOpaque = BlendMode::Opaque, kAdd = BlendMode::Additive;
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BatchCalls,
-    testing::Values(CallCase{"OneTexture", {{'A'}, {'A'}, {'A'}, {'A'}}, 1},
-                    CallCase{"AnotherTextureBetween", {{'A'}, {'B'}, {'A'}}, 3},
-                    CallCase{"AnotherTextureAfter", {{'A'}, {'A'}, {'B'}, {'B'}}, 2},
-                    CallCase{"BlendModeChanges", {{'A', kAlpha}, {'A', kOpaque}, {'A', kAdd}, {'A', kAdd}}, 3},
-                    CallCase{"FlatColour", {{'-'}, {'-'}}, 1},
-                    CallCase{"FlatColourBlendedOtherwiseGoesAlone", {{'-', kAdd}, {'-', kAdd}}, 2},
-                    CallCase{"FlatColourBetween", {{'A'}, {'-'}, {'A'}}, 3},
-                    CallCase{"OutsideTheTextureIsLeftOut", {{'A'}, {'X'}, {'A'}}, 1},
-                    CallCase{"NotBatching", {{'A'}, {'A'}, {'A'}}, 3, false}),
-    [](const testing::TestParamInfo<CallCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BatchCalls,
+                         testing::Values(CallCase{"OneTexture", {{'A'}, {'A'}, {'A'}, {'A'}}, 1},
+                                         CallCase{"AnotherTextureBetween", {{'A'}, {'B'}, {'A'}}, 3},
+                                         CallCase{"AnotherTextureAfter", {{'A'}, {'A'}, {'B'}, {'B'}}, 2},
+                                         CallCase{"BlendModeChanges", {{'A', kAlpha}, {'A', kOpaque}, {'A', kAdd}, {'A', kAdd}}, 3},
+                                         CallCase{"FlatColour", {{'-'}, {'-'}}, 1},
+                                         CallCase{"FlatColourBlendedOtherwiseGoesAlone", {{'-', kAdd}, {'-', kAdd}}, 2},
+                                         CallCase{"FlatColourBetween", {{'A'}, {'-'}, {'A'}}, 3},
+                                         CallCase{"OutsideTheTextureIsLeftOut", {{'A'}, {'X'}, {'A'}}, 1},
+                                         CallCase{"NotBatching", {{'A'}, {'A'}, {'A'}}, 3, false}),
+                         [](const testing::TestParamInfo<CallCase>& i) { return std::string(i.param.name); });
 
 class BatchTest : public RenderTest {};
 
@@ -189,8 +187,7 @@ public:
         sr.SetColor(tint);
         return sr;
     }
-    SpriteRenderer& Sliced(const char* sprite, glm::vec2 at, glm::vec2 size, float degrees = 0.f,
-                           glm::vec2 scale = {1.f, 1.f}) {
+    SpriteRenderer& Sliced(const char* sprite, glm::vec2 at, glm::vec2 size, float degrees = 0.f, glm::vec2 scale = {1.f, 1.f}) {
         auto& sr = Put(sprite, at, degrees, scale);
         sr.SetDrawMode(SpriteDrawMode::Sliced);
         sr.SetSize(size);
@@ -267,53 +264,55 @@ TEST_P(BatchPicture, IsTheSameToTheByteAsDrawingEachSpriteByItself) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BatchPicture,
-    testing::Values(
-        PictureCase{"Rotated",
-                    [](BatchPicture& t) {
-                        const float degrees[] = {0.f, 17.f, 45.f, 123.f, -61.5f};
-                        for (int i = 0; i < 5; ++i) t.Put("coin", {-2.f + i * 0.9f, 0.3f * i}, degrees[i], {3.f, 3.f});
-                    }},
-        PictureCase{"Flipped",
-                    [](BatchPicture& t) {
-                        t.Put("stick_wood_1", {-2.f, 0.f}, 0.f, {-1.f, 1.f});
-                        t.Put("stick_wood_1", {-0.7f, 0.5f}, 0.f, {1.f, -1.f});
-                        t.Put("stick_wood_1", {0.6f, -0.5f}, 20.f, {-1.f, -1.f});
-                        t.Put("stick_wood_1", {1.9f, 0.f}, -35.f, {-1.3f, 0.8f});
-                    }},
-        PictureCase{"TintedAndTranslucent",
-                    [](BatchPicture& t) {
-                        t.Put("coin", {-1.f, 0.f}, 0.f, {4.f, 4.f}, Color(1, 0.5f, 0.2f));
-                        t.Put("coin", {0.f, 0.5f}, 30.f, {4.f, 4.f}, Color(0.2f, 0.8f, 1, 0.5f));
-                        t.Put("coin", {1.f, -0.5f}, 0.f, {4.f, 4.f}, Color(1, 1, 1, 0.25f));
-                        // Opaque and translucent draws of one opaque picture alternate blend modes.
-                        t.Put("stick_steel_2", {-1.5f, 3.f});
-                        t.Put("stick_steel_2", {-1.2f, 3.2f}, 0.f, {1.f, 1.f}, Color(1, 1, 1, 0.6f));
-                        t.Put("stick_steel_2", {-0.9f, 3.4f});
-                    }},
-        PictureCase{"Sliced",
-                    [](BatchPicture& t) {
-                        t.Sliced("panel", {-1.f, 2.f}, {4.f, 2.f});
-                        t.Sliced("panel", {1.5f, 1.f}, {1.f, 3.f}, 30.f);
-                        t.Sliced("panel", {0.f, -1.f}, {2.5f, 0.6f}, 0.f, {-1.f, 1.f});
-                        t.Sliced("panel", {0.f, -3.f}, {0.3f, 0.3f}); // borders wider than it: they shrink
-                    }},
-        PictureCase{"TextAndInterface",
-                    [](BatchPicture& t) {
-                        t.Label("Zz", {-1.f, 2.f});
-                        t.Label("Zz", {0.5f, 2.3f}, 25.f);
-                        t.Put("coin", {0.f, 0.f}, 10.f, {2.f, 2.f});
-                        t.Put("coin", {0.5f, 0.2f}, 80.f, {2.f, 2.f});
-                        t.Button({0.f, -300.f}, {400.f, 160.f});
-                        t.Button({0.f, -470.f}, {300.f, 120.f});
-                    }},
-        PictureCase{"FlashedAndParticles",
-                    [](BatchPicture& t) {
-                        for (int i = 0; i < 3; ++i) t.Put("coin", {-1.5f + i, -2.f}, 15.f * i, {2.f, 2.f}).SetMaterialFloat("_FlashAmount", 0.75f);
-                        auto& burst = t.Object("Burst", {0.f, 1.f}).AddComponent<ParticleBurst>();
-                        burst.sprites = {t.Asset("chip_1")};
-                        burst.count = 30;
-                        burst.Emit();
-                    }}),
+    testing::Values(PictureCase{"Rotated",
+                                [](BatchPicture& t) {
+                                    const float degrees[] = {0.f, 17.f, 45.f, 123.f, -61.5f};
+                                    for (int i = 0; i < 5; ++i)
+                                        t.Put("coin", {-2.f + i * 0.9f, 0.3f * i}, degrees[i], {3.f, 3.f});
+                                }},
+                    PictureCase{"Flipped",
+                                [](BatchPicture& t) {
+                                    t.Put("stick_wood_1", {-2.f, 0.f}, 0.f, {-1.f, 1.f});
+                                    t.Put("stick_wood_1", {-0.7f, 0.5f}, 0.f, {1.f, -1.f});
+                                    t.Put("stick_wood_1", {0.6f, -0.5f}, 20.f, {-1.f, -1.f});
+                                    t.Put("stick_wood_1", {1.9f, 0.f}, -35.f, {-1.3f, 0.8f});
+                                }},
+                    PictureCase{"TintedAndTranslucent",
+                                [](BatchPicture& t) {
+                                    t.Put("coin", {-1.f, 0.f}, 0.f, {4.f, 4.f}, Color(1, 0.5f, 0.2f));
+                                    t.Put("coin", {0.f, 0.5f}, 30.f, {4.f, 4.f}, Color(0.2f, 0.8f, 1, 0.5f));
+                                    t.Put("coin", {1.f, -0.5f}, 0.f, {4.f, 4.f}, Color(1, 1, 1, 0.25f));
+                                    // Opaque and translucent draws of one opaque picture alternate blend modes.
+                                    t.Put("stick_steel_2", {-1.5f, 3.f});
+                                    t.Put("stick_steel_2", {-1.2f, 3.2f}, 0.f, {1.f, 1.f}, Color(1, 1, 1, 0.6f));
+                                    t.Put("stick_steel_2", {-0.9f, 3.4f});
+                                }},
+                    PictureCase{"Sliced",
+                                [](BatchPicture& t) {
+                                    t.Sliced("panel", {-1.f, 2.f}, {4.f, 2.f});
+                                    t.Sliced("panel", {1.5f, 1.f}, {1.f, 3.f}, 30.f);
+                                    t.Sliced("panel", {0.f, -1.f}, {2.5f, 0.6f}, 0.f, {-1.f, 1.f});
+                                    t.Sliced("panel", {0.f, -3.f}, {0.3f, 0.3f}); // borders wider than it: they shrink
+                                }},
+                    PictureCase{"TextAndInterface",
+                                [](BatchPicture& t) {
+                                    t.Label("Zz", {-1.f, 2.f});
+                                    t.Label("Zz", {0.5f, 2.3f}, 25.f);
+                                    t.Put("coin", {0.f, 0.f}, 10.f, {2.f, 2.f});
+                                    t.Put("coin", {0.5f, 0.2f}, 80.f, {2.f, 2.f});
+                                    t.Button({0.f, -300.f}, {400.f, 160.f});
+                                    t.Button({0.f, -470.f}, {300.f, 120.f});
+                                }},
+                    PictureCase{
+                        "FlashedAndParticles",
+                        [](BatchPicture& t) {
+                            for (int i = 0; i < 3; ++i)
+                                t.Put("coin", {-1.5f + i, -2.f}, 15.f * i, {2.f, 2.f}).SetMaterialFloat("_FlashAmount", 0.75f);
+                            auto& burst = t.Object("Burst", {0.f, 1.f}).AddComponent<ParticleBurst>();
+                            burst.sprites = {t.Asset("chip_1")};
+                            burst.count = 30;
+                            burst.Emit();
+                        }}),
     [](const testing::TestParamInfo<PictureCase>& i) { return std::string(i.param.name); });
 
 } // namespace
@@ -344,8 +343,8 @@ TEST_F(BatchTest, ADrawWhollyOffTheTargetIsNotSent) {
         int calls;
     };
     // The camera shows [-5, 5] both ways; each quad is 2 x 2 units.
-    const Case cases[] = {{"left", {-7.5f, 0.f}, 0},   {"right", {5.5f, 0.f}, 0},     {"above", {0.f, 5.f}, 0},
-                          {"below", {0.f, -7.f}, 0},   {"reaching in", {-6.f, -6.f}, 1}, {"inside", {-1.f, -1.f}, 1}};
+    const Case cases[] = {{"left", {-7.5f, 0.f}, 0}, {"right", {5.5f, 0.f}, 0},        {"above", {0.f, 5.f}, 0},
+                          {"below", {0.f, -7.f}, 0}, {"reaching in", {-6.f, -6.f}, 1}, {"inside", {-1.f, -1.f}, 1}};
     auto a = Texture::Solid(4, 4, Color::White(), "a");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

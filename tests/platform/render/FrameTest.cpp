@@ -62,8 +62,8 @@ TEST_F(FrameTest, SmallSceneShowsEachElementAtItsPlace) {
     for (float y = -2.5f; y <= -0.5f; y += 1.f / 32.f)
         for (float x = -2.5f; x <= 2.5f; x += 1.f / 32.f) {
             const bool on = PixelAtWorld({x, y}).r > 0.5f;
-            const bool inside = x >= tb.min().x - 0.05f && x <= tb.max().x + 0.05f && y >= tb.min().y - 0.05f &&
-                                y <= tb.max().y + 0.05f;
+            const bool inside =
+                x >= tb.min().x - 0.05f && x <= tb.max().x + 0.05f && y >= tb.min().y - 0.05f && y <= tb.max().y + 0.05f;
             lit += on && inside;
             litOutside += on && !inside;
         }

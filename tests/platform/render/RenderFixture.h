@@ -12,12 +12,12 @@
 #include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Font.h"
-#include "platform/render/Renderer.h"
 #include "platform/render/RenderTypes.h"
-#include "platform/window/Screen.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/scene/AssetDatabase.h"
 #include "platform/ui/UiTypes.h"
+#include "platform/window/Screen.h"
 #include "support/EngineFixture.h"
 
 namespace render_test {
@@ -94,8 +94,8 @@ inline ::testing::AssertionResult SameColor(platform::Color a, platform::Color b
     const float d[4] = {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a};
     for (float x : d)
         if (x > tolerance || x < -tolerance)
-            return ::testing::AssertionFailure() << "(" << a.r << ", " << a.g << ", " << a.b << ", " << a.a << ") is not ("
-                                                 << b.r << ", " << b.g << ", " << b.b << ", " << b.a << ")";
+            return ::testing::AssertionFailure() << "(" << a.r << ", " << a.g << ", " << a.b << ", " << a.a << ") is not (" << b.r
+                                                 << ", " << b.g << ", " << b.b << ", " << b.a << ")";
     return ::testing::AssertionSuccess();
 }
 

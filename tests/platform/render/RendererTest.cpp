@@ -14,9 +14,9 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/input/SdlInput.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/window/EventPump.h"
 #include "platform/window/Window.h"
-#include "platform/render/SpriteRenderer.h"
 #include "support/TempDir.h"
 
 using namespace platform;
@@ -81,8 +81,7 @@ TEST_P(CommandLineModeTest, HeadlessAndScreenshotPickTheMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, CommandLineModeTest,
-                         ::testing::Values(ModeCase{false, "", RenderMode::Window},
-                                           ModeCase{false, "shot.png", RenderMode::Window},
+                         ::testing::Values(ModeCase{false, "", RenderMode::Window}, ModeCase{false, "shot.png", RenderMode::Window},
                                            ModeCase{true, "", RenderMode::Headless},
                                            ModeCase{true, "shot.png", RenderMode::Headless}));
 
@@ -170,8 +169,7 @@ TEST_F(RendererTest, WithoutADisplayItSaysSoOnceAndGoesOn) {
     EXPECT_EQ(offscreen.width(), 450) << "the window's size, drawn offscreen";
     const std::string text = log.str();
     int messages = 0;
-    for (auto at = text.find("No window can be opened"); at != std::string::npos;
-         at = text.find("No window can be opened", at + 1))
+    for (auto at = text.find("No window can be opened"); at != std::string::npos; at = text.find("No window can be opened", at + 1))
         ++messages;
     EXPECT_EQ(messages, 2) << "one message per renderer: " << text;
 }
@@ -179,8 +177,8 @@ TEST_F(RendererTest, WithoutADisplayItSaysSoOnceAndGoesOn) {
 TEST_F(RendererTest, WindowIsLetterboxedToItsStartAspectAndEventsMapOntoTheScreen) {
     Window& window = AddWindow();
     engine().AddSubsystem(std::make_unique<SdlInput>(*pump_));
-    auto& r = static_cast<Renderer&>(engine().AddSubsystem(
-        std::make_unique<Renderer>(RendererOptions::FromCommandLine(false, "", 0, 0), &window)));
+    auto& r = static_cast<Renderer&>(
+        engine().AddSubsystem(std::make_unique<Renderer>(RendererOptions::FromCommandLine(false, "", 0, 0), &window)));
     ASSERT_EQ(r.mode(), RenderMode::Window);
     EXPECT_EQ(Screen::Width(), 450);
     EXPECT_EQ(Screen::Height(), 800);
@@ -207,8 +205,8 @@ TEST_F(RendererTest, WindowIsLetterboxedToItsStartAspectAndEventsMapOntoTheScree
 TEST_F(RendererTest, ATallWindowShowsTheWorldAboveAndBelowTheScreen) {
     Window& window = AddWindow();
     engine().AddSubsystem(std::make_unique<SdlInput>(*pump_));
-    auto& r = static_cast<Renderer&>(engine().AddSubsystem(
-        std::make_unique<Renderer>(RendererOptions::FromCommandLine(false, "", 0, 0), &window)));
+    auto& r = static_cast<Renderer&>(
+        engine().AddSubsystem(std::make_unique<Renderer>(RendererOptions::FromCommandLine(false, "", 0, 0), &window)));
     ASSERT_EQ(r.mode(), RenderMode::Window);
     Object("Sky").AddComponent<SpriteRenderer>().SetSprite(Solid({0, 0, 1}, {40.f, 40.f}));
     SDL_SetWindowSize(window.sdlWindow(), 450, 1000);
@@ -264,17 +262,16 @@ TEST_P(WindowLayoutTest, TheScreenFitsTheSafeAreaAndTheWorldFillsTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowLayoutTest,
-    ::testing::Values(
-        LayoutCase{"SameShape", 450, 800, {}, {0, 0, 450, 800}, {0, 0, 450, 800}},
-        LayoutCase{"TallPhone", 1170, 2532, {}, {0, 0, 1170, 2532}, {0, 226, 1170, 2080}},
-        LayoutCase{"Tablet", 1640, 2360, {}, {0, 0, 1640, 2360}, {156.25f, 0, 1327.5f, 2360}},
-        LayoutCase{"NineByTwentyOne", 900, 2100, {}, {0, 0, 900, 2100}, {0, 250, 900, 1600}},
-        LayoutCase{"NarrowerThan9By21", 900, 2400, {}, {0, 150, 900, 2100}, {0, 250, 900, 1600}},
-        LayoutCase{"Landscape", 2532, 1170, {}, {827, 0, 878, 1170}, {109.94f, 0, 658.13f, 1170}},
-        // A notch at the top and a home bar at the bottom: the screen keeps clear of both.
-        LayoutCase{"Notch", 1170, 2532, {0, 141, 0, 102}, {0, 0, 1170, 2532}, {0, 245.5f, 1170, 2080}},
-        // A tablet's status bar: the screen goes below it and narrows; the world fills the rest.
-        LayoutCase{"StatusBar", 1640, 2360, {0, 48, 0, 0}, {0, 0, 1640, 2360}, {169.75f, 48, 1300.5f, 2312}}),
+    ::testing::Values(LayoutCase{"SameShape", 450, 800, {}, {0, 0, 450, 800}, {0, 0, 450, 800}},
+                      LayoutCase{"TallPhone", 1170, 2532, {}, {0, 0, 1170, 2532}, {0, 226, 1170, 2080}},
+                      LayoutCase{"Tablet", 1640, 2360, {}, {0, 0, 1640, 2360}, {156.25f, 0, 1327.5f, 2360}},
+                      LayoutCase{"NineByTwentyOne", 900, 2100, {}, {0, 0, 900, 2100}, {0, 250, 900, 1600}},
+                      LayoutCase{"NarrowerThan9By21", 900, 2400, {}, {0, 150, 900, 2100}, {0, 250, 900, 1600}},
+                      LayoutCase{"Landscape", 2532, 1170, {}, {827, 0, 878, 1170}, {109.94f, 0, 658.13f, 1170}},
+                      // A notch at the top and a home bar at the bottom: the screen keeps clear of both.
+                      LayoutCase{"Notch", 1170, 2532, {0, 141, 0, 102}, {0, 0, 1170, 2532}, {0, 245.5f, 1170, 2080}},
+                      // A tablet's status bar: the screen goes below it and narrows; the world fills the rest.
+                      LayoutCase{"StatusBar", 1640, 2360, {0, 48, 0, 0}, {0, 0, 1640, 2360}, {169.75f, 48, 1300.5f, 2312}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
@@ -286,8 +283,8 @@ TEST_F(RendererTest, AWindowWithoutVsyncPacesItselfToTheDisplay) {
     const char* old = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     const std::string oldHint = old ? old : "";
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    auto& r = static_cast<Renderer&>(engine().AddSubsystem(
-        std::make_unique<Renderer>(RendererOptions::FromCommandLine(false, "", 0, 0), &window)));
+    auto& r = static_cast<Renderer&>(
+        engine().AddSubsystem(std::make_unique<Renderer>(RendererOptions::FromCommandLine(false, "", 0, 0), &window)));
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, oldHint.c_str());
     ASSERT_EQ(r.mode(), RenderMode::Window);
     SDL_RendererInfo info{};

@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"WideBorders", "sprites:\n  a: {file: dot.png, border: [5, 0, 5, 0]}\n", "a", "borders wider than itself"},
         SheetCase{"RectOutside", "sprites:\n  a: {file: dot.png, rect: [4, 0, 8, 8]}\n", "a", "outside its 8x8 texture"},
         SheetCase{"EscapingPath", "sprites:\n  a: {file: ../../x.png}\n", "a", "leaves the assets folder"},
-        SheetCase{"OddOutline", "sprites:\n  a: {file: dot.png, outline: [0, 0, 8, 0, 8]}\n", "a", "'outline' must be a list of 3 to 8"},
+        SheetCase{"OddOutline", "sprites:\n  a: {file: dot.png, outline: [0, 0, 8, 0, 8]}\n", "a",
+                  "'outline' must be a list of 3 to 8"},
         SheetCase{"LongOutline", "sprites:\n  a: {file: dot.png, outline: [0,0, 1,0, 2,0, 3,0, 4,0, 5,0, 6,0, 7,0, 8,8]}\n", "a",
                   "'outline' must be a list of 3 to 8"},
         SheetCase{"WordOutline", "sprites:\n  a: {file: dot.png, outline: [0, 0, 8, 0, 8, far]}\n", "a", "list of numbers"},
@@ -106,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"MissingFileAndWordPpu", "sprites:\n  a: {file: gone.png, pixelsPerUnit: many}\n", "a", "gone.png"},
         SheetCase{"NotAMap", "sprites:\n  a: [dot.png]\n", "a", "sprites/sprites.yaml:2:6: the sprite 'a' must be a map"},
         // A broken entry stops only itself; a name given twice is its first entry.
-        SheetCase{"TwiceFirstWins", "sprites:\n  a: {file: gone.png}\n  b: {}\n  a: {file: dot.png}\n", "a", "sprites/sprites.yaml:2:6"}),
+        SheetCase{"TwiceFirstWins", "sprites:\n  a: {file: gone.png}\n  b: {}\n  a: {file: dot.png}\n", "a",
+                  "sprites/sprites.yaml:2:6"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SpriteSheetTest, ARectPicksPartOfTheFile) {
@@ -156,8 +158,8 @@ TEST_F(SpriteSheetTest, TheGameSheetsOutlinesHoldEveryVisiblePixel) {
         const SpriteRect r = s->rect();
         for (int y = 0; y < static_cast<int>(r.height); ++y)
             for (int x = 0; x < static_cast<int>(r.width); ++x) {
-                const Uint32 argb = static_cast<const Uint32*>(pixels->pixels)[(static_cast<int>(r.y) + y) * pixels->pitch / 4 +
-                                                                                static_cast<int>(r.x) + x];
+                const Uint32 argb = static_cast<const Uint32*>(
+                    pixels->pixels)[(static_cast<int>(r.y) + y) * pixels->pitch / 4 + static_cast<int>(r.x) + x];
                 if ((argb >> 24) == 0) continue;
                 for (const auto& [cx, cy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}})
                     if (!inside({(x + cx) / r.width, 1.f - (y + cy) / r.height})) {
@@ -192,8 +194,9 @@ TEST_F(SpriteSheetTest, TheGameSheetsCoresAreOpaqueAsFarAsTheFilterReads) {
         int seeThrough = 0;
         for (int y = std::max(0, y0); y < std::min(static_cast<int>(r.height), y1); ++y)
             for (int x = std::max(0, x0); x < std::min(static_cast<int>(r.width), x1); ++x)
-                seeThrough += (static_cast<const Uint32*>(pixels->pixels)[(static_cast<int>(r.y) + y) * pixels->pitch / 4 +
-                                                                          static_cast<int>(r.x) + x] >> 24) != 255;
+                seeThrough += (static_cast<const Uint32*>(
+                                   pixels->pixels)[(static_cast<int>(r.y) + y) * pixels->pitch / 4 + static_cast<int>(r.x) + x] >>
+                               24) != 255;
         SDL_FreeSurface(pixels);
         EXPECT_EQ(seeThrough, 0);
     }

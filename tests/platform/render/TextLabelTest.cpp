@@ -82,13 +82,10 @@ TEST_P(TextAlignmentTest, AlignmentSaysWhichPointSitsOnThePosition) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, TextAlignmentTest,
-                         ::testing::Values(AlignCase{TextAlignment::UpperLeft, -1, 1},
-                                           AlignCase{TextAlignment::UpperCenter, 0, 1},
-                                           AlignCase{TextAlignment::UpperRight, 1, 1},
-                                           AlignCase{TextAlignment::MiddleLeft, -1, 0},
+                         ::testing::Values(AlignCase{TextAlignment::UpperLeft, -1, 1}, AlignCase{TextAlignment::UpperCenter, 0, 1},
+                                           AlignCase{TextAlignment::UpperRight, 1, 1}, AlignCase{TextAlignment::MiddleLeft, -1, 0},
                                            AlignCase{TextAlignment::MiddleCenter, 0, 0},
-                                           AlignCase{TextAlignment::MiddleRight, 1, 0},
-                                           AlignCase{TextAlignment::LowerLeft, -1, -1},
+                                           AlignCase{TextAlignment::MiddleRight, 1, 0}, AlignCase{TextAlignment::LowerLeft, -1, -1},
                                            AlignCase{TextAlignment::LowerCenter, 0, -1},
                                            AlignCase{TextAlignment::LowerRight, 1, -1}));
 

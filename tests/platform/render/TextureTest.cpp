@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "RenderFixture.h"
 #include "platform/render/DrawContext.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
-#include "RenderFixture.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -158,8 +158,8 @@ TEST_F(TextureTest, OnlyPicturesWhoseEveryPixelIsOpaqueAreOpaque) {
         Uint32 argb;
         bool opaque;
     };
-    for (const Case c : {Case{"solid.png", 0xFF336699u, true}, Case{"half.png", 0x80336699u, false},
-                         Case{"clear.png", 0x00000000u, false}}) {
+    for (const Case c :
+         {Case{"solid.png", 0xFF336699u, true}, Case{"half.png", 0x80336699u, false}, Case{"clear.png", 0x00000000u, false}}) {
         auto t = Texture::Load(Png(c.name, 4, 4, c.argb));
         EXPECT_FALSE(t->opaque()) << c.name << ": not known before the pixels are seen";
         ASSERT_NE(t->surface(), nullptr);
@@ -200,9 +200,9 @@ namespace {
 
 struct ClearCase {
     const char* name;
-    Color color;              // of the first picture
-    glm::vec2 min, max;       // its corners, world units (the target is 16 x 16 pixels, 10 units tall)
-    bool filled;              // the frame needed its clear fill
+    Color color; // of the first picture
+    glm::vec2 min, max; // its corners, world units (the target is 16 x 16 pixels, 10 units tall)
+    bool filled; // the frame needed its clear fill
 };
 class FrameClear : public TextureTest, public testing::WithParamInterface<ClearCase> {};
 
@@ -229,13 +229,12 @@ TEST_P(FrameClear, TheClearColourIsFilledOnlyWhereNoOpaquePictureCoversTheFrame)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FrameClear,
-    testing::Values(ClearCase{"OpaqueCover", Color::White(), {-6, -6}, {6, 6}, false},
-                    ClearCase{"ExactCover", Color::White(), {-5, -5}, {5, 5}, false},
-                    ClearCase{"TranslucentCover", Color(1, 1, 1, 0.5f), {-6, -6}, {6, 6}, true},
-                    ClearCase{"OpaquePart", Color::White(), {-2, -2}, {2, 2}, true},
-                    ClearCase{"NothingDrawn", Color(1, 1, 1, 0), {-6, -6}, {6, 6}, true}),
-    [](const testing::TestParamInfo<ClearCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FrameClear,
+                         testing::Values(ClearCase{"OpaqueCover", Color::White(), {-6, -6}, {6, 6}, false},
+                                         ClearCase{"ExactCover", Color::White(), {-5, -5}, {5, 5}, false},
+                                         ClearCase{"TranslucentCover", Color(1, 1, 1, 0.5f), {-6, -6}, {6, 6}, true},
+                                         ClearCase{"OpaquePart", Color::White(), {-2, -2}, {2, 2}, true},
+                                         ClearCase{"NothingDrawn", Color(1, 1, 1, 0), {-6, -6}, {6, 6}, true}),
+                         [](const testing::TestParamInfo<ClearCase>& i) { return std::string(i.param.name); });
 
 } // namespace

@@ -230,10 +230,8 @@ TEST_F(RoutineTest, NoRoutineOutlivesItsHost) {
     const Case cases[] = {
         {"OnDestroy starts one on itself, component destroyed", Starter::OnDestroy, Destroyed::Component},
         {"OnDestroy starts one on itself, object destroyed", Starter::OnDestroy, Destroyed::Object},
-        {"a waiter woken by the stop starts one, component destroyed", Starter::WaiterWokenByTheStop,
-         Destroyed::Component},
-        {"a waiter woken by the stop starts one, object destroyed", Starter::WaiterWokenByTheStop,
-         Destroyed::Object},
+        {"a waiter woken by the stop starts one, component destroyed", Starter::WaiterWokenByTheStop, Destroyed::Component},
+        {"a waiter woken by the stop starts one, object destroyed", Starter::WaiterWokenByTheStop, Destroyed::Object},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

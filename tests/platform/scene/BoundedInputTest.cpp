@@ -159,8 +159,7 @@ TEST_F(BoundedInputTest, NestingIsBoundedBeforeTheYamlReaderRuns) {
         } catch (const SceneLoadError& e) {
             EXPECT_EQ(e.where().line, c.line) << e.what();
             if (c.column > 0) EXPECT_EQ(e.where().column, c.column) << e.what();
-            EXPECT_NE(e.message().find("bad YAML: nested too deeply (more than 256 levels)"), std::string::npos)
-                << e.message();
+            EXPECT_NE(e.message().find("bad YAML: nested too deeply (more than 256 levels)"), std::string::npos) << e.message();
         }
     }
 }
@@ -200,8 +199,9 @@ TEST_F(BoundedInputTest, ACountAtItsBoundLoadsAndOneMoreDoesNot) {
     Write("templates/T.yaml", "components: [{type: Receiver}]\n");
     for (const int count : {64, 0, 65}) {
         SCOPED_TRACE(count);
-        Write("scenes/bound.yaml", "objects:\n  - name: A\n    components:\n      - {type: Spawner, poolSize: " +
-                                       std::to_string(count) + ", item: {template: T}, home: /A}\n");
+        Write("scenes/bound.yaml",
+              "objects:\n  - name: A\n    components:\n      - {type: Spawner, poolSize: " + std::to_string(count) +
+                  ", item: {template: T}, home: /A}\n");
         if (count > 64) {
             EXPECT_THROW(LoadScene("scenes/bound.yaml", scene()), SceneLoadError);
             continue;

@@ -365,8 +365,8 @@ TEST_F(SceneLoaderTest, APathThroughARootNameTheSceneAlreadyHasIsAmbiguous) {
         FAIL() << "the path was bound to one of the two";
     } catch (const SceneLoadError& e) {
         EXPECT_EQ(e.where().line, 4) << e.what();
-        EXPECT_NE(e.message().find("the path '/Kept' is ambiguous: 2 objects named 'Kept' at the top of the scene"),
-                  std::string::npos) << e.message();
+        EXPECT_NE(e.message().find("the path '/Kept' is ambiguous: 2 objects named 'Kept' at the top of the scene"), std::string::npos)
+            << e.message();
         EXPECT_NE(e.message().find("(1 already in the scene)"), std::string::npos) << e.message();
     }
     ASSERT_EQ(scene().Roots().size(), 1u) << "nothing of the file is built";
@@ -376,12 +376,14 @@ TEST_F(SceneLoaderTest, APathThroughARootNameTheSceneAlreadyHasIsAmbiguous) {
 // A '.' step stays where the walk is, in scene files, in templates and in a lookup at run time.
 TEST_F(SceneLoaderTest, APathWithADotStepNamesTheObjectWithoutIt) {
     const char* paths[] = {"/UI/./Overlay/Back", "./UI/Overlay/Back", "/UI/Overlay/Back/.", "UI/././Overlay/Back"};
-    std::string file = "objects:\n  - name: UI\n    children:\n      - name: Overlay\n        children:\n          - name: Back\n";
+    std::string file =
+        "objects:\n  - name: UI\n    children:\n      - name: Overlay\n        children:\n          - name: Back\n";
     for (const char* p : paths) file += std::string("  - name: User\n    components: [{type: Gadget, target: ") + p + "}]\n";
     Write("scenes/Dots.yaml", file);
-    Write("templates/Dotted.yaml", "components:\n  - {type: Gadget, target: ./Lid/./Handle, partner: Lid/.}\n"
-                                   "children:\n  - name: Lid\n    components: [{type: Gadget}]\n"
-                                   "    children: [{name: Handle}]\n");
+    Write("templates/Dotted.yaml",
+          "components:\n  - {type: Gadget, target: ./Lid/./Handle, partner: Lid/.}\n"
+          "children:\n  - name: Lid\n    components: [{type: Gadget}]\n"
+          "    children: [{name: Handle}]\n");
     const std::vector<SceneObject*> roots = LoadScene("scenes/Dots.yaml", scene());
     ASSERT_EQ(roots.size(), 1u + std::size(paths));
     SceneObject* back = scene().Find("/UI/Overlay/Back");

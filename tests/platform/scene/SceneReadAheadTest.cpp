@@ -59,7 +59,7 @@ TEST_F(SceneReadAheadTest, MistakesInFilesReadAheadAreReportedAsTheLoadWouldRepo
         const char* label;
         const char* scene;
         const char* brokenTemplate; // templates/Broken.yaml, or nullptr
-        const char* place;          // part of the message
+        const char* place; // part of the message
     };
     const Case cases[] = {
         {"bad YAML in the scene", "objects: [\n", nullptr, "Main.yaml:2:1"},

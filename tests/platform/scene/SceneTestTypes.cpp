@@ -74,9 +74,12 @@ void Shape::DescribeType(TypeBuilder<Shape>& t) { t.Base<Component>().Requires<B
 void Fragile::DescribeType(TypeBuilder<Fragile>& t) { t.Base<Behaviour>().Field("breaks", &Fragile::breaks); }
 void Spawner::DescribeType(TypeBuilder<Spawner>& t) {
     t.Base<Behaviour>()
-        .Field("poolSize", &Spawner::poolSize).Max(64)
-        .Field("item", &Spawner::item).Required()
-        .Field("home", &Spawner::home).Required()
+        .Field("poolSize", &Spawner::poolSize)
+        .Max(64)
+        .Field("item", &Spawner::item)
+        .Required()
+        .Field("home", &Spawner::home)
+        .Required()
         .Property("level", &Spawner::level, &Spawner::SetLevel);
 }
 
@@ -96,14 +99,15 @@ namespace {
 int g_loads = 0;
 
 template <class T> void FakeKind(const std::string& kind, const std::string& folder, const std::string& extension) {
-    AssetDatabase::Get().RegisterKind<T>(kind, [folder, extension](AssetDatabase& db, const std::string& name) -> std::shared_ptr<T> {
-        const std::filesystem::path file = db.Resolve(folder + "/" + name + extension);
-        if (!std::filesystem::exists(file)) return nullptr;
-        ++g_loads;
-        auto asset = std::make_shared<T>();
-        asset->name = name;
-        return asset;
-    });
+    AssetDatabase::Get().RegisterKind<T>(kind,
+                                         [folder, extension](AssetDatabase& db, const std::string& name) -> std::shared_ptr<T> {
+                                             const std::filesystem::path file = db.Resolve(folder + "/" + name + extension);
+                                             if (!std::filesystem::exists(file)) return nullptr;
+                                             ++g_loads;
+                                             auto asset = std::make_shared<T>();
+                                             asset->name = name;
+                                             return asset;
+                                         });
 }
 } // namespace
 

@@ -148,7 +148,7 @@ class Spawner : public platform::Behaviour {
 public:
     int poolSize = 1; // at most 64
     const platform::ObjectTemplate* item = nullptr; // required
-    platform::Ref<platform::SceneObject> home;      // required
+    platform::Ref<platform::SceneObject> home; // required
     int level() const { return level_; }
     void SetLevel(int level) {
         if (level < 0) throw std::invalid_argument("a level must be at least 0");

@@ -8,15 +8,14 @@
 #include <new>
 
 #include "platform/store/detail/SqliteMemory.h"
-#include "support/TempDir.h"
 #include "support/AllocationCounter.h"
+#include "support/TempDir.h"
 
 using testing_support::g_allocations;
 using testing_support::g_counting;
 
 // The replacement below pairs malloc with free on purpose.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 
 namespace {
 
@@ -96,16 +95,19 @@ TEST(PreferenceStoreAllocation, TheFirstCommitsAfterOpeningMakeNoHeapCall) {
         void (*run)(platform::PreferenceStore&);
     };
     const Step steps[] = {
-        {"the first commit", [](platform::PreferenceStore& s) {
+        {"the first commit",
+         [](platform::PreferenceStore& s) {
              s.SetInt("BestScore", 96);
              s.SetInt("GamesPlayed", 4);
              s.CommitIfDirty();
          }},
-        {"a fully synced commit", [](platform::PreferenceStore& s) {
+        {"a fully synced commit",
+         [](platform::PreferenceStore& s) {
              s.SetInt("ConsecutiveNearMisses", 15);
              s.Flush();
          }},
-        {"a deletion", [](platform::PreferenceStore& s) {
+        {"a deletion",
+         [](platform::PreferenceStore& s) {
              s.DeleteKey("Misc100");
              s.CommitIfDirty();
          }},

@@ -87,8 +87,7 @@ TEST(PreferenceStoreCrash, AKilledWriterNeverLeavesHalfASave) {
         close(fds[0]);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the writer stopped by itself with status " << status;
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer stopped by itself with status " << status;
 
         LogCapture log;
         PreferenceStore store(dir.path());

@@ -52,8 +52,7 @@ using Rows = std::map<std::string, Row>;
 // A column of the current result row as text, all its bytes ("" for NULL).
 std::string ColumnText(sqlite3_stmt* s, int c) {
     const auto* t = sqlite3_column_text(s, c);
-    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s, c)))
-             : std::string();
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s, c))) : std::string();
 }
 
 // Reads straight from a file, read-only, apart from the store: each key of `wanted` that can be
@@ -73,7 +72,8 @@ Rows ReadableOf(const fs::path& file, const std::map<std::string, std::pair<std:
             if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK) {
                 sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
                 sqlite3_bind_int64(s, 2, want.first);
-                if (sqlite3_step(s) == SQLITE_ROW && ColumnText(s, 0) == key && Row{ColumnText(s, 1), ColumnText(s, 2)} == want.second)
+                if (sqlite3_step(s) == SQLITE_ROW && ColumnText(s, 0) == key &&
+                    Row{ColumnText(s, 1), ColumnText(s, 2)} == want.second)
                     out[key] = want.second;
             }
             sqlite3_finalize(s);
@@ -222,8 +222,8 @@ std::size_t ScanBitFlips(const std::string& label, const std::string& bytes,
         }
     }
     platform::Log::SetEnabled(logWas);
-    std::printf("%s: %zu bit flips tried of %zu bits, %zu set aside as damaged, %zu harmed the player\n", label.c_str(),
-                tried, bits, setAside, harmed);
+    std::printf("%s: %zu bit flips tried of %zu bits, %zu set aside as damaged, %zu harmed the player\n", label.c_str(), tried,
+                bits, setAside, harmed);
     for (const auto& [what, n] : harms) std::printf("  %zu x %s\n", n, what.c_str());
     return harmed;
 }
@@ -239,7 +239,8 @@ void BreakTheIntCheck(const fs::path& file) {
     const int version = sqlite3_column_int(s, 0);
     sqlite3_finalize(s);
     const std::string sql = "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = replace(sql, '''int''', "
-                            "'''jnt''') WHERE name = 'entries'; PRAGMA schema_version=" + std::to_string(version + 1);
+                            "'''jnt''') WHERE name = 'entries'; PRAGMA schema_version=" +
+        std::to_string(version + 1);
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
 }
@@ -307,7 +308,6 @@ TEST(DamagedSave, AFileThatGoesBadWhilePlayingIsReplacedInTheSameCommit) {
     EXPECT_EQ(log.Errors().size(), 1u);
 }
 
-
 // Progress the player erased stays erased, even when the commit that erases it finds the file
 // damaged: the old file's rows are not carried into the fresh one.
 TEST(DamagedSave, WhatDeleteAllErasedDoesNotComeBackFromADamagedFile) {
@@ -338,7 +338,6 @@ TEST(DamagedSave, WhatDeleteAllErasedDoesNotComeBackFromADamagedFile) {
     EXPECT_FALSE(again.HasKey("Name"));
     EXPECT_EQ(again.GetInt("GamesPlayed"), 1);
 }
-
 
 // Every bit of two small saves, one at a time (a strided sample in the suite): the game's own save
 // as it once was on a player's disk, and one the store makes here with longer entries. No flip may

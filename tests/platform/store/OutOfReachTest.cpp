@@ -137,8 +137,7 @@ TEST(OutOfReachSave, OneCopyOfTheGameWritesAFolder) {
         EXPECT_TRUE(second.Flush());
     }
     ASSERT_EQ(log.At(spdlog::level::warn).size(), 1u);
-    EXPECT_NE(log.At(spdlog::level::warn)[0].find("another copy of the game is using the data folder"),
-              std::string::npos);
+    EXPECT_NE(log.At(spdlog::level::warn)[0].find("another copy of the game is using the data folder"), std::string::npos);
     EXPECT_TRUE(log.Errors().empty());
 
     first->SetInt("GamesPlayed", 11);
@@ -197,9 +196,7 @@ TEST(OutOfReachSave, AReadOnlyLockFileLeftBehindStillLetsTheGameSave) {
         if (geteuid() == 0) {
             if (chown(dir.path().c_str(), 65534, 65534) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
         }
-        {
-            std::ofstream(dir / "prefs.lock") << "";
-        }
+        { std::ofstream(dir / "prefs.lock") << ""; }
         chmod((dir / "prefs.lock").c_str(), 0444);
         if (access((dir / "prefs.lock").c_str(), W_OK) == 0) _exit(4); // the mode did not hold
         {
@@ -227,6 +224,5 @@ TEST(OutOfReachSave, AFolderTooLongForSqliteSaysWhy) {
     EXPECT_FALSE(store.IsSaving());
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_NE(log.Errors()[0].find("characters long"), std::string::npos) << log.Errors()[0];
-    EXPECT_NE(log.Errors()[0].find("a data folder of at most 482 characters works"), std::string::npos)
-        << log.Errors()[0];
+    EXPECT_NE(log.Errors()[0].find("a data folder of at most 482 characters works"), std::string::npos) << log.Errors()[0];
 }

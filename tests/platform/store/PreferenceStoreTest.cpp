@@ -176,8 +176,9 @@ TEST(PreferenceStore, TheFileHoldsOneReadableRowPerEntry) {
     store->SetString("Name", "saw");
     store.Close();
     RawDb raw(store.file());
-    EXPECT_EQ(raw.Rows(), (std::vector<std::string>{"AudioGroup.master.Volume|float|-6.5|real",
-                                                    "BestScore|int|12|integer", "Name|string|saw|text"}));
+    EXPECT_EQ(raw.Rows(),
+              (std::vector<std::string>{"AudioGroup.master.Volume|float|-6.5|real", "BestScore|int|12|integer",
+                                        "Name|string|saw|text"}));
 }
 
 // ---- commits --------------------------------------------------------------------------------------
@@ -291,8 +292,7 @@ TEST(PreferenceStore, BadKeysAreRefusedByEveryOperation) {
         EXPECT_THROW(store->SetFloat(key, 1.0f), PreferenceStoreError);
         EXPECT_THROW(store->SetFloat(key, std::nanf("")), PreferenceStoreError);
         EXPECT_THROW(store->SetString(key, "v"), PreferenceStoreError);
-        EXPECT_THROW(store->SetString(key, std::string(PreferenceStore::kMaxStringBytes + 1, 'v')),
-                     PreferenceStoreError);
+        EXPECT_THROW(store->SetString(key, std::string(PreferenceStore::kMaxStringBytes + 1, 'v')), PreferenceStoreError);
         EXPECT_THROW(store->GetInt(key), PreferenceStoreError);
         EXPECT_THROW(store->GetFloat(key), PreferenceStoreError);
         EXPECT_THROW(store->GetString(key), PreferenceStoreError);
@@ -310,8 +310,7 @@ TEST(PreferenceStore, RefusedValuesChangeNothing) {
     ASSERT_TRUE(store->CommitIfDirty());
 
     EXPECT_THROW(store->SetFloat("Volume", std::numeric_limits<float>::quiet_NaN()), PreferenceStoreError);
-    EXPECT_THROW(store->SetString("Name", std::string(PreferenceStore::kMaxStringBytes + 1, 'x')),
-                 PreferenceStoreError);
+    EXPECT_THROW(store->SetString("Name", std::string(PreferenceStore::kMaxStringBytes + 1, 'x')), PreferenceStoreError);
     EXPECT_FALSE(store->IsDirty());
     EXPECT_EQ(store->GetFloat("Volume"), -12.0f);
     EXPECT_EQ(store->GetString("Name"), "saw");
@@ -369,12 +368,15 @@ TEST(PreferenceStore, DefaultDataDirFollowsXdgThenHome) {
     const auto oldHome = saved("HOME");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        if (c.xdg) setenv("XDG_DATA_HOME", c.xdg, 1); else unsetenv("XDG_DATA_HOME");
+        if (c.xdg) setenv("XDG_DATA_HOME", c.xdg, 1);
+        else unsetenv("XDG_DATA_HOME");
         setenv("HOME", c.home, 1);
         EXPECT_EQ(PreferenceStore::DefaultDataDir(), std::filesystem::path(c.expected));
     }
-    if (oldXdg) setenv("XDG_DATA_HOME", oldXdg->c_str(), 1); else unsetenv("XDG_DATA_HOME");
-    if (oldHome) setenv("HOME", oldHome->c_str(), 1); else unsetenv("HOME");
+    if (oldXdg) setenv("XDG_DATA_HOME", oldXdg->c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    if (oldHome) setenv("HOME", oldHome->c_str(), 1);
+    else unsetenv("HOME");
 }
 
 TEST(PreferenceStore, CreatesItsDataFolder) {
@@ -411,35 +413,41 @@ struct BadFile {
 };
 
 const BadFile kBadFiles[] = {
-    {"garbage", [](const std::filesystem::path& dir) {
+    {"garbage",
+     [](const std::filesystem::path& dir) {
          std::mt19937 rng(7);
          std::string bytes(8192, '\0');
          for (auto& b : bytes) b = static_cast<char>(rng());
          WriteFile(dir / "prefs.sqlite3", bytes);
      }},
     {"text", [](const std::filesystem::path& dir) { WriteFile(dir / "prefs.sqlite3", "BestScore=12\n"); }},
-    {"truncated to half", [](const std::filesystem::path& dir) {
+    {"truncated to half",
+     [](const std::filesystem::path& dir) {
          MakeBigDatabase(dir);
          const auto p = dir / "prefs.sqlite3";
          std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2);
      },
      true},
-    {"truncated inside the header", [](const std::filesystem::path& dir) {
+    {"truncated inside the header",
+     [](const std::filesystem::path& dir) {
          MakeBigDatabase(dir);
          std::filesystem::resize_file(dir / "prefs.sqlite3", 60);
      }},
-    {"damaged inside", [](const std::filesystem::path& dir) {
+    {"damaged inside",
+     [](const std::filesystem::path& dir) {
          MakeBigDatabase(dir);
          const auto p = dir / "prefs.sqlite3";
          std::string bytes = ReadFile(p);
          for (std::size_t i = 4096 + 8; i < 4096 + 200 && i < bytes.size(); ++i) bytes[i] = '\x7f';
          WriteFile(p, bytes);
      }},
-    {"another table", [](const std::filesystem::path& dir) {
+    {"another table",
+     [](const std::filesystem::path& dir) {
          RawDb raw(dir / "prefs.sqlite3");
          raw.Exec("CREATE TABLE scores(player TEXT, score INTEGER)");
      }},
-    {"entries of another shape", [](const std::filesystem::path& dir) {
+    {"entries of another shape",
+     [](const std::filesystem::path& dir) {
          RawDb raw(dir / "prefs.sqlite3");
          raw.Exec("CREATE TABLE entries(name TEXT, value)");
          raw.Exec("INSERT INTO entries VALUES ('BestScore', 3)");

@@ -53,10 +53,11 @@ void WriteFile(const fs::path& p, const std::string& bytes) {
 
 // The values of the undamaged save: eight games played, skin 0 unlocked and the others locked.
 const std::map<std::string, std::int32_t> kGameValues = {
-    {"TesterRibbonShown", 0}, {"SoundMuted", 0}, {"BestScore", 97}, {"SelectedSkin", 0},
-    {"GamesPlayed", 8},       {"ConsecutiveNearMisses", 15},        {"SawSkins0", 1},
-    {"SawSkins1", 0},         {"SawSkins2", 0}, {"SawSkins3", 0},   {"SawSkins4", 0},
-    {"SawSkins5", 0},         {"Misc100", 1},
+    {"TesterRibbonShown", 0}, {"SoundMuted", 0},  {"BestScore", 97},
+    {"SelectedSkin", 0},      {"GamesPlayed", 8}, {"ConsecutiveNearMisses", 15},
+    {"SawSkins0", 1},         {"SawSkins1", 0},   {"SawSkins2", 0},
+    {"SawSkins3", 0},         {"SawSkins4", 0},   {"SawSkins5", 0},
+    {"Misc100", 1},
 };
 
 // What a store holds that differs from the undamaged save: "" when every value is there.
@@ -173,9 +174,7 @@ TEST(Repair, TheSameBitsInTodaysSaveComeBackWhole) {
         EXPECT_NE(said.find("is damaged"), std::string::npos) << said;
         if (!c.foundAlone) {
             EXPECT_NE(said.find("do not match their checksum"), std::string::npos) << said;
-            EXPECT_NE(said.find("read from its backup prefs.backup.sqlite3, 1 of them lost or changed"),
-                      std::string::npos)
-                << said;
+            EXPECT_NE(said.find("read from its backup prefs.backup.sqlite3, 1 of them lost or changed"), std::string::npos) << said;
         }
         PreferenceStore again(dir.path());
         EXPECT_EQ(Differences(again), "") << "after the next start";
@@ -303,8 +302,8 @@ TEST(Repair, AKillDuringARepairLosesNothing) {
         EXPECT_FALSE(fs::exists(dir / "prefs.sqlite3.recovery")) << "kill " << k;
     }
     platform::Log::SetEnabled(logWas);
-    std::printf("%d kills spread over the %lld us of a repair: %d lost a value\n", kills,
-                static_cast<long long>(full.count()), lost);
+    std::printf("%d kills spread over the %lld us of a repair: %d lost a value\n", kills, static_cast<long long>(full.count()),
+                lost);
 }
 
 // No room for the repaired file (here: a process that may not write files past 8 KB): the damaged
@@ -325,9 +324,9 @@ TEST(Repair, NoRoomForTheRepairLeavesTheDamagedFileWhereItWas) {
         setrlimit(RLIMIT_FSIZE, &limit);
         LogCapture log;
         PreferenceStore store(dir.path());
-        const bool ok = !store.IsSaving() && Differences(store, DamagedSaveValues()).empty() &&
-                        log.Errors().size() == 1 && log.Errors()[0].find("no room to repair") != std::string::npos &&
-                        log.Errors()[0].find("stays as it was") != std::string::npos;
+        const bool ok = !store.IsSaving() && Differences(store, DamagedSaveValues()).empty() && log.Errors().size() == 1 &&
+            log.Errors()[0].find("no room to repair") != std::string::npos &&
+            log.Errors()[0].find("stays as it was") != std::string::npos;
         if (!ok && !log.Errors().empty()) std::fprintf(stderr, "said: %s\n", log.Errors()[0].c_str());
         _exit(ok ? 0 : 1);
     }
@@ -383,8 +382,9 @@ TEST(Repair, ATableALaterVersionAddsIsLeftAlone) {
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open((dir / PreferenceStore::kFileName).c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE achievements(id INTEGER PRIMARY KEY, name TEXT); "
-                                   "INSERT INTO achievements(name) VALUES ('first cut')",
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE achievements(id INTEGER PRIMARY KEY, name TEXT); "
+                               "INSERT INTO achievements(name) VALUES ('first cut')",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close(db);
@@ -445,8 +445,8 @@ TEST(Repair, NoSingleBitFlipOfTodaysSaveLosesOrChangesAValue) {
     const char* full = std::getenv("ZINTOR_FULL_BITFLIP_SCAN");
     std::size_t stride = full && *full == '1' ? 1 : 97;
     std::size_t shard = 0, shards = 1;
-    if (const char* s = std::getenv("ZINTOR_BITFLIP_SHARD"); s && std::sscanf(s, "%zu/%zu", &shard, &shards) == 2 &&
-                                                              shards > 0 && shard < shards) {
+    if (const char* s = std::getenv("ZINTOR_BITFLIP_SHARD");
+        s && std::sscanf(s, "%zu/%zu", &shard, &shards) == 2 && shards > 0 && shard < shards) {
     } else {
         shard = 0;
         shards = 1;
@@ -494,8 +494,8 @@ TEST(Repair, NoSingleBitFlipOfTodaysSaveLosesOrChangesAValue) {
                 ++flipsThatHarmed;
                 for (char c : harm) lostOrChanged += c == ';';
                 ++harms[harm];
-                ADD_FAILURE() << (inBackup ? "backup " : "") << "bit " << bit << " (byte " << bit / 8 << ", bit "
-                              << bit % 8 << "):" << harm;
+                ADD_FAILURE() << (inBackup ? "backup " : "") << "bit " << bit << " (byte " << bit / 8 << ", bit " << bit % 8
+                              << "):" << harm;
             }
         }
     }

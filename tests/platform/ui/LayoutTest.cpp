@@ -89,14 +89,13 @@ TEST_P(AnchorTest, TheRectangleFollowsAnchorsPivotPositionAndSize) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AnchorTest,
-    ::testing::Values(
-        LayoutCase{"Centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {-100, -50}, {100, 50}},
-        LayoutCase{"Offset", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {30, -40}, {200, 100}, {-70, -90}, {130, 10}},
-        LayoutCase{"BottomLeftCorner", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {-350, -620}, {-250, -570}},
-        LayoutCase{"TopRightPivot", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 50}, {250, 580}, {350, 630}},
-        LayoutCase{"StretchedInset", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40}, {-340, -620}, {340, 620}},
-        LayoutCase{"TopBar", {0, 1}, {1, 1}, {0.5f, 1}, {0, -10}, {0, 100}, {-360, 530}, {360, 630}},
-        LayoutCase{"HalfWidthLeft", {0, 0.5f}, {0.5f, 0.5f}, {0, 0.5f}, {0, 0}, {0, 80}, {-360, -40}, {0, 40}}),
+    ::testing::Values(LayoutCase{"Centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {-100, -50}, {100, 50}},
+                      LayoutCase{"Offset", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {30, -40}, {200, 100}, {-70, -90}, {130, 10}},
+                      LayoutCase{"BottomLeftCorner", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {-350, -620}, {-250, -570}},
+                      LayoutCase{"TopRightPivot", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 50}, {250, 580}, {350, 630}},
+                      LayoutCase{"StretchedInset", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40}, {-340, -620}, {340, 620}},
+                      LayoutCase{"TopBar", {0, 1}, {1, 1}, {0.5f, 1}, {0, -10}, {0, 100}, {-360, 530}, {360, 630}},
+                      LayoutCase{"HalfWidthLeft", {0, 0.5f}, {0.5f, 0.5f}, {0, 0.5f}, {0, 0}, {0, 80}, {-360, -40}, {0, 40}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LayoutTest, ChildrenLayOutInsideTheirParentAndFollowItsChanges) {

@@ -216,8 +216,9 @@ TEST_F(PointerTest, SceneBindingsOfButtonsAndTogglesCallTheirTargets) {
     button.Add<UIRect>().Set("sizeDelta", glm::vec2(300.f, 120.f)).Set("anchoredPosition", glm::vec2(0.f, -300.f));
     button.Add<UIImage>();
     ComponentDesc& bc = button.Add<UIButton>();
-    bc.fields.push_back({onClick, bindings({{"/Game", &TypeOf<Counter>(), "Hit", std::nullopt, {}},
-                                            {"/Game", &TypeOf<Counter>(), "Add", Value::Of(5), {}}})});
+    bc.fields.push_back({onClick,
+                         bindings({{"/Game", &TypeOf<Counter>(), "Hit", std::nullopt, {}},
+                                   {"/Game", &TypeOf<Counter>(), "Add", Value::Of(5), {}}})});
     ObjectDesc& sound = ui.AddChild("Sound");
     sound.Add<UIRect>().Set("sizeDelta", glm::vec2(120.f, 120.f)).Set("anchoredPosition", glm::vec2(0.f, 300.f));
     sound.Add<UIImage>();

@@ -10,7 +10,6 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderTypes.h"
-#include "platform/window/Screen.h"
 #include "platform/scene/AssetDatabase.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UIButton.h"
@@ -20,6 +19,7 @@
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIToggle.h"
 #include "platform/ui/UiTypes.h"
+#include "platform/window/Screen.h"
 #include "support/EngineFixture.h"
 
 namespace ui_test {
@@ -56,8 +56,8 @@ protected:
 
     // A canvas point (units from the canvas's middle) on the screen, in pixels.
     static glm::vec2 Screen(glm::vec2 canvasPoint) {
-        const glm::vec3 s = platform::Camera::Main().WorldToScreenPoint(
-            glm::vec3(canvasPoint * platform::Canvas::WorldPerUnit(), 0.f));
+        const glm::vec3 s =
+            platform::Camera::Main().WorldToScreenPoint(glm::vec3(canvasPoint * platform::Canvas::WorldPerUnit(), 0.f));
         return {s.x, s.y};
     }
     void Tap(glm::vec2 canvasPoint) {

@@ -69,7 +69,7 @@ TEST_F(DesktopWindowTest, FocusListenersHearEachTurnBetweenBackgroundAndForegrou
         for (int i = 0; i < 3; ++i) pump_->Pump(); // SDL may hand an event over a pump late
     };
     step(SDL_WINDOWEVENT_FOCUS_LOST);
-    step(SDL_WINDOWEVENT_MINIMIZED);    // still in the background
+    step(SDL_WINDOWEVENT_MINIMIZED); // still in the background
     step(SDL_WINDOWEVENT_FOCUS_GAINED); // minimised: still in the background
     EXPECT_TRUE(w.Paused());
     step(SDL_WINDOWEVENT_RESTORED);

@@ -24,9 +24,9 @@ class AudioClip;
 class OpenALDevice {
 public:
     enum class Kind { Playback, Loopback };
-    static constexpr int kChannels = 2;     // the loopback renders interleaved stereo floats
-    static constexpr int kWarmVoices = 32;  // sources made when the device opens
-    static constexpr int kMaxVoices = 256;  // never more than this many sources
+    static constexpr int kChannels = 2; // the loopback renders interleaved stereo floats
+    static constexpr int kWarmVoices = 32; // sources made when the device opens
+    static constexpr int kMaxVoices = 256; // never more than this many sources
     static constexpr float kMaxGain = 16.f; // OpenAL Soft's own mixing limit (+24 dB)
 
     // Opens a device and its context; nullptr (with the reason in `error`) when there is none.

@@ -54,10 +54,8 @@ public:
 
     // Calls visit(other) once for every other proxy whose box overlaps the proxy's and whose group
     // is in `groups` (bit g: group g), in no set order.
-    template <class Visit>
-    void Query(int proxy, unsigned groups, Visit&& visit);
-    template <class Visit>
-    void Query(int proxy, Visit&& visit) { Query(proxy, kAllGroups, std::forward<Visit>(visit)); }
+    template <class Visit> void Query(int proxy, unsigned groups, Visit&& visit);
+    template <class Visit> void Query(int proxy, Visit&& visit) { Query(proxy, kAllGroups, std::forward<Visit>(visit)); }
 
 private:
     struct Proxy {
@@ -65,7 +63,7 @@ private:
         void* user = nullptr;
         std::int32_t cx0 = 0, cy0 = 0, cx1 = -1, cy1 = -1; // the cells it is entered in (none: wide)
         int firstEntry = -1; // its chain of cell entries
-        int wideSlot = -1;   // its place in wide_, when wide
+        int wideSlot = -1; // its place in wide_, when wide
         std::uint32_t seen = 0;
         int nextFree = -1;
         std::uint8_t group = 0;
@@ -80,17 +78,16 @@ private:
     };
 
     // The cells [cx0, cx1] x [cy0, cy1] the box covers; false when they are more than kMaxCells.
-    static bool CellsOf(glm::vec2 lo, glm::vec2 hi, std::int32_t& cx0, std::int32_t& cy0, std::int32_t& cx1,
-                        std::int32_t& cy1);
+    static bool CellsOf(glm::vec2 lo, glm::vec2 hi, std::int32_t& cx0, std::int32_t& cy0, std::int32_t& cx1, std::int32_t& cy1);
     // The group's half of the buckets holds its cells.
     std::size_t BucketOf(std::int32_t cx, std::int32_t cy, int group) const {
         const std::uint32_t h = static_cast<std::uint32_t>(cx) * 0x9E3779B1u ^ static_cast<std::uint32_t>(cy) * 0x85EBCA77u;
         return static_cast<std::size_t>(group) * tableSize_ + ((h ^ (h >> 15)) & (tableSize_ - 1));
     }
-    void Enter(int proxy);   // into its cells, or the wide list
-    void Leave(int proxy);   // out of them
-    void Link(int entry);    // into its bucket's list
-    void Grow();             // more buckets, once the entries outnumber them
+    void Enter(int proxy); // into its cells, or the wide list
+    void Leave(int proxy); // out of them
+    void Link(int entry); // into its bucket's list
+    void Grow(); // more buckets, once the entries outnumber them
     std::uint32_t NextSeen();
 
     std::vector<Proxy> proxies_;
@@ -105,8 +102,7 @@ private:
     std::uint32_t seen_ = 0;
 };
 
-template <class Visit>
-void BroadPhase::Query(int proxy, unsigned groups, Visit&& visit) {
+template <class Visit> void BroadPhase::Query(int proxy, unsigned groups, Visit&& visit) {
     const std::uint32_t seen = NextSeen();
     Proxy& self = proxies_[static_cast<std::size_t>(proxy)];
     self.seen = seen;

@@ -18,15 +18,15 @@ namespace platform::scene_detail {
 // The most a scene or template file may be and stand for. The game's own files are far below
 // (assets/scenes/main.yaml: 38 KB, 3,624 nodes, 104 objects); the bounds keep a tiny file from
 // asking for gigabytes through aliases (each alias stands for everything it names).
-inline constexpr std::size_t kMaxYamlBytes = 4u << 20;  // 4 MiB
+inline constexpr std::size_t kMaxYamlBytes = 4u << 20; // 4 MiB
 inline constexpr std::uint64_t kMaxYamlNodes = 250'000; // nodes, every alias expanded
-inline constexpr std::size_t kMaxObjects = 20'000;      // objects one file describes
+inline constexpr std::size_t kMaxObjects = 20'000; // objects one file describes
 // Deeper than any hand-written file; it also stops aliases that contain themselves.
 inline constexpr int kMaxDepth = 128;
 
 struct YamlFile {
     std::string display; // the file as messages name it
-    YAML::Node document;  // the file's one document; undefined when the file holds none
+    YAML::Node document; // the file's one document; undefined when the file holds none
     bool hasDocument = false;
 };
 

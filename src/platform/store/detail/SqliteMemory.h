@@ -18,9 +18,9 @@ bool InstallSqliteMemory();
 
 struct SqliteMemoryFigures {
     bool installed = false;
-    std::size_t blocksInUse = 0;   // blocks SQLite holds now
-    std::size_t bytesCut = 0;      // of the reserved regions, cut into blocks so far
-    std::size_t heapCalls = 0;     // times the arena itself went to the heap (regions, large blocks)
+    std::size_t blocksInUse = 0; // blocks SQLite holds now
+    std::size_t bytesCut = 0; // of the reserved regions, cut into blocks so far
+    std::size_t heapCalls = 0; // times the arena itself went to the heap (regions, large blocks)
 };
 SqliteMemoryFigures SqliteMemory();
 

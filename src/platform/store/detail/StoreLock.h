@@ -16,9 +16,9 @@ namespace platform {
 class StoreLock {
 public:
     enum class State {
-        Held,          // this copy is the folder's writer
-        TakenByOther,  // another copy is using the folder
-        Unavailable,   // no lock can be made here (the folder cannot be written)
+        Held, // this copy is the folder's writer
+        TakenByOther, // another copy is using the folder
+        Unavailable, // no lock can be made here (the folder cannot be written)
     };
 
     virtual ~StoreLock() = default;
