@@ -44,6 +44,25 @@ struct Faller final : platform::Behaviour {
     }
 };
 
+// Settles the world for ten steps, then times physics steps of `scene` and reports the colliders,
+// the exact tests of the last step and the cost per collider (kInvert of a rate gives seconds per
+// collider; the script shows it in ns).
+void StepAndCount(benchmark::State& state, platform::Scene& scene, int colliders) {
+    platform::Physics2D& physics = scene.Service<platform::Physics2D>();
+    for (int i = 0; i < 10; ++i) {
+        scene.RunPhysicsStep();
+        physics.Step(0.02f);
+    }
+    for (auto _ : state) {
+        scene.RunPhysicsStep();
+        physics.Step(0.02f);
+    }
+    state.counters["colliders"] = colliders;
+    state.counters["exact_tests"] = static_cast<double>(physics.candidateCount());
+    state.counters["ns_per_collider"] = benchmark::Counter(static_cast<double>(state.iterations()) * colliders,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void ContactSearch(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
     platform::Engine engine(std::make_unique<platform::VirtualClock>(1.0 / 60.0));
@@ -62,20 +81,7 @@ void ContactSearch(benchmark::State& state) {
             ++colliders;
         }
     }
-    platform::Physics2D& physics = scene.Service<platform::Physics2D>();
-    for (int i = 0; i < 10; ++i) {
-        scene.RunPhysicsStep();
-        physics.Step(0.02f);
-    }
-    for (auto _ : state) {
-        scene.RunPhysicsStep();
-        physics.Step(0.02f);
-    }
-    state.counters["colliders"] = colliders;
-    state.counters["exact_tests"] = static_cast<double>(physics.candidateCount());
-    state.counters["ns_per_collider"] = benchmark::Counter(static_cast<double>(state.iterations()) * colliders,
-                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    // kInvert of a rate gives seconds per collider; shown in ns below by the script.
+    StepAndCount(state, scene, colliders);
 }
 BENCHMARK(ContactSearch)->Arg(1)->Arg(4)->Arg(16)->Arg(64);
 
@@ -113,19 +119,7 @@ void ContactSearchPacked(benchmark::State& state) {
         stick.AddComponent<Faller>().speed = 0.02f + 0.06f * next();
         ++colliders;
     }
-    platform::Physics2D& physics = scene.Service<platform::Physics2D>();
-    for (int i = 0; i < 10; ++i) {
-        scene.RunPhysicsStep();
-        physics.Step(0.02f);
-    }
-    for (auto _ : state) {
-        scene.RunPhysicsStep();
-        physics.Step(0.02f);
-    }
-    state.counters["colliders"] = colliders;
-    state.counters["exact_tests"] = static_cast<double>(physics.candidateCount());
-    state.counters["ns_per_collider"] = benchmark::Counter(static_cast<double>(state.iterations()) * colliders,
-                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    StepAndCount(state, scene, colliders);
 }
 BENCHMARK(ContactSearchPacked)->Arg(1)->Arg(4)->Arg(16)->Arg(64);
 

@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "support/FileBytes.h"
 #include "support/LogCapture.h"
 
 using testing_support::LogCapture;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 #include "support/TempDir.h"
 
 using platform::PreferenceStore;
@@ -72,16 +75,6 @@ std::vector<std::filesystem::path> SetAsideFiles(const std::filesystem::path& di
     }
     std::sort(out.begin(), out.end());
     return out;
-}
-
-void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
 } // namespace

@@ -29,27 +29,20 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "support/FileBytes.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 using platform::PreferenceStore;
 using testing_support::LogCapture;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path kOneBit = fs::path(ZINTOR_SOURCE_DIR) / "tests/platform/store/one-bit-saves";
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // The values of the undamaged save: eight games played, skin 0 unlocked and the others locked.
 const std::map<std::string, std::int32_t> kGameValues = {
