@@ -40,14 +40,20 @@ public:
     void OnUpdate() override { log->push_back("update"); }
 };
 
-class ApplicationPauseTest : public testing_support::EngineTest {};
+class ApplicationPauseTest : public testing_support::EngineTest {
+protected:
+    // A background stand-in and a listener, both writing into `log`; the background is returned.
+    Background& Watched(std::vector<std::string>& log) {
+        auto& bg = static_cast<Background&>(engine().AddSubsystem(std::make_unique<Background>()));
+        bg.log = &log;
+        scene().CreateObject("L").AddComponent<PauseListener>().log = &log;
+        return bg;
+    }
+};
 
 TEST_F(ApplicationPauseTest, BehavioursHearEachChangeOnceAndTheLoopDrawsOnceAsItLeaves) {
     std::vector<std::string> log;
-    auto& bg = static_cast<Background&>(engine().AddSubsystem(std::make_unique<Background>()));
-    bg.log = &log;
-    auto& listener = scene().CreateObject("L").AddComponent<PauseListener>();
-    listener.log = &log;
+    Background& bg = Watched(log);
     StepFrames(1);
     EXPECT_EQ(log, (std::vector<std::string>{"update", "render"}));
 
@@ -81,10 +87,7 @@ TEST_F(ApplicationPauseTest, BehavioursHearEachChangeOnceAndTheLoopDrawsOnceAsIt
 // to the background, but its frames and time go on: what it put up is drawn under the card.
 TEST_F(ApplicationPauseTest, ACoveredGameHearsAPauseAndGoesOnDrawing) {
     std::vector<std::string> log;
-    auto& bg = static_cast<Background&>(engine().AddSubsystem(std::make_unique<Background>()));
-    bg.log = &log;
-    auto& listener = scene().CreateObject("L").AddComponent<PauseListener>();
-    listener.log = &log;
+    Background& bg = Watched(log);
     StepFrames(1);
     log.clear();
     bg.covered = true;
@@ -119,11 +122,8 @@ TEST_F(ApplicationPauseTest, AGameStillSeenWhilePausedIsDrawnAtEveryWake) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> log;
-        auto& bg = static_cast<Background&>(engine().AddSubsystem(std::make_unique<Background>()));
-        bg.log = &log;
+        Background& bg = Watched(log);
         bg.seen = c.seen;
-        auto& listener = scene().CreateObject("L").AddComponent<PauseListener>();
-        listener.log = &log;
         StepFrames(1);
         log.clear();
         bg.away = true;
