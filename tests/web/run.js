@@ -56,7 +56,11 @@ function startServer(dir) {
   });
 }
 
-async function launchBrowser() {
+// A browser counts as started once its first page has loaded and gone quiet, and until then it holds
+// back its low-priority work, service worker update checks among them; a page that keeps drawing
+// frames never goes quiet on a machine with few cores, which puts such checks off for a minute. A
+// returning visitor's browser has long been running: `settled` gives the browser a quiet first page.
+async function launchBrowser({ settled = false } = {}) {
   const userDataDir = tmpdir('profile');
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader',
@@ -64,6 +68,11 @@ async function launchBrowser() {
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, userDataDir, args,
     defaultViewport: { width: WIDTH, height: HEIGHT, deviceScaleFactor: 1, isMobile: true, hasTouch: true } });
+  if (settled) {
+    const [first] = await browser.pages();
+    await first.goto('data:text/html,<title>started</title>');
+    await sleep(5000);
+  }
   return { browser, userDataDir };
 }
 
@@ -835,6 +844,9 @@ function slowProxy(target, { bitsPerSecond, latencyMs }) {
     resolve({ server, url: `http://127.0.0.1:${server.address().port}/`, sent })));
 }
 
+// The tests that need a browser that has finished starting (see launchBrowser).
+const settledTests = new Set(['NewBuildAtTheNextStart']);
+
 // A first visit in a fresh browser: the time from navigation to the first frame, the bytes before
 // it and in all (the page's own downloads and the service worker's), once the worker holds the copy.
 async function firstVisit(url, { cpuSlowdown = 1, viewport = [WIDTH, HEIGHT, 1] } = {}) {
@@ -955,7 +967,7 @@ async function main() {
       if (!tests[name]) { console.log(`FAIL ${name}: no such test`); ++failed; continue; }
       const start = Date.now();
       // Each test in a browser of its own: a fresh profile, fresh storage.
-      const { browser } = await launchBrowser();
+      const { browser } = await launchBrowser({ settled: settledTests.has(name) });
       try {
         await tests[name]({ browser, url });
         console.log(`PASS WebPage.${name} (${((Date.now() - start) / 1000).toFixed(1)} s)`);
