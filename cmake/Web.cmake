@@ -29,12 +29,23 @@ if(ZINTOR_WEB_LTO)
   add_link_options(-flto)
 endif()
 
-# The libraries were built with catchable exceptions; the game throws and catches them too.
-add_compile_options(-fexceptions)
+# C++ exceptions the way the sysroot's libraries throw them (scripts/web-deps writes which):
+# WebAssembly's own, or emscripten's JavaScript-based catching (every call that may throw goes
+# out through a JavaScript wrapper: a larger and slower page) from sysroots made before that.
+set(ZINTOR_WEB_EXCEPTIONS js)
+if(EXISTS ${ZINTOR_WEB_SYSROOT}/exceptions)
+  file(STRINGS ${ZINTOR_WEB_SYSROOT}/exceptions ZINTOR_WEB_EXCEPTIONS LIMIT_COUNT 1)
+endif()
+if(ZINTOR_WEB_EXCEPTIONS STREQUAL "wasm")
+  set(ZINTOR_WEB_EH_FLAGS -fwasm-exceptions)
+else()
+  set(ZINTOR_WEB_EH_FLAGS -fexceptions -sDISABLE_EXCEPTION_CATCHING=0)
+endif()
+add_compile_options(${ZINTOR_WEB_EH_FLAGS})
+add_link_options(${ZINTOR_WEB_EH_FLAGS})
 # What LLVM 14's C++ library lacks, under the standard names (see the header).
 include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/web-include)
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/web-include/web_compat.h>")
-add_link_options(-fexceptions)
 
 # zintor_web_link(<target>): links a program as a page, the assets preloaded.
 function(zintor_web_link target)
@@ -45,7 +56,6 @@ function(zintor_web_link target)
     # libsndfile's codecs (Ogg Vorbis sounds), which its pkg-config file names only for static links.
     -L${ZINTOR_WEB_SYSROOT}/lib -lvorbisenc -lvorbis -logg -lFLAC -lopus
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
-    -sDISABLE_EXCEPTION_CATCHING=0
     -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
     -sEXPORTED_RUNTIME_METHODS=FS,callMain
     -sENVIRONMENT=web
