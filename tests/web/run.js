@@ -862,12 +862,26 @@ async function firstVisit(url, { cpuSlowdown = 1, viewport = [WIDTH, HEIGHT, 1] 
     await waitFrames(page, 1, 180000);
     const firstFrame = await page.evaluate(() => Module.zintorFirstFrameAt);
     const firstWall = Date.now();
+    // Where the time went: each download's start and end, and the page's and the program's marks.
+    await sleep(1000);
+    const timeline = await page.evaluate(() => [
+      ...performance.getEntriesByType('resource').map((r) => [`download ${r.name.replace(/^.*\//, '')}`, r.startTime, r.responseEnd]),
+      ...(Module.zintorMarks || []).map(([name, at]) => [name, at]),
+      ['first frame shown', Module.zintorFirstFrameAt],
+    ].sort((a, b) => a[a.length - 1] - b[b.length - 1]));
     await waitFor(page, () => Module.zintorMoreAt !== undefined && !!navigator.serviceWorker.controller, null, 180000, 'the offline copy');
     await waitFor(page, () => caches.keys().then((k) => Promise.all(k.map((n) => caches.open(n).then((c) => c.keys()))))
       .then((l) => l.some((x) => x.length >= 12)), null, 180000, "the worker's copy");
-    return { firstFrame, firstWall };
+    return { firstFrame, firstWall, timeline };
   } finally {
     await browser.close();
+  }
+}
+
+function printTimeline(what, timeline) {
+  console.log(`timeline (${what}), milliseconds since navigation:`);
+  for (const [name, a, b] of timeline) {
+    console.log(b === undefined ? `  ${a.toFixed(0).padStart(6)}  ${name}` : `  ${b.toFixed(0).padStart(6)}  ${name} (from ${a.toFixed(0)})`);
   }
 }
 
@@ -887,6 +901,7 @@ async function bench({ browser, url }) {
   desktop(['--headless', '--frames', '1', '--size', `${WIDTH}x${HEIGHT}`, '--screenshot', path.join(tmpdir('bench'), 's.png')]);
   const desk = Date.now() - t0;
   console.log(`start: desktop program with one drawn frame ${desk} ms (process start to exit); page/desktop ${(local.firstFrame / desk).toFixed(2)}`);
+  printTimeline('local server', local.timeline);
 
   // (b) A phone's network and processor.
   const proxy = await slowProxy(url, { bitsPerSecond: 1.6e6, latencyMs: 150 });
@@ -897,6 +912,7 @@ async function bench({ browser, url }) {
     const before = proxy.sent.filter(([t]) => t <= slow.firstWall).reduce((a, [, n]) => a + n, 0);
     const all = proxy.sent.reduce((a, [, n]) => a + n, 0);
     console.log(`start: first frame ${(slow.firstFrame / 1000).toFixed(2)} s after navigation (first visit, 1.6 Mbit/s, 150 ms a request, CPU 4x slower, 390x844 at 3x)`);
+    printTimeline('slow network', slow.timeline);
     console.log(`wire: ${mb(before)} MB before the first frame, ${mb(all)} MB in all with the offline copy (bodies as served), in ${((Date.now() - start) / 1000).toFixed(1)} s`);
   } finally {
     proxy.server.close();

@@ -8,6 +8,9 @@
 //             default), so a headless run on the virtual clock always renders the same samples.
 //             With a record file, everything rendered goes into that WAV file (16-bit).
 //   none      no device; sources play silently for their length ÷ pitch of unscaled time.
+// A clip whose file is still on its way (see AudioClip) plays silently too; once its file has
+// arrived it is decoded and handed to the device (one clip a frame), and a source still playing
+// it (a loop above all) goes on from there with sound.
 // A device that cannot be opened falls back to `none` with one warning.
 //
 // Program wiring, for `--audio openal|loopback|none` and `--audio-out FILE.wav`:
@@ -115,6 +118,12 @@ private:
     bool Update(AudioSource& s, double now); // false when the sound has ended
     void Remove(AudioSource& s);
     void StopAll();
+
+    // Plays a source that started silently, its clip's file on its way, from where its clock is.
+    void StartArrived(AudioSource& s, double now);
+    // Sounds whose files came after the start: one a frame is decoded and handed to the device,
+    // once the files are said to have arrived.
+    void TakeArrivedClips();
 
     // The device being opened on a worker, taken into device_ (with its warning when it failed).
     void TakeDevice() const;

@@ -294,6 +294,8 @@ float OpenALDevice::Offset(int voice) const {
     return seconds;
 }
 
+void OpenALDevice::SetOffset(int voice, float seconds) { alSourcef(sources_[voice], AL_SEC_OFFSET, seconds); }
+
 void OpenALDevice::ForgetClip(const AudioClip& clip) {
     auto it = buffers_.find(&clip);
     if (it == buffers_.end()) return;

@@ -61,6 +61,11 @@ public:
     bool IsPlaying(int voice) const;
     // Seconds into the clip.
     float Offset(int voice) const;
+    // Moves the playing voice to `seconds` into its clip.
+    void SetOffset(int voice, float seconds);
+    // Hands the clip to OpenAL now rather than when it first plays. False when it cannot be (its
+    // file is still on its way, or unreadable).
+    bool Prepare(const AudioClip& clip) { return BufferFor(clip) != 0; }
 
     // Stops every voice that plays the clip and deletes its buffer.
     void ForgetClip(const AudioClip& clip);
