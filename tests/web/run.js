@@ -645,8 +645,9 @@ Object.assign(tests, {
     noProblems(problems);
   },
 
-  // The main menu is drawn before the pictures it does not need have arrived, and a run started
-  // at once plays on without waiting for them.
+  // The main menu is drawn before the sounds and the pictures it does not need have arrived, and a
+  // run started at once plays on without waiting for them; the sounds are handed to the sound
+  // device once they are in, and the ambience, started before, is heard from then on.
   async FirstFrameBeforeTheLastData({ browser, url }) {
     const page = await browser.newPage();
     const problems = [];
@@ -662,8 +663,21 @@ Object.assign(tests, {
     const f0 = await frames(page), t0 = Date.now();
     await sleep(1500);
     const f1 = await frames(page), g1 = await gameTime(page);
+    // What the sound device holds: the clips handed to it (their lengths in frames), and whether a
+    // loop plays one.
+    const sound = () => page.evaluate(() => {
+      const buffers = Object.values(AL.buffers).filter((b) => b && b.audioBuf).map((b) => b.audioBuf.length);
+      let loop = false;
+      for (const c of Object.values(AL.contexts)) {
+        if (!c) continue;
+        for (const src of Object.values(c.sources)) if (src && src.state === 0x1012 /* AL_PLAYING */ && src.looping) loop = true;
+      }
+      return { buffers, loop };
+    });
     const early = await page.evaluate(() => Module.zintorMoreAt === undefined);
     assert(early, 'the last pictures arrived before they were let through');
+    const silent = await sound();
+    assert(silent.buffers.length === 0 && !silent.loop, `sounds were played before they arrived: ${JSON.stringify(silent)}`);
     assert(f1 - f0 > 30, `the run waited: ${f1 - f0} frames in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
     await waitFor(page, () => Module.zintorMoreAt !== undefined, null, 30000, 'the last pictures');
     const at = await page.evaluate(() => [Module.zintorFirstFrameAt, Module.zintorMoreAt]);
@@ -672,6 +686,15 @@ Object.assign(tests, {
     // The pictures that came later are whole in the page's files.
     const whole = await page.evaluate(() => FS.stat('/assets/sprites/saw_golden.png').size > 1000);
     assert(whole, 'a picture that came later is still only its header');
+    // Every sound of the game reaches the device, each as long as it is, and the ambience plays.
+    const sounds = await page.evaluate(() => FS.readdir('/assets/audio').filter((f) => /\.ogg$/.test(f)).length);
+    await waitFor(page, (n) => Object.values(AL.buffers).filter((b) => b && b.audioBuf).length >= n, sounds, 10000, 'the sounds on the device');
+    const heard = await sound();
+    assert(heard.loop, 'the ambience is not heard once its sound has arrived');
+    const wav = fs.readFileSync(path.join(source, 'assets', 'audio', 'ambient.wav'));
+    const data = wav.indexOf('data', 12), channels = wav.readUInt16LE(22), bytes = wav.readUInt16LE(34) / 8;
+    const ambience = wav.readUInt32LE(data + 4) / (channels * bytes);
+    assert(heard.buffers.includes(ambience), `the ambience (${ambience} frames) is not whole on the device: ${heard.buffers}`);
     noProblems(problems);
   },
 
