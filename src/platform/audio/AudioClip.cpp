@@ -90,8 +90,7 @@ AudioClip::AudioClip(std::string name, SampleFormat format, int channels, int fr
 
 AudioClip::AudioClip(std::string name, const StandIn& standIn, std::filesystem::path file)
     : name_(std::move(name)), format_(standIn.format), channels_(standIn.channels), frequency_(standIn.frequency),
-      frames_(standIn.frames), file_(std::move(file)), released_(true), arriving_(true),
-      arrivalsSeen_(FilesArrived()) {
+      frames_(standIn.frames), file_(std::move(file)), released_(true), arriving_(true), arrivalsSeen_(FilesArrived()) {
     Check(name_, channels_, frequency_, static_cast<std::size_t>(frames_) * static_cast<std::size_t>(channels_));
     ArrivingList().push_back(this);
 }
