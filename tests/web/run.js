@@ -657,6 +657,16 @@ Object.assign(tests, {
       if (/zintor-more\.data$/.test(r.url())) setTimeout(() => r.continue(), 3000);
       else r.continue();
     });
+    // When the sound device opened: not before the first frame was on screen.
+    await page.evaluateOnNewDocument(() => {
+      for (const name of ['AudioContext', 'webkitAudioContext']) {
+        const Real = window[name];
+        if (typeof Real !== 'function') continue;
+        window[name] = class extends Real {
+          constructor(...args) { super(...args); if (window.zintorSoundOpenedAt === undefined) window.zintorSoundOpenedAt = performance.now(); }
+        };
+      }
+    });
     await page.goto(`${url}index.html?seed=3&sw=0`, { waitUntil: 'load' });
     await waitFrames(page, 1, 60000);
     await tap(page, PLAY.x, PLAY.y);
@@ -682,6 +692,8 @@ Object.assign(tests, {
     await waitFor(page, () => Module.zintorMoreAt !== undefined, null, 30000, 'the last pictures');
     const at = await page.evaluate(() => [Module.zintorFirstFrameAt, Module.zintorMoreAt]);
     assert(at[0] + 2000 < at[1], `the first frame (${at[0].toFixed(0)} ms) was not drawn before the last data (${at[1].toFixed(0)} ms)`);
+    const opened = await page.evaluate(() => window.zintorSoundOpenedAt);
+    assert(opened !== undefined && opened > at[0], `the sound device opened at ${opened} ms, the first frame was shown at ${at[0].toFixed(0)} ms`);
     assert(g1 > 0.5, `the run's clock stood still (${g1.toFixed(2)} s)`);
     // The pictures that came later are whole in the page's files.
     const whole = await page.evaluate(() => FS.stat('/assets/sprites/saw_golden.png').size > 1000);

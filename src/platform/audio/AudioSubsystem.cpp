@@ -95,7 +95,7 @@ void AudioSubsystem::TakeDevice() const {
 }
 
 void AudioSubsystem::FrameEnd(Scene&) {
-    TakeDevice();
+    if (Time::frameCount() >= OpenALDevice::TakenAtFrameEnd()) TakeDevice();
     TakeArrivedClips();
 }
 
@@ -183,7 +183,8 @@ void AudioSubsystem::Start(AudioSource& s) {
     s.position_ = 0;
     s.rate_ = pitch;
     s.looping_ = s.loop;
-    if (Device()) {
+    // A clip still on its way plays silently whatever the device: it does not open the device.
+    if (!s.clip->arriving() && Device()) {
         if (s.voice_ < 0) s.voice_ = device_->AcquireVoice();
         if (s.voice_ >= 0) {
             const float gain = s.EffectiveGain();
@@ -196,7 +197,7 @@ void AudioSubsystem::Start(AudioSource& s) {
             }
         }
     }
-    s.waitsForClip_ = s.voice_ < 0 && device_ && s.clip->arriving();
+    s.waitsForClip_ = s.voice_ < 0 && s.clip->arriving();
     if (s.activeIndex_ < 0) {
         s.activeIndex_ = static_cast<int>(active_.size());
         active_.push_back(&s);
@@ -253,7 +254,7 @@ bool AudioSubsystem::Update(AudioSource& s, double now) {
     }
     if (!s.SilentPlaying(now)) return false;
     if (s.EffectivePitch() != s.rate_ || s.loop != s.looping_) s.Rebase(now);
-    if (s.waitsForClip_ && !s.playing_->arriving()) {
+    if (s.waitsForClip_ && device_ && !s.playing_->arriving()) {
         s.waitsForClip_ = false;
         StartArrived(s, now);
     }

@@ -64,8 +64,10 @@ public:
     static constexpr int kChannels = 2;
 
     // Opens the device (falling back to `none` with one warning). A sound server's device opens
-    // on a worker, so the window's first picture does not wait for it; it is taken at the end of
-    // the first frame, or sooner when something needs it (a sound starts, a question about it). Throws AudioError when a record
+    // on a worker, so the window's first picture does not wait for it; it is taken once the first
+    // frame is on screen (the end of the first frame; in the page, which shows a frame only after
+    // it, the end of the second), or sooner when something needs it (a sound whose file is there
+    // starts, a question about the device). Throws AudioError when a record
     // file is asked for without the loopback back end, or cannot be written, and std::logic_error
     // when another audio subsystem exists.
     explicit AudioSubsystem(AudioSettings settings = {});

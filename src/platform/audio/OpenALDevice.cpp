@@ -322,6 +322,14 @@ std::future<OpenALDevice::Opening> OpenALDevice::OpenLater(Kind kind, std::strin
     });
 }
 
+long OpenALDevice::TakenAtFrameEnd() {
+#ifdef __EMSCRIPTEN__
+    return 2;
+#else
+    return 1;
+#endif
+}
+
 void OpenALDevice::Render(float* out, int frames) {
     if (kind_ != Kind::Loopback || frames <= 0) return;
     {

@@ -39,6 +39,10 @@ public:
         std::string error;
     };
     static std::future<Opening> OpenLater(Kind kind, std::string name, int sampleRate);
+    // The frame at whose end a device opened later is taken, unless something needs it sooner:
+    // the first frame once it is on screen. A window shows a frame in its Render phase (1); the
+    // browser shows one only after the frame's code has returned (2).
+    static long TakenAtFrameEnd();
     ~OpenALDevice();
     OpenALDevice(const OpenALDevice&) = delete;
     OpenALDevice& operator=(const OpenALDevice&) = delete;
