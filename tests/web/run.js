@@ -701,8 +701,10 @@ Object.assign(tests, {
     // Every sound of the game reaches the device, each as long as it is, and the ambience plays.
     const sounds = await page.evaluate(() => FS.readdir('/assets/audio').filter((f) => /\.ogg$/.test(f)).length);
     await waitFor(page, (n) => Object.values(AL.buffers).filter((b) => b && b.audioBuf).length >= n, sounds, 10000, 'the sounds on the device');
+    // The loop starts in the frame after its clip reached the device.
+    await waitFor(page, () => Object.values(AL.contexts).some((c) => c && Object.values(c.sources).some((src) =>
+      src && src.state === 0x1012 && src.looping)), null, 5000, 'the ambience, once its sound has arrived');
     const heard = await sound();
-    assert(heard.loop, 'the ambience is not heard once its sound has arrived');
     const wav = fs.readFileSync(path.join(source, 'assets', 'audio', 'ambient.wav'));
     const data = wav.indexOf('data', 12), channels = wav.readUInt16LE(22), bytes = wav.readUInt16LE(34) / 8;
     const ambience = wav.readUInt32LE(data + 4) / (channels * bytes);
