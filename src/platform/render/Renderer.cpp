@@ -76,7 +76,10 @@ Renderer::Renderer(RendererOptions options, Window* window)
     if (mode_ == RenderMode::Window && options_.openOnWorker && !recording && window_ && window_->isOpen()) {
         try {
             // Only SDL's renderer is made there; the rest is set up by FinishOpening, here.
-            opening_ = std::thread([this] { madeOnWorker_ = true, (void)CreateWindowRenderer(true); });
+            opening_ = std::thread([this] {
+                madeOnWorker_ = true;
+                (void)CreateWindowRenderer(true);
+            });
             return;
         } catch (const std::system_error&) {
             // No threads to be had: it opens now.
