@@ -29,12 +29,32 @@ if(ZINTOR_WEB_LTO)
   add_link_options(-flto)
 endif()
 
-# The libraries were built with catchable exceptions; the game throws and catches them too.
-add_compile_options(-fexceptions)
+# C++ exceptions (and setjmp/longjmp) the way the sysroot's libraries use them (scripts/web-deps
+# writes which): WebAssembly's own, or emscripten's JavaScript-based catching (every call that
+# may throw goes out through a JavaScript wrapper: a larger and slower page).
+set(ZINTOR_WEB_EXCEPTIONS js)
+if(EXISTS ${ZINTOR_WEB_SYSROOT}/exceptions)
+  file(STRINGS ${ZINTOR_WEB_SYSROOT}/exceptions ZINTOR_WEB_EXCEPTIONS LIMIT_COUNT 1)
+endif()
+if(ZINTOR_WEB_EXCEPTIONS STREQUAL "wasm")
+  set(ZINTOR_WEB_EH_FLAGS -fwasm-exceptions -sSUPPORT_LONGJMP=wasm)
+else()
+  set(ZINTOR_WEB_EH_FLAGS -fexceptions -sDISABLE_EXCEPTION_CATCHING=0)
+endif()
+add_compile_options(${ZINTOR_WEB_EH_FLAGS})
+add_link_options(${ZINTOR_WEB_EH_FLAGS})
 # What LLVM 14's C++ library lacks, under the standard names (see the header).
 include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/web-include)
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/web-include/web_compat.h>")
-add_link_options(-fexceptions)
+
+# The allocator: emscripten's small one (the game allocates little once a frame is running)
+# or dlmalloc. The optimiser's passes run until they change nothing more (a slower link).
+set(ZINTOR_WEB_MALLOC "emmalloc" CACHE STRING "The page's allocator (emmalloc, dlmalloc)")
+option(ZINTOR_WEB_CONVERGE "Run the optimiser's passes until the page stops shrinking" ON)
+set(ZINTOR_WEB_SIZE_OPTIONS -sMALLOC=${ZINTOR_WEB_MALLOC})
+if(ZINTOR_WEB_CONVERGE)
+  list(APPEND ZINTOR_WEB_SIZE_OPTIONS -sBINARYEN_EXTRA_PASSES=--converge)
+endif()
 
 # zintor_web_link(<target>): links a program as a page, the assets preloaded.
 function(zintor_web_link target)
@@ -44,8 +64,7 @@ function(zintor_web_link target)
     -lopenal -lidbfs.js
     # libsndfile's codecs (Ogg Vorbis sounds), which its pkg-config file names only for static links.
     -L${ZINTOR_WEB_SYSROOT}/lib -lvorbisenc -lvorbis -logg -lFLAC -lopus
-    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
-    -sDISABLE_EXCEPTION_CATCHING=0
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB ${ZINTOR_WEB_SIZE_OPTIONS}
     -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
     -sEXPORTED_RUNTIME_METHODS=FS,callMain
     -sENVIRONMENT=web

@@ -7,22 +7,33 @@ which
 - each picture is a palette PNG (pngquant), where that keeps it within a hair of the original.
 
 The pictures the main menu and a first run never show (the skins still to be unlocked, their
-pieces, the unlock's confetti) do not hold up the first frame: the copy keeps only their PNG
-header (the game reads a picture's size at load and its pixels when it first draws it) and an
-empty "laTe" chunk that says the rest is on its way, and the whole files go into MORE_DATA (their bytes one after another) with MORE_DATA.json saying where each
-one lies; the page fetches them behind the main menu and writes them over the headers.
+pieces, the unlock's confetti) and the sounds do not hold up the first frame: of such a picture
+the copy keeps only its PNG header (the game reads a picture's size at load and its pixels when it
+first draws it) and an empty "laTe" chunk that says the rest is on its way; of a sound, a stand-in
+that says what it will decode to (the mark "zSndLaTe", channels, sample rate, frames, format: see
+AudioClip.h), so that it plays silently, by its clock, until it is there. The whole files go into
+MORE_DATA (the sounds first, then the pictures, their bytes one after another) with MORE_DATA.json
+saying where each one lies; the page fetches them behind the main menu and writes them over the
+stand-ins.
 Usage: web_assets.py ASSETS_DIR OUT_DIR MORE_DATA"""
 import fnmatch
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
+import wave
 import zlib
 
 # Pictures that come behind the main menu (paths relative to the assets folder).
 LATER = ["sprites/saw_jagged*.png", "sprites/saw_golden*.png", "sprites/saw_rainbow*.png",
          "sprites/saw_tribal*.png", "sprites/saw_triangle*.png", "sprites/confetti_*.png"]
+# Sounds that come behind the main menu.
+LATER_SOUNDS = ["audio/*.ogg"]
+# The stand-in of a sound on its way: the mark, then channels, sample rate, frames (little-endian)
+# and the format it decodes to (1: float, as Ogg Vorbis does).
+SOUND_MARK = b"zSndLaTe"
 # A PNG's signature and its IHDR chunk: all the game reads of a picture at load.
 PNG_HEADER = 8 + 25
 # An empty chunk of the game's own: the rest of this picture comes later.
@@ -63,8 +74,14 @@ def shrink_picture(src, dst):
         shutil.copy2(src, dst)
 
 
+def sound_stand_in(src):
+    with wave.open(src, "rb") as w:
+        return SOUND_MARK + struct.pack("<IIQB", w.getnchannels(), w.getframerate(), w.getnframes(), 1)
+
+
 def main():
     src_root, out_root, more = sys.argv[1], sys.argv[2], sys.argv[3]
+    stand_ins = {}  # the sounds' stand-ins, by their path in the copy
     if os.path.isdir(out_root):
         shutil.rmtree(out_root)
     for folder, _, files in os.walk(src_root):
@@ -77,29 +94,40 @@ def main():
             if lower.endswith((".otf", ".ttf")):
                 subset_font(src, dst)
             elif lower.endswith(".wav"):
-                encode_sound(src, os.path.splitext(dst)[0] + ".ogg")
+                encoded = os.path.splitext(dst)[0] + ".ogg"
+                encode_sound(src, encoded)
+                stand_ins[os.path.relpath(encoded, out_root).replace(os.sep, "/")] = sound_stand_in(src)
             elif lower.endswith(".png"):
                 shrink_picture(src, dst)
             else:
                 shutil.copy2(src, dst)
-    # The pictures that come later: their headers stay, their files go into the second package.
+    # The sounds and pictures that come later: their stand-ins stay, their files go into the
+    # second package, the sounds first (a run started at once plays them as soon as they are in).
+    later = []
+    for folder, _, files in sorted(os.walk(out_root)):
+        for name in sorted(files):
+            rel = os.path.relpath(os.path.join(folder, name), out_root).replace(os.sep, "/")
+            if rel in stand_ins and any(fnmatch.fnmatch(rel, p) for p in LATER_SOUNDS):
+                later.append((0, rel))
+            elif any(fnmatch.fnmatch(rel, p) for p in LATER):
+                later.append((1, rel))
     index, offset = [], 0
     with open(more, "wb") as out:
-        for folder, _, files in sorted(os.walk(out_root)):
-            for name in sorted(files):
-                full = os.path.join(folder, name)
-                rel = os.path.relpath(full, out_root).replace(os.sep, "/")
-                if not any(fnmatch.fnmatch(rel, p) for p in LATER):
-                    continue
-                with open(full, "rb") as f:
-                    data = f.read()
-                if len(data) <= PNG_HEADER or data[12:16] != b"IHDR":
-                    continue
-                out.write(data)
-                index.append({"path": "/assets/" + rel, "start": offset, "end": offset + len(data)})
-                offset += len(data)
-                with open(full, "wb") as f:
-                    f.write(data[:PNG_HEADER] + LATER_MARK)
+        for kind, rel in sorted(later):
+            full = os.path.join(out_root, rel)
+            with open(full, "rb") as f:
+                data = f.read()
+            if kind == 0:
+                stand_in = stand_ins[rel]
+            elif len(data) > PNG_HEADER and data[12:16] == b"IHDR":
+                stand_in = data[:PNG_HEADER] + LATER_MARK
+            else:
+                continue
+            out.write(data)
+            index.append({"path": "/assets/" + rel, "start": offset, "end": offset + len(data)})
+            offset += len(data)
+            with open(full, "wb") as f:
+                f.write(stand_in)
     with open(more + ".json", "w", encoding="utf-8") as f:
         json.dump({"files": index, "bytes": offset}, f)
 

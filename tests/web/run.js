@@ -645,8 +645,9 @@ Object.assign(tests, {
     noProblems(problems);
   },
 
-  // The main menu is drawn before the pictures it does not need have arrived, and a run started
-  // at once plays on without waiting for them.
+  // The main menu is drawn before the sounds and the pictures it does not need have arrived, and a
+  // run started at once plays on without waiting for them; the sounds are handed to the sound
+  // device once they are in, and the ambience, started before, is heard from then on.
   async FirstFrameBeforeTheLastData({ browser, url }) {
     const page = await browser.newPage();
     const problems = [];
@@ -656,22 +657,58 @@ Object.assign(tests, {
       if (/zintor-more\.data$/.test(r.url())) setTimeout(() => r.continue(), 3000);
       else r.continue();
     });
+    // When the sound device opened: not before the first frame was on screen.
+    await page.evaluateOnNewDocument(() => {
+      for (const name of ['AudioContext', 'webkitAudioContext']) {
+        const Real = window[name];
+        if (typeof Real !== 'function') continue;
+        window[name] = class extends Real {
+          constructor(...args) { super(...args); if (window.zintorSoundOpenedAt === undefined) window.zintorSoundOpenedAt = performance.now(); }
+        };
+      }
+    });
     await page.goto(`${url}index.html?seed=3&sw=0`, { waitUntil: 'load' });
     await waitFrames(page, 1, 60000);
     await tap(page, PLAY.x, PLAY.y);
     const f0 = await frames(page), t0 = Date.now();
     await sleep(1500);
     const f1 = await frames(page), g1 = await gameTime(page);
+    // What the sound device holds: the clips handed to it (their lengths in frames), and whether a
+    // loop plays one.
+    const sound = () => page.evaluate(() => {
+      const buffers = Object.values(AL.buffers).filter((b) => b && b.audioBuf).map((b) => b.audioBuf.length);
+      let loop = false;
+      for (const c of Object.values(AL.contexts)) {
+        if (!c) continue;
+        for (const src of Object.values(c.sources)) if (src && src.state === 0x1012 /* AL_PLAYING */ && src.looping) loop = true;
+      }
+      return { buffers, loop };
+    });
     const early = await page.evaluate(() => Module.zintorMoreAt === undefined);
     assert(early, 'the last pictures arrived before they were let through');
+    const silent = await sound();
+    assert(silent.buffers.length === 0 && !silent.loop, `sounds were played before they arrived: ${JSON.stringify(silent)}`);
     assert(f1 - f0 > 30, `the run waited: ${f1 - f0} frames in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
     await waitFor(page, () => Module.zintorMoreAt !== undefined, null, 30000, 'the last pictures');
     const at = await page.evaluate(() => [Module.zintorFirstFrameAt, Module.zintorMoreAt]);
     assert(at[0] + 2000 < at[1], `the first frame (${at[0].toFixed(0)} ms) was not drawn before the last data (${at[1].toFixed(0)} ms)`);
+    const opened = await page.evaluate(() => window.zintorSoundOpenedAt);
+    assert(opened !== undefined && opened > at[0], `the sound device opened at ${opened} ms, the first frame was shown at ${at[0].toFixed(0)} ms`);
     assert(g1 > 0.5, `the run's clock stood still (${g1.toFixed(2)} s)`);
     // The pictures that came later are whole in the page's files.
     const whole = await page.evaluate(() => FS.stat('/assets/sprites/saw_golden.png').size > 1000);
     assert(whole, 'a picture that came later is still only its header');
+    // Every sound of the game reaches the device, each as long as it is, and the ambience plays.
+    const sounds = await page.evaluate(() => FS.readdir('/assets/audio').filter((f) => /\.ogg$/.test(f)).length);
+    await waitFor(page, (n) => Object.values(AL.buffers).filter((b) => b && b.audioBuf).length >= n, sounds, 10000, 'the sounds on the device');
+    // The loop starts in the frame after its clip reached the device.
+    await waitFor(page, () => Object.values(AL.contexts).some((c) => c && Object.values(c.sources).some((src) =>
+      src && src.state === 0x1012 && src.looping)), null, 5000, 'the ambience, once its sound has arrived');
+    const heard = await sound();
+    const wav = fs.readFileSync(path.join(source, 'assets', 'audio', 'ambient.wav'));
+    const data = wav.indexOf('data', 12), channels = wav.readUInt16LE(22), bytes = wav.readUInt16LE(34) / 8;
+    const ambience = wav.readUInt32LE(data + 4) / (channels * bytes);
+    assert(heard.buffers.includes(ambience), `the ambience (${ambience} frames) is not whole on the device: ${heard.buffers}`);
     noProblems(problems);
   },
 
@@ -862,12 +899,26 @@ async function firstVisit(url, { cpuSlowdown = 1, viewport = [WIDTH, HEIGHT, 1] 
     await waitFrames(page, 1, 180000);
     const firstFrame = await page.evaluate(() => Module.zintorFirstFrameAt);
     const firstWall = Date.now();
+    // Where the time went: each download's start and end, and the page's and the program's marks.
+    await sleep(1000);
+    const timeline = await page.evaluate(() => [
+      ...performance.getEntriesByType('resource').map((r) => [`download ${r.name.replace(/^.*\//, '')}`, r.startTime, r.responseEnd]),
+      ...(Module.zintorMarks || []).map(([name, at]) => [name, at]),
+      ['first frame shown', Module.zintorFirstFrameAt],
+    ].sort((a, b) => a[a.length - 1] - b[b.length - 1]));
     await waitFor(page, () => Module.zintorMoreAt !== undefined && !!navigator.serviceWorker.controller, null, 180000, 'the offline copy');
     await waitFor(page, () => caches.keys().then((k) => Promise.all(k.map((n) => caches.open(n).then((c) => c.keys()))))
       .then((l) => l.some((x) => x.length >= 12)), null, 180000, "the worker's copy");
-    return { firstFrame, firstWall };
+    return { firstFrame, firstWall, timeline };
   } finally {
     await browser.close();
+  }
+}
+
+function printTimeline(what, timeline) {
+  console.log(`timeline (${what}), milliseconds since navigation:`);
+  for (const [name, a, b] of timeline) {
+    console.log(b === undefined ? `  ${a.toFixed(0).padStart(6)}  ${name}` : `  ${b.toFixed(0).padStart(6)}  ${name} (from ${a.toFixed(0)})`);
   }
 }
 
@@ -887,6 +938,7 @@ async function bench({ browser, url }) {
   desktop(['--headless', '--frames', '1', '--size', `${WIDTH}x${HEIGHT}`, '--screenshot', path.join(tmpdir('bench'), 's.png')]);
   const desk = Date.now() - t0;
   console.log(`start: desktop program with one drawn frame ${desk} ms (process start to exit); page/desktop ${(local.firstFrame / desk).toFixed(2)}`);
+  printTimeline('local server', local.timeline);
 
   // (b) A phone's network and processor.
   const proxy = await slowProxy(url, { bitsPerSecond: 1.6e6, latencyMs: 150 });
@@ -897,6 +949,7 @@ async function bench({ browser, url }) {
     const before = proxy.sent.filter(([t]) => t <= slow.firstWall).reduce((a, [, n]) => a + n, 0);
     const all = proxy.sent.reduce((a, [, n]) => a + n, 0);
     console.log(`start: first frame ${(slow.firstFrame / 1000).toFixed(2)} s after navigation (first visit, 1.6 Mbit/s, 150 ms a request, CPU 4x slower, 390x844 at 3x)`);
+    printTimeline('slow network', slow.timeline);
     console.log(`wire: ${mb(before)} MB before the first frame, ${mb(all)} MB in all with the offline copy (bodies as served), in ${((Date.now() - start) / 1000).toFixed(1)} s`);
   } finally {
     proxy.server.close();

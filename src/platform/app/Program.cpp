@@ -19,6 +19,7 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/input/SdlInput.h"
 #include "platform/loop/Engine.h"
+#include "platform/loop/StartupMarks.h"
 #include "platform/physics/Physics2DSubsystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/AssetDatabase.h"
@@ -85,6 +86,7 @@ Renderer& AddSubsystems(Engine& engine, const Options& o, const GameHooks& hooks
             subsystems.push_back(std::move(pump));
             subsystems.push_back(std::move(opened));
             subsystems.push_back(std::move(input));
+            MarkStartup("window");
         } catch (const std::exception& e) {
             Log::Warning("no input from the window system ({}); playing without it", e.what());
         }
@@ -100,11 +102,14 @@ Renderer& AddSubsystems(Engine& engine, const Options& o, const GameHooks& hooks
     subsystems.push_back(std::make_unique<Physics2DSubsystem>());
     subsystems.push_back(std::make_unique<UIEvents>());
     subsystems.push_back(AudioSubsystem::FromOptions(o.audio, o.audioOut));
+    MarkStartup("audio");
     auto renderer = std::make_unique<Renderer>(ro, window);
     Renderer& drawing = *renderer;
     subsystems.push_back(std::move(renderer));
+    MarkStartup("renderer");
 
     engine.AddSubsystem(std::make_unique<PreferenceStoreSubsystem>(opening.get()));
+    MarkStartup("store");
 #ifdef __EMSCRIPTEN__
     engine.AddSubsystem(std::make_unique<IdbfsSync>(dataDir));
 #endif
@@ -123,6 +128,7 @@ bool DtGiven(int argc, char** argv) {
 } // namespace
 
 int RunMain(int argc, char** argv, const GameHooks& hooks) {
+    MarkStartup("main");
     Options options;
     if (auto code = ParseOptions(argc, argv, options)) return *code;
     try {
@@ -155,6 +161,7 @@ int RunMain(int argc, char** argv, const GameHooks& hooks) {
         Renderer& renderer = AddSubsystems(engine, options, hooks);
         RegisterEngineTypes();
         if (hooks.registerTypes) hooks.registerTypes();
+        MarkStartup("types");
 
         long frames = options.frames;
         if (!exists && !sceneGiven) {
@@ -164,6 +171,7 @@ int RunMain(int argc, char** argv, const GameHooks& hooks) {
             try {
                 LoadScene(sceneFile, engine.scene());
                 readAhead.reset(); // what the load did not take goes now
+                MarkStartup("scene");
                 renderer.PrepareFirstFrame(engine.scene());
             } catch (const TemplateError& e) {
                 PrintError(e.what());

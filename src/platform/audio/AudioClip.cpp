@@ -2,14 +2,18 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fmt/format.h>
+#include <fstream>
 #include <limits>
 #include <span>
 
 #include "platform/audio/AudioSubsystem.h"
 #include "platform/core/Describe.h"
 #include "platform/core/Log.h"
+#include "platform/loop/FileArrivals.h"
 
 namespace platform {
 namespace {
@@ -44,6 +48,18 @@ std::size_t FirstNonFinite(std::span<const float> samples) {
     return samples.size();
 }
 
+constexpr char kStandInMark[8] = {'z', 'S', 'n', 'd', 'L', 'a', 'T', 'e'};
+constexpr std::size_t kStandInSize = 25;
+
+std::vector<const AudioClip*>& ArrivingList() {
+    static std::vector<const AudioClip*> clips;
+    return clips;
+}
+void StopArriving(const AudioClip* clip) {
+    auto& list = ArrivingList();
+    list.erase(std::remove(list.begin(), list.end(), clip), list.end());
+}
+
 struct SndFileCloser {
     void operator()(SNDFILE* f) const { sf_close(f); }
 };
@@ -72,7 +88,44 @@ AudioClip::AudioClip(std::string name, SampleFormat format, int channels, int fr
     frames_ = static_cast<std::int64_t>(count / static_cast<std::size_t>(channels_));
 }
 
-AudioClip::~AudioClip() { AudioSubsystem::ForgetClip(*this); }
+AudioClip::AudioClip(std::string name, const StandIn& standIn, std::filesystem::path file)
+    : name_(std::move(name)), format_(standIn.format), channels_(standIn.channels), frequency_(standIn.frequency),
+      frames_(standIn.frames), file_(std::move(file)), released_(true), arriving_(true), arrivalsSeen_(FilesArrived()) {
+    Check(name_, channels_, frequency_, static_cast<std::size_t>(frames_) * static_cast<std::size_t>(channels_));
+    ArrivingList().push_back(this);
+}
+
+AudioClip::~AudioClip() {
+    if (arriving_) StopArriving(this);
+    AudioSubsystem::ForgetClip(*this);
+}
+
+const std::vector<const AudioClip*>& AudioClip::Arriving() { return ArrivingList(); }
+
+bool AudioClip::mayHaveArrived() const { return arriving_ && arrivalsSeen_ != FilesArrived(); }
+
+bool AudioClip::ReadStandIn(const std::filesystem::path& file, StandIn& out) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char b[kStandInSize + 1] = {};
+    in.read(reinterpret_cast<char*>(b), sizeof b);
+    if (in.gcount() != static_cast<std::streamsize>(kStandInSize) || std::memcmp(b, kStandInMark, sizeof kStandInMark) != 0)
+        return false;
+    const auto le = [&b](std::size_t at, int bytes) {
+        std::uint64_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + static_cast<std::size_t>(i)];
+        return v;
+    };
+    const std::uint64_t channels = le(8, 4), frequency = le(12, 4), frames = le(16, 8);
+    const unsigned format = b[24];
+    // Within what any file may hold, so the clip's checks see ordinary numbers.
+    constexpr std::uint64_t kMaxFrames = std::uint64_t{kMaxSeconds} * kMaxFrequency;
+    if (format > 1 || channels > kMaxChannels || frequency > kMaxFrequency || frames == 0 || frames > kMaxFrames) return false;
+    out.format = format == 0 ? SampleFormat::Int16 : SampleFormat::Float32;
+    out.channels = static_cast<int>(channels);
+    out.frequency = static_cast<int>(frequency);
+    out.frames = static_cast<std::int64_t>(frames);
+    return true;
+}
 
 std::shared_ptr<AudioClip> AudioClip::FromFloat(std::string name, std::vector<float> samples, int channels, int frequency) {
     return std::make_shared<AudioClip>(std::move(name), SampleFormat::Float32, channels, frequency, std::vector<std::int16_t>{},
@@ -137,6 +190,8 @@ AudioClip::Decoded AudioClip::Decode(const std::filesystem::path& file) {
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& file, std::string name) {
     if (name.empty()) name = file.stem().string();
+    if (StandIn standIn; WhyNotReadable(file).empty() && ReadStandIn(file, standIn))
+        return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), standIn, file));
     Decoded d = Decode(file);
     auto clip =
         std::make_shared<AudioClip>(std::move(name), d.format, d.channels, d.frequency, std::move(d.pcm16), std::move(d.pcmFloat));
@@ -154,17 +209,32 @@ void AudioClip::ReleaseSamples() const {
 bool AudioClip::EnsureSamples() const {
     if (!released_) return true;
     if (rereadFailed_) return false;
+    if (arriving_) {
+        if (!mayHaveArrived()) return false;
+        arrivalsSeen_ = FilesArrived();
+        if (StandIn standIn; ReadStandIn(file_, standIn)) return false;
+    }
     try {
         Decoded d = Decode(file_);
         const std::size_t count = d.format == SampleFormat::Int16 ? d.pcm16.size() : d.pcmFloat.size();
-        if (d.format != format_ || d.channels != channels_ || d.frequency != frequency_ ||
-            count != static_cast<std::size_t>(frames_) * static_cast<std::size_t>(channels_))
+        // A file that arrived late counts its own frames (its stand-in's count is the encoder's).
+        const bool sameLength = arriving_ || count == static_cast<std::size_t>(frames_) * static_cast<std::size_t>(channels_);
+        if (d.format != format_ || d.channels != channels_ || d.frequency != frequency_ || !sameLength)
             throw AudioClipError(fmt::format("the sound file '{}' is not the one read at the start", Printable(file_.string())));
+        if (arriving_) {
+            frames_ = static_cast<std::int64_t>(count / static_cast<std::size_t>(channels_));
+            arriving_ = false;
+            StopArriving(this);
+        }
         pcm16_ = std::move(d.pcm16);
         pcmFloat_ = std::move(d.pcmFloat);
         released_ = false;
         return true;
     } catch (const AudioClipError& e) {
+        if (arriving_) {
+            arriving_ = false;
+            StopArriving(this);
+        }
         rereadFailed_ = true;
         Log::Logger().error("The clip '{}' plays silently: {}", Printable(name_), e.what());
         return false;

@@ -8,6 +8,13 @@
 // .flac, .mp3, in that order), "cut_1.wav" names the file exactly, "ui/click" looks in a
 // subfolder. Scene files use the name without the extension.
 //
+// A sound file still on its way (the browser page fetches the game's sounds behind its main menu
+// and writes each over a stand-in) is a stand-in of 25 bytes: the mark "zSndLaTe", then the sound
+// as its file will decode, little-endian: channels (u32), sample rate (u32), frames (u64) and the
+// sample format (u8: 0 16-bit, 1 float). Its clip loads from the stand-in without samples and
+// plays silently (by its clock) until the file has arrived (NoteFilesArrived, see FileArrivals.h); the
+// file is then decoded the first time its samples are asked for.
+//
 // Files are decoded with libsndfile. 8- and 16-bit PCM stay 16-bit; everything else (24/32-bit
 // PCM, float, compressed formats) becomes float. A file with more than two channels, no samples, a
 // sample that is not a finite number, or that cannot be decoded is refused with an AudioClipError
@@ -85,8 +92,17 @@ public:
     // True while the samples are in memory.
     bool holdsSamples() const { return !released_; }
     // Reads let-go samples again; false, with one error in the log, when the file no longer gives
-    // the clip it gave at load (the clip then stays silent).
+    // the clip it gave at load (the clip then stays silent). A clip whose file is still on its way
+    // answers false without a word (and without looking at the file until more files arrive).
     bool EnsureSamples() const;
+    // True while the clip's file has not arrived (it was a stand-in at load and still is, as far as
+    // the clip has looked).
+    bool arriving() const { return arriving_; }
+    // True when the clip's file is still on its way and files have arrived since the clip last
+    // looked: EnsureSamples would look at the file again.
+    bool mayHaveArrived() const;
+    // The clips whose files are still on their way, in the order they were loaded.
+    static const std::vector<const AudioClip*>& Arriving();
 
 private:
     struct Decoded {
@@ -96,17 +112,28 @@ private:
         std::vector<float> pcmFloat;
     };
     static Decoded Decode(const std::filesystem::path& file);
+    struct StandIn {
+        SampleFormat format = SampleFormat::Int16;
+        int channels = 0, frequency = 0;
+        std::int64_t frames = 0;
+    };
+    // The stand-in a file still on its way holds; false when the file is not one.
+    static bool ReadStandIn(const std::filesystem::path& file, StandIn& out);
+    // A clip of a file still on its way, from its stand-in.
+    AudioClip(std::string name, const StandIn& standIn, std::filesystem::path file);
 
     std::string name_;
     SampleFormat format_;
     int channels_;
     int frequency_;
-    std::int64_t frames_ = 0;
+    mutable std::int64_t frames_ = 0; // a file that arrives late tells its own count
     mutable std::vector<std::int16_t> pcm16_;
     mutable std::vector<float> pcmFloat_;
     std::filesystem::path file_; // empty for clips made in code
     mutable bool released_ = false;
     mutable bool rereadFailed_ = false; // said once
+    mutable bool arriving_ = false; // the file was a stand-in when last looked at
+    mutable std::uint64_t arrivalsSeen_ = 0; // FilesArrived() when last looked at
 };
 
 } // namespace platform

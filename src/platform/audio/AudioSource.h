@@ -71,6 +71,7 @@ private:
     mutable double since_ = 0, position_ = 0;
     mutable float rate_ = 1.f;
     mutable bool looping_ = false;
+    bool waitsForClip_ = false; // started silently while its clip's file was still on its way
     float appliedGain_ = -1.f, appliedPitch_ = 1.f;
 };
 

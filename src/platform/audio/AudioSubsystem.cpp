@@ -94,7 +94,34 @@ void AudioSubsystem::TakeDevice() const {
                  AudioBackendName(settings_.backend), which, o.error, lost);
 }
 
-void AudioSubsystem::FrameEnd(Scene&) { TakeDevice(); }
+void AudioSubsystem::FrameEnd(Scene&) {
+    if (Time::frameCount() >= OpenALDevice::TakenAtFrameEnd()) TakeDevice();
+    TakeArrivedClips();
+}
+
+void AudioSubsystem::TakeArrivedClips() {
+    if (!device_) return;
+    for (const AudioClip* clip : AudioClip::Arriving()) {
+        if (!clip->mayHaveArrived()) continue;
+        device_->Prepare(*clip); // the clip leaves the list when its file is there
+        return;
+    }
+}
+
+void AudioSubsystem::StartArrived(AudioSource& s, double now) {
+    s.Rebase(now);
+    if (s.voice_ < 0) s.voice_ = device_->AcquireVoice();
+    if (s.voice_ < 0) return;
+    const float gain = s.EffectiveGain();
+    if (!device_->StartVoice(s.voice_, *s.playing_, gain, s.rate_, s.looping_)) {
+        device_->ReleaseVoice(s.voice_);
+        s.voice_ = -1;
+        return;
+    }
+    device_->SetOffset(s.voice_, static_cast<float>(s.position_));
+    s.appliedGain_ = gain;
+    s.appliedPitch_ = s.rate_;
+}
 
 AudioSubsystem::~AudioSubsystem() {
     TakeDevice();
@@ -156,7 +183,8 @@ void AudioSubsystem::Start(AudioSource& s) {
     s.position_ = 0;
     s.rate_ = pitch;
     s.looping_ = s.loop;
-    if (Device()) {
+    // A clip still on its way plays silently whatever the device: it does not open the device.
+    if (!s.clip->arriving() && Device()) {
         if (s.voice_ < 0) s.voice_ = device_->AcquireVoice();
         if (s.voice_ >= 0) {
             const float gain = s.EffectiveGain();
@@ -169,6 +197,7 @@ void AudioSubsystem::Start(AudioSource& s) {
             }
         }
     }
+    s.waitsForClip_ = s.voice_ < 0 && s.clip->arriving();
     if (s.activeIndex_ < 0) {
         s.activeIndex_ = static_cast<int>(active_.size());
         active_.push_back(&s);
@@ -225,6 +254,10 @@ bool AudioSubsystem::Update(AudioSource& s, double now) {
     }
     if (!s.SilentPlaying(now)) return false;
     if (s.EffectivePitch() != s.rate_ || s.loop != s.looping_) s.Rebase(now);
+    if (s.waitsForClip_ && device_ && !s.playing_->arriving()) {
+        s.waitsForClip_ = false;
+        StartArrived(s, now);
+    }
     return true;
 }
 

@@ -8,6 +8,9 @@
 //             default), so a headless run on the virtual clock always renders the same samples.
 //             With a record file, everything rendered goes into that WAV file (16-bit).
 //   none      no device; sources play silently for their length ÷ pitch of unscaled time.
+// A clip whose file is still on its way (see AudioClip) plays silently too; once its file has
+// arrived it is decoded and handed to the device (one clip a frame), and a source still playing
+// it (a loop above all) goes on from there with sound.
 // A device that cannot be opened falls back to `none` with one warning.
 //
 // Program wiring, for `--audio openal|loopback|none` and `--audio-out FILE.wav`:
@@ -61,8 +64,10 @@ public:
     static constexpr int kChannels = 2;
 
     // Opens the device (falling back to `none` with one warning). A sound server's device opens
-    // on a worker, so the window's first picture does not wait for it; it is taken at the end of
-    // the first frame, or sooner when something needs it (a sound starts, a question about it). Throws AudioError when a record
+    // on a worker, so the window's first picture does not wait for it; it is taken once the first
+    // frame is on screen (the end of the first frame; in the page, which shows a frame only after
+    // it, the end of the second), or sooner when something needs it (a sound whose file is there
+    // starts, a question about the device). Throws AudioError when a record
     // file is asked for without the loopback back end, or cannot be written, and std::logic_error
     // when another audio subsystem exists.
     explicit AudioSubsystem(AudioSettings settings = {});
@@ -115,6 +120,12 @@ private:
     bool Update(AudioSource& s, double now); // false when the sound has ended
     void Remove(AudioSource& s);
     void StopAll();
+
+    // Plays a source that started silently, its clip's file on its way, from where its clock is.
+    void StartArrived(AudioSource& s, double now);
+    // Sounds whose files came after the start: one a frame is decoded and handed to the device,
+    // once the files are said to have arrived.
+    void TakeArrivedClips();
 
     // The device being opened on a worker, taken into device_ (with its warning when it failed).
     void TakeDevice() const;

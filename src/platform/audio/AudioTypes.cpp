@@ -25,8 +25,10 @@ std::filesystem::path ClipFile(AssetDatabase& db, const std::string& name, const
     return file;
 }
 
-// Without a sound device nothing plays the samples: the clip keeps only what it knows of them.
+// Without a sound device nothing plays the samples: the clip keeps only what it knows of them. (A
+// clip whose file is still on its way holds none, and asks nothing of the device yet.)
 std::shared_ptr<AudioClip> Kept(std::shared_ptr<AudioClip> clip) {
+    if (!clip->holdsSamples()) return clip;
     if (const AudioSubsystem* audio = AudioSubsystem::Current(); audio && audio->backend() == AudioBackend::None)
         clip->ReleaseSamples();
     return clip;

@@ -294,6 +294,8 @@ float OpenALDevice::Offset(int voice) const {
     return seconds;
 }
 
+void OpenALDevice::SetOffset(int voice, float seconds) { alSourcef(sources_[voice], AL_SEC_OFFSET, seconds); }
+
 void OpenALDevice::ForgetClip(const AudioClip& clip) {
     auto it = buffers_.find(&clip);
     if (it == buffers_.end()) return;
@@ -318,6 +320,14 @@ std::future<OpenALDevice::Opening> OpenALDevice::OpenLater(Kind kind, std::strin
         o.device = Open(kind, name, sampleRate, o.error);
         return o;
     });
+}
+
+long OpenALDevice::TakenAtFrameEnd() {
+#ifdef __EMSCRIPTEN__
+    return 2;
+#else
+    return 1;
+#endif
 }
 
 void OpenALDevice::Render(float* out, int frames) {

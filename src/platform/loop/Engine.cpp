@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/core/Application.h"
+#include "platform/loop/StartupMarks.h"
 
 namespace platform {
 
@@ -104,7 +105,9 @@ void Engine::Frame() {
 
     for (auto& sub : subsystems_) sub->PumpEvents(s);
     AdvanceClocks();
+    const bool first = t.frameCount == 1;
     s.RunPendingStarts();
+    if (first) MarkStartup("first frame: starts");
 
     constexpr double kEpsilon = 1e-9;
     // Where the frame began on both clocks: each step's unscaled time is the unscaled moment at
@@ -131,7 +134,9 @@ void Engine::Frame() {
     s.RunUpdate();
     s.routines().ResumeFrame();
     s.RunLateUpdate();
+    if (first) MarkStartup("first frame: updates");
     for (auto& sub : subsystems_) sub->Render(s);
+    if (first) MarkStartup("first frame: drawn");
     s.routines().ResumeEndOfFrame();
     s.ReleaseDestroyed();
     for (auto& sub : subsystems_) sub->FrameEnd(s);

@@ -9,6 +9,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/loop/FileArrivals.h"
 
 // Writes every persistent file system out, lets another tab become the saved data's writer, then
 // tells the page the program has ended.
@@ -98,6 +99,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE double zintor_game_time() { return platform::Tim
 extern "C" EMSCRIPTEN_KEEPALIVE double zintor_frame_count() {
     return static_cast<double>(platform::Time::frameCount());
 }
+// For the page: it has written the files it fetched behind the main menu.
+extern "C" EMSCRIPTEN_KEEPALIVE void zintor_files_arrived() { platform::NoteFilesArrived(); }
 
 #endif
 // clang-format on

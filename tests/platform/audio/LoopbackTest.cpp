@@ -3,11 +3,13 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "AudioTestSupport.h"
+#include "platform/loop/FileArrivals.h"
 #include "support/TempDir.h"
 
 using namespace platform;
@@ -94,6 +96,78 @@ TEST_F(LoopbackTest, AFileClipPlaysFromTheDevicesCopyOfItsSamples) {
     s.Play();
     EXPECT_GT(RmsOver(10), 0.1) << "played again from the device's copy";
     EXPECT_FALSE(clip->holdsSamples());
+}
+
+// A sound whose file is still on its way (the page's sounds come behind its main menu) loads from
+// its stand-in and plays silently by its clock; once its file has arrived and the program has
+// been told, it is handed to the device and a loop playing it is heard from then on. A file that
+// arrives as another sound than its stand-in said stays silent with one error.
+TEST_F(LoopbackTest, ASoundWhoseFileComesLaterIsHeardOnceItHasArrived) {
+    TempDir dir;
+    const auto writeTone = [&](const std::filesystem::path& file, int channels) {
+        SF_INFO info{};
+        info.samplerate = audio_test::kRate;
+        info.channels = channels;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr);
+        const auto tone = tone_->pcmFloat();
+        std::vector<float> samples;
+        for (float v : tone) samples.insert(samples.end(), static_cast<std::size_t>(channels), v);
+        sf_writef_float(f, samples.data(), static_cast<sf_count_t>(tone.size()));
+        sf_close(f);
+    };
+    const auto writeStandIn = [&](const std::filesystem::path& file) {
+        std::string b = "zSndLaTe";
+        const auto le = [&b](std::uint64_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i) b += static_cast<char>(v >> (8 * i) & 0xff);
+        };
+        le(1, 4);
+        le(audio_test::kRate, 4);
+        le(tone_->samples(), 8);
+        le(0, 1); // 16-bit
+        std::ofstream(file, std::ios::binary) << b;
+    };
+    struct Case {
+        const char* name;
+        int arrivesWithChannels;
+        bool heard;
+    };
+    for (const Case c : {Case{"same", 1, true}, Case{"other", 2, false}}) {
+        SCOPED_TRACE(c.name);
+        const auto late = dir / (std::string(c.name) + ".wav");
+        writeStandIn(late);
+        const auto clip = AudioClip::Load(late);
+        EXPECT_TRUE(clip->arriving());
+        EXPECT_FALSE(clip->holdsSamples());
+        EXPECT_EQ(clip->samples(), tone_->samples());
+        auto& s = MakeSource(clip.get());
+        s.loop = true;
+        s.Play();
+        EXPECT_TRUE(s.IsPlaying()) << "it plays by its clock";
+        EXPECT_EQ(RmsOver(5), 0.0);
+        NoteFilesArrived(); // other files: this one is still its stand-in
+        EXPECT_EQ(RmsOver(5), 0.0);
+        EXPECT_TRUE(clip->arriving());
+
+        audio_test::LogCapture log;
+        writeTone(dir / "whole.wav", c.arrivesWithChannels);
+        std::filesystem::rename(dir / "whole.wav", late);
+        EXPECT_EQ(RmsOver(5), 0.0) << "nothing said yet";
+        NoteFilesArrived();
+        StepFrames(3);
+        EXPECT_FALSE(clip->arriving());
+        EXPECT_EQ(std::count(AudioClip::Arriving().begin(), AudioClip::Arriving().end(), clip.get()), 0);
+        if (c.heard) {
+            EXPECT_GT(RmsOver(10), 0.1);
+            EXPECT_TRUE(log.At(spdlog::level::err).empty());
+        } else {
+            EXPECT_EQ(RmsOver(10), 0.0);
+            EXPECT_EQ(log.At(spdlog::level::err).size(), 1u);
+        }
+        EXPECT_TRUE(s.IsPlaying());
+        s.Stop();
+    }
 }
 
 // Heard level against the level with every group at 0 dB, for the Effects source.

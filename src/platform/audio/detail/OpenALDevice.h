@@ -39,6 +39,10 @@ public:
         std::string error;
     };
     static std::future<Opening> OpenLater(Kind kind, std::string name, int sampleRate);
+    // The frame at whose end a device opened later is taken, unless something needs it sooner:
+    // the first frame once it is on screen. A window shows a frame in its Render phase (1); the
+    // browser shows one only after the frame's code has returned (2).
+    static long TakenAtFrameEnd();
     ~OpenALDevice();
     OpenALDevice(const OpenALDevice&) = delete;
     OpenALDevice& operator=(const OpenALDevice&) = delete;
@@ -61,6 +65,11 @@ public:
     bool IsPlaying(int voice) const;
     // Seconds into the clip.
     float Offset(int voice) const;
+    // Moves the playing voice to `seconds` into its clip.
+    void SetOffset(int voice, float seconds);
+    // Hands the clip to OpenAL now rather than when it first plays. False when it cannot be (its
+    // file is still on its way, or unreadable).
+    bool Prepare(const AudioClip& clip) { return BufferFor(clip) != 0; }
 
     // Stops every voice that plays the clip and deletes its buffer.
     void ForgetClip(const AudioClip& clip);
