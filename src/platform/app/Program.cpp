@@ -55,8 +55,9 @@ std::uint64_t SeedFor(const Options& o) {
 // The subsystems in the order the frame loop calls them: saved data (closed last), the window's
 // events, the window and its input, the bot, physics, the interface's pointer dispatch, audio,
 // drawing. The saved data is opened on a worker (a first start creates the file and syncs it
-// several times) while the window and its renderer open, and joins the loop first.
-void AddSubsystems(Engine& engine, const Options& o, const GameHooks& hooks) {
+// several times) while the window and its renderer open, and joins the loop first. The window's
+// renderer goes on opening on a worker while the scene loads (Renderer::FinishOpening).
+Renderer& AddSubsystems(Engine& engine, const Options& o, const GameHooks& hooks) {
     const std::filesystem::path dataDir = o.dataDir.empty() ? PreferenceStore::DefaultDataDir() : std::filesystem::path(o.dataDir);
 #ifdef __EMSCRIPTEN__
     constexpr auto kOpenStore = std::launch::deferred; // no threads in the page
@@ -70,6 +71,7 @@ void AddSubsystems(Engine& engine, const Options& o, const GameHooks& hooks) {
     RendererOptions ro = RendererOptions::FromCommandLine(o.headless, o.screenshot, o.width, o.height);
     ro.windowRequired = o.frames < 0;
     ro.recordDraws = o.recordDraws;
+    ro.openOnWorker = true;
     Window* window = nullptr;
     if (ro.mode == RenderMode::Window) {
         try {
@@ -101,7 +103,9 @@ void AddSubsystems(Engine& engine, const Options& o, const GameHooks& hooks) {
     subsystems.push_back(std::make_unique<UIEvents>());
     subsystems.push_back(AudioSubsystem::FromOptions(o.audio, o.audioOut));
     MarkStartup("audio");
-    subsystems.push_back(std::make_unique<Renderer>(ro, window));
+    auto renderer = std::make_unique<Renderer>(ro, window);
+    Renderer& drawing = *renderer;
+    subsystems.push_back(std::move(renderer));
     MarkStartup("renderer");
 
     engine.AddSubsystem(std::make_unique<PreferenceStoreSubsystem>(opening.get()));
@@ -110,6 +114,7 @@ void AddSubsystems(Engine& engine, const Options& o, const GameHooks& hooks) {
     engine.AddSubsystem(std::make_unique<IdbfsSync>(dataDir));
 #endif
     for (auto& s : subsystems) engine.AddSubsystem(std::move(s));
+    return drawing;
 }
 
 #ifdef __EMSCRIPTEN__
@@ -153,7 +158,7 @@ int RunMain(int argc, char** argv, const GameHooks& hooks) {
         std::optional<SceneReadAhead> readAhead;
         if (exists || sceneGiven) readAhead.emplace(sceneFile);
 
-        AddSubsystems(engine, options, hooks);
+        Renderer& renderer = AddSubsystems(engine, options, hooks);
         RegisterEngineTypes();
         if (hooks.registerTypes) hooks.registerTypes();
         MarkStartup("types");
@@ -167,6 +172,7 @@ int RunMain(int argc, char** argv, const GameHooks& hooks) {
                 LoadScene(sceneFile, engine.scene());
                 readAhead.reset(); // what the load did not take goes now
                 MarkStartup("scene");
+                renderer.PrepareFirstFrame(engine.scene());
             } catch (const TemplateError& e) {
                 PrintError(e.what());
                 return 2;
@@ -175,6 +181,9 @@ int RunMain(int argc, char** argv, const GameHooks& hooks) {
                 return 2;
             }
         }
+        // Nothing but the load has run on this thread since the window opened: the loop may now
+        // pump the window's events and draw.
+        renderer.FinishOpening();
 #ifdef __EMSCRIPTEN__
         RunInBrowser(std::move(enginePtr), frames, options.headless || DtGiven(argc, argv));
         return 0;

@@ -104,7 +104,7 @@ DrawContext::DrawContext(SDL_Renderer* renderer, std::uint64_t device, int width
     // by itself: neighbouring cells of a nine-slice would leave a crack between them. Whole-pixel
     // corners keep them together.
     SDL_RendererInfo info;
-    snap_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    snap_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 void DrawContext::Snap(const float a[6], int vertexCount) {

@@ -76,7 +76,8 @@ public:
     // `screen` (x, y from the top-left, width, height in target pixels; the whole target when its
     // size is 0): a target of another shape shows the world around the screen as well.
     // `batch` is the room the draws wait in (the renderer's, kept from frame to frame); without
-    // one the context makes its own when it first draws.
+    // one the context makes its own when it first draws. A pass that only lists pictures
+    // (CollectTexturesInto) may have no renderer: it lists the sprites' pictures and skips texts.
     DrawContext(SDL_Renderer* renderer, std::uint64_t device, int width, int height, const Camera& camera,
                 DrawBatch* batch = nullptr, glm::vec4 screen = glm::vec4(0.f));
     // Sends whatever still waits.

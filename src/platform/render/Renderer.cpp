@@ -73,8 +73,32 @@ Renderer::Renderer(RendererOptions options, Window* window)
         height_ = Screen::Height();
     }
 
+    if (mode_ == RenderMode::Window && options_.openOnWorker && !recording && window_ && window_->isOpen()) {
+        try {
+            // Only SDL's renderer is made there; the rest is set up by FinishOpening, here.
+            opening_ = std::thread([this] {
+                madeOnWorker_ = true;
+                (void)CreateWindowRenderer(true);
+            });
+            return;
+        } catch (const std::system_error&) {
+            // No threads to be had: it opens now.
+        }
+    }
+    Open();
+}
+
+void Renderer::FinishOpening() {
+    if (!opening_.joinable()) return;
+    opening_.join();
+    Open();
+}
+
+void Renderer::Open() {
+    const bool recording = !options_.recordDraws.empty();
     if (mode_ == RenderMode::Window && !OpenWindow()) {
         std::string why = window_ ? window_->openError() : "no window to draw into";
+        if (why.empty()) why = createError_;
         if (why.empty()) why = SDL_GetError();
         CloseDevice();
         if (options_.windowRequired) {
@@ -100,14 +124,29 @@ Renderer::Renderer(RendererOptions options, Window* window)
     Log::Debug("Renderer: {} at {}x{}", ModeName(mode_), width_, height_);
 }
 
-Renderer::~Renderer() { CloseDevice(); }
+Renderer::~Renderer() {
+    if (opening_.joinable()) opening_.join();
+    CloseDevice();
+}
+
+bool Renderer::CreateWindowRenderer(bool onWorker) {
+    SDL_Window* w = window_->sdlWindow();
+    renderer_ = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+    if (!renderer_) renderer_ = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        const char* why = SDL_GetError(); // SDL keeps its errors per thread
+        createError_ = why ? why : "";
+        return false;
+    }
+    // The drawing thread makes the driver's context its own at the renderer's first call.
+    if (onWorker && SDL_GL_GetCurrentContext()) SDL_GL_MakeCurrent(w, nullptr);
+    return true;
+}
 
 bool Renderer::OpenWindow() {
     if (!window_ || !window_->isOpen()) return false;
     SDL_Window* w = window_->sdlWindow();
-    renderer_ = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
-    if (!renderer_) renderer_ = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) return false;
+    if (!renderer_ && (madeOnWorker_ || !CreateWindowRenderer(false))) return false;
     // The frame is laid out in the output's own pixels (FollowWindow), which also maps the pointer.
     device_ = RenderDevices::Add(renderer_);
     FollowWindow();
@@ -224,8 +263,29 @@ int Renderer::DrawScene(Scene& scene, SDL_Renderer* renderer, std::uint64_t devi
     return ctx.drawCalls();
 }
 
+void Renderer::PrepareFirstFrame(Scene& scene) {
+    if (!opening_.joinable() || prefetched_ || !decodedAhead_.empty()) return;
+    // Only the sprites' pictures are listed: no renderer draws texts yet.
+    std::vector<const Texture*> textures;
+    DrawContext collect(nullptr, 0, width_, height_, Camera::Main());
+    collect.CollectTexturesInto(&textures);
+    scene.Service<RenderService>().Draw(collect);
+    Texture::DecodeTogether(textures, [&](const Texture& t) { decodedAhead_.push_back(&t); });
+}
+
+void Renderer::LetGoOfDecodedAhead() {
+    // Pictures decoded ahead that the first frame did not draw are decoded again when they show.
+    for (const Texture* t : decodedAhead_)
+        if (!t->heldByRenderer()) t->ReleaseDecoded();
+    decodedAhead_.clear();
+}
+
 void Renderer::Render(Scene& scene) {
-    if (!renderer_) return;
+    FinishOpening();
+    if (!renderer_) {
+        LetGoOfDecodedAhead();
+        return;
+    }
     if (!prefetched_) {
         // The first frame's pictures are decoded together, not one after another as they are drawn.
         prefetched_ = true;
@@ -237,6 +297,7 @@ void Renderer::Render(Scene& scene) {
         DrawContext ctx(renderer_, device_, width_, height_, Camera::Main());
         ctx.RecordInto(recorder_.get());
         Texture::DecodeTogether(textures, [&](const Texture& t) { (void)t.Acquire(ctx); });
+        // What was decoded ahead goes to the renderer as it is drawn, below.
     }
     if (recorder_) recorder_->BeginFrame();
     if (mode_ == RenderMode::Window) {
@@ -259,6 +320,7 @@ void Renderer::Render(Scene& scene) {
         const DriverCall driver;
         SDL_RenderFlush(renderer_);
     }
+    if (!decodedAhead_.empty()) LetGoOfDecodedAhead();
     // A large picture out of sight for a few seconds (the title during a run) is given back, to
     // be decoded again when it shows.
     Texture::EndFrame();
@@ -266,6 +328,9 @@ void Renderer::Render(Scene& scene) {
 }
 
 void Renderer::Shutdown(Scene& scene) {
+    // A run that ends before its first frame (a scene that cannot be loaded) leaves the renderer
+    // unopened: it is only closed.
+    if (opening_.joinable()) opening_.join();
     if (recorder_ && !recorder_->Close()) {
         Log::Logger().error("The draw recording '{}' could not be written in full", options_.recordDraws);
         Application::ReportFailure(1);

@@ -27,6 +27,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <SDL_rect.h>
 #include <glm/vec4.hpp>
@@ -43,6 +45,7 @@ struct SDL_Surface;
 namespace platform {
 
 class Scene;
+class Texture;
 class Window;
 
 class RendererError : public std::runtime_error {
@@ -65,6 +68,12 @@ struct RendererOptions {
     // Consecutive draws of one texture and blend mode go to SDL as one call (the same picture);
     // off, every draw is a call of its own.
     bool batchDraws = true;
+    // A window's SDL renderer is made on a worker thread (the graphics driver takes tens of
+    // milliseconds to start) while the caller goes on: loading the scene, whose first frame's
+    // pictures PrepareFirstFrame then decodes. FinishOpening must be called before anything else
+    // touches the window or the renderer on the calling thread (the frame loop's events included).
+    // Without threads, or when recording draws, it opens at once.
+    bool openOnWorker = false;
 
     static constexpr int kWindowWidth = WindowOptions::kDefaultWidth, kWindowHeight = WindowOptions::kDefaultHeight;
     static constexpr int kOffscreenWidth = 720, kOffscreenHeight = 1280;
@@ -83,6 +92,14 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     const char* name() const override { return "renderer"; }
+    // Waits for a renderer being made on a worker (openOnWorker) and finishes setting it up: the
+    // mode falls back, or a window-only run is refused (RendererError), as it would have at
+    // construction. Nothing happens when it is open already. Call it on the constructing thread.
+    void FinishOpening();
+    // While the renderer opens on a worker: decodes, on a few threads, the pictures the scene's
+    // first frame will draw, so that the frame only has to upload them. Pictures decoded here that
+    // the first frame does not draw give their pixels back after it.
+    void PrepareFirstFrame(Scene& scene);
     void Render(Scene& scene) override;
     void Shutdown(Scene& scene) override;
 
@@ -131,7 +148,12 @@ public:
     static constexpr float kNarrowestAspect = 9.f / 21.f, kWidestAspect = 3.f / 4.f;
 
 private:
+    // The constructor's work after the SDL renderer is made (or was not): fallbacks, the recorder.
+    void Open();
+    // SDL's renderer for the window (accelerated, else software); false with the reason kept.
+    bool CreateWindowRenderer(bool onWorker);
     bool OpenWindow();
+    void LetGoOfDecodedAhead();
     void WaitForNextFrame();
     // The window's layout for this frame, told to Screen when it changes.
     void FollowWindow();
@@ -153,6 +175,10 @@ private:
     std::uint64_t device_ = 0;
     bool screenshotDone_ = false;
     bool prefetched_ = false; // the first frame's pictures were decoded together
+    std::thread opening_; // making the window's SDL renderer (openOnWorker)
+    bool madeOnWorker_ = false; // the worker tried to make it (renderer_ is what it made)
+    std::string createError_; // why the worker could not make it
+    std::vector<const Texture*> decodedAhead_; // by PrepareFirstFrame, until the first frame is drawn
     DrawBatch batch_; // the draws waiting to go to SDL, kept from frame to frame
     std::unique_ptr<DrawRecorder> recorder_;
     int drawCalls_ = 0;

@@ -136,7 +136,8 @@ bool TextBlock::Raster(DrawContext& ctx, TextAlignment alignment) const {
 }
 
 void TextBlock::Draw(DrawContext& ctx, const glm::mat4& localToWorld, glm::vec2 min, TextAlignment alignment, Color color) const {
-    if (text_.empty() || color.a <= 0.f) return;
+    // A pass without a renderer (listing the first frame's pictures ahead of it) draws no text.
+    if (text_.empty() || color.a <= 0.f || !ctx.sdl()) return;
     if (!Raster(ctx, alignment)) return;
     // The picture is exactly the measured block: the widest line by the lines' distances.
     const glm::vec2 picture(static_cast<float>(pictureWidth_) * unitsPerPixel_,

@@ -150,13 +150,26 @@ Texture::Texture(std::filesystem::path file, int width, int height, std::string 
     : file_(std::move(file)), name_(std::move(name)), width_(width), height_(height) {}
 
 void Texture::DecodeTogether(std::span<const Texture* const> textures, const std::function<void(const Texture&)>& ready) {
-    std::vector<const Texture*> todo;
-    for (const Texture* t : textures)
-        if (t && !t->surface_ && !t->file_.empty() && !t->failed_ && !t->normal_[0].texture && !t->normal_[1].texture)
-            todo.push_back(t);
-    std::sort(todo.begin(), todo.end());
-    todo.erase(std::unique(todo.begin(), todo.end()), todo.end());
-    if (todo.empty()) return;
+    std::vector<const Texture*> todo, decoded;
+    for (const Texture* t : textures) {
+        if (!t || t->file_.empty() || t->failed_ || t->normal_[0].texture || t->normal_[1].texture) continue;
+        (t->surface_ ? decoded : todo).push_back(t);
+    }
+    for (auto* list : {&todo, &decoded}) {
+        std::sort(list->begin(), list->end());
+        list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+    if (todo.empty() && decoded.empty()) return;
+    g_decodingTogether = true;
+    // Those decoded before (ahead of the frame, while the renderer opened) go first, as they are.
+    for (const Texture* t : decoded) ready(*t);
+    if (todo.empty()) {
+        g_decodingTogether = false;
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+        return;
+    }
     // The largest first, so that the threads finish together rather than one last big picture
     // holding up the rest.
     std::stable_sort(todo.begin(), todo.end(), [](const Texture* a, const Texture* b) {
@@ -180,7 +193,6 @@ void Texture::DecodeTogether(std::span<const Texture* const> textures, const std
     };
     const std::size_t n =
         std::min<std::size_t>(todo.size(), std::max(1u, std::min(kDecodeThreads, std::thread::hardware_concurrency())));
-    g_decodingTogether = true;
     std::vector<std::thread> threads;
     threads.reserve(n);
     try {

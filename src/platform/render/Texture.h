@@ -59,10 +59,15 @@ public:
     // file cannot be decoded). A file's pixels go again once a renderer has them.
     SDL_Surface* surface() const;
     // Decodes the pixels of these pictures side by side on a few threads, the largest first (those
-    // already in memory or held by a renderer are left alone), handing each to `ready` on the
+    // held by a renderer, made in memory or broken are left alone), handing each to `ready` on the
     // calling thread as soon as it is decoded, in the order they finish (so that it can go to the
-    // renderer and its pixels be freed at once).
+    // renderer and its pixels be freed at once). A file's picture already decoded is handed over
+    // first, as it is.
     static void DecodeTogether(std::span<const Texture* const> textures, const std::function<void(const Texture&)>& ready);
+
+    // Frees the pixels of a file's picture that were decoded but not handed to a renderer (they
+    // are decoded again when needed); pictures made in memory keep theirs.
+    void ReleaseDecoded() const { ReleasePixels(); }
 
     // True once the pixels have been seen and every one of them is fully opaque.
     bool opaque() const { return opaque_; }

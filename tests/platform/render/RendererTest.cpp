@@ -306,3 +306,50 @@ TEST_F(RendererTest, AWindowWithoutVsyncPacesItselfToTheDisplay) {
     Renderer headless(RendererOptions::FromCommandLine(true, "", 0, 0));
     EXPECT_EQ(headless.pacedFramePeriod(), 0.0);
 }
+
+// A window's renderer made on a worker while the scene loads: the pictures its first frame draws
+// are decoded meanwhile and handed to the renderer by that frame, and one decoded ahead that the
+// frame no longer draws (its object hidden before the frame) gives its pixels back. A run that
+// ends before its first frame only closes the renderer.
+TEST_F(RendererTest, ARendererOpenedOnAWorkerTakesThePicturesDecodedAheadOfItsFirstFrame) {
+    TempDir files;
+    auto png = [&](const char* name, Uint32 argb) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(s, nullptr, argb);
+        const auto file = files.path() / name;
+        IMG_SavePNG(s, file.string().c_str());
+        SDL_FreeSurface(s);
+        auto texture = Texture::Load(file);
+        sprites_.push_back(Sprite::FromTexture(name, texture, {0.5f, 0.5f}, 16.f));
+        return texture;
+    };
+    const auto shown = png("shown.png", 0xFF2080C0u);
+    const auto hidden = png("hidden.png", 0xFFC08020u);
+    Object("Shown").AddComponent<SpriteRenderer>().SetSprite(sprites_[0].get());
+    SceneObject& later = Object("HiddenBeforeTheFrame", {2.f, 0.f});
+    later.AddComponent<SpriteRenderer>().SetSprite(sprites_[1].get());
+
+    Window& window = AddWindow();
+    RendererOptions o = RendererOptions::FromCommandLine(false, "", 0, 0);
+    o.openOnWorker = true;
+    auto& r = static_cast<Renderer&>(engine().AddSubsystem(std::make_unique<Renderer>(o, &window)));
+    r.PrepareFirstFrame(scene());
+    EXPECT_TRUE(shown->holdsPixels()) << "decoded while the renderer opens";
+    EXPECT_TRUE(hidden->holdsPixels());
+    later.SetActive(false);
+    r.FinishOpening();
+    ASSERT_EQ(r.mode(), RenderMode::Window);
+    ASSERT_NE(r.sdlRenderer(), nullptr);
+    r.FinishOpening(); // once open, nothing more happens
+    StepFrames(1);
+    EXPECT_TRUE(shown->heldByRenderer());
+    EXPECT_FALSE(shown->holdsPixels()) << "handed to the renderer and let go";
+    EXPECT_FALSE(hidden->heldByRenderer());
+    EXPECT_FALSE(hidden->holdsPixels()) << "not drawn by the first frame: decoded again when it shows";
+    later.SetActive(true);
+    StepFrames(1);
+    EXPECT_TRUE(hidden->heldByRenderer());
+
+    // Opened on a worker and never finished (the scene could not be loaded): it is only closed.
+    Renderer unfinished(o, &window);
+}
