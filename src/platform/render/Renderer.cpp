@@ -146,7 +146,14 @@ bool Renderer::CreateWindowRenderer(bool onWorker) {
 bool Renderer::OpenWindow() {
     if (!window_ || !window_->isOpen()) return false;
     SDL_Window* w = window_->sdlWindow();
-    if (!renderer_ && (madeOnWorker_ || !CreateWindowRenderer(false))) return false;
+    // A driver whose context cannot move to the drawing thread fails the renderer's first call
+    // here: the renderer is then made again on this thread, as is one the worker could not make.
+    if (renderer_ && madeOnWorker_ && (SDL_RenderClear(renderer_) != 0 || SDL_RenderFlush(renderer_) != 0)) {
+        Log::Debug("Renderer: the renderer made on a worker cannot draw here ({}); making it again", SDL_GetError());
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+    }
+    if (!renderer_ && !CreateWindowRenderer(false)) return false;
     // The frame is laid out in the output's own pixels (FollowWindow), which also maps the pointer.
     device_ = RenderDevices::Add(renderer_);
     FollowWindow();
