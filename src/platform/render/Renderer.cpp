@@ -76,10 +76,7 @@ Renderer::Renderer(RendererOptions options, Window* window)
     if (mode_ == RenderMode::Window && options_.openOnWorker && !recording && window_ && window_->isOpen()) {
         try {
             // Only SDL's renderer is made there; the rest is set up by FinishOpening, here.
-            opening_ = std::thread([this] {
-                madeOnWorker_ = true;
-                (void)CreateWindowRenderer(true);
-            });
+            opening_ = std::thread([this] { (void)CreateWindowRenderer(true); });
             return;
         } catch (const std::system_error&) {
             // No threads to be had: it opens now.
@@ -146,9 +143,10 @@ bool Renderer::CreateWindowRenderer(bool onWorker) {
 bool Renderer::OpenWindow() {
     if (!window_ || !window_->isOpen()) return false;
     SDL_Window* w = window_->sdlWindow();
-    // A driver whose context cannot move to the drawing thread fails the renderer's first call
-    // here: the renderer is then made again on this thread, as is one the worker could not make.
-    if (renderer_ && madeOnWorker_ && (SDL_RenderClear(renderer_) != 0 || SDL_RenderFlush(renderer_) != 0)) {
+    // A renderer already here was made on the worker. A driver whose context cannot move to the
+    // drawing thread fails its first call here: it is then made again on this thread, as is one
+    // the worker could not make.
+    if (renderer_ && (SDL_RenderClear(renderer_) != 0 || SDL_RenderFlush(renderer_) != 0)) {
         Log::Debug("Renderer: the renderer made on a worker cannot draw here ({}); making it again", SDL_GetError());
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
@@ -273,11 +271,16 @@ int Renderer::DrawScene(Scene& scene, SDL_Renderer* renderer, std::uint64_t devi
 void Renderer::PrepareFirstFrame(Scene& scene) {
     if (!opening_.joinable() || prefetched_ || !decodedAhead_.empty()) return;
     // Only the sprites' pictures are listed: no renderer draws texts yet.
+    Texture::DecodeTogether(FirstFrameTextures(scene, nullptr), [&](const Texture& t) { decodedAhead_.push_back(&t); });
+}
+
+std::vector<const Texture*> Renderer::FirstFrameTextures(Scene& scene, SDL_Renderer* renderer) {
     std::vector<const Texture*> textures;
-    DrawContext collect(nullptr, 0, width_, height_, Camera::Main());
+    DrawContext collect(renderer, renderer ? device_ : 0, width_, height_, Camera::Main());
     collect.CollectTexturesInto(&textures);
+    if (renderer) collect.RecordInto(recorder_.get()); // texts are drawn into pictures as they are met
     scene.Service<RenderService>().Draw(collect);
-    Texture::DecodeTogether(textures, [&](const Texture& t) { decodedAhead_.push_back(&t); });
+    return textures;
 }
 
 void Renderer::LetGoOfDecodedAhead() {
@@ -296,11 +299,7 @@ void Renderer::Render(Scene& scene) {
     if (!prefetched_) {
         // The first frame's pictures are decoded together, not one after another as they are drawn.
         prefetched_ = true;
-        std::vector<const Texture*> textures;
-        DrawContext collect(renderer_, device_, width_, height_, Camera::Main());
-        collect.CollectTexturesInto(&textures);
-        collect.RecordInto(recorder_.get()); // texts are drawn into pictures as they are met
-        scene.Service<RenderService>().Draw(collect);
+        const std::vector<const Texture*> textures = FirstFrameTextures(scene, renderer_);
         DrawContext ctx(renderer_, device_, width_, height_, Camera::Main());
         ctx.RecordInto(recorder_.get());
         Texture::DecodeTogether(textures, [&](const Texture& t) { (void)t.Acquire(ctx); });

@@ -153,6 +153,9 @@ private:
     // SDL's renderer for the window (accelerated, else software); false with the reason kept.
     bool CreateWindowRenderer(bool onWorker);
     bool OpenWindow();
+    // The pictures the scene's first frame draws, listed by drawing it into nothing; with a
+    // renderer, its texts are drawn into pictures as they are met (and recorded).
+    std::vector<const Texture*> FirstFrameTextures(Scene& scene, SDL_Renderer* renderer);
     void LetGoOfDecodedAhead();
     void WaitForNextFrame();
     // The window's layout for this frame, told to Screen when it changes.
@@ -176,7 +179,6 @@ private:
     bool screenshotDone_ = false;
     bool prefetched_ = false; // the first frame's pictures were decoded together
     std::thread opening_; // making the window's SDL renderer (openOnWorker)
-    bool madeOnWorker_ = false; // the worker tried to make it (renderer_ is what it made)
     std::string createError_; // why the worker could not make it
     std::vector<const Texture*> decodedAhead_; // by PrepareFirstFrame, until the first frame is drawn
     DrawBatch batch_; // the draws waiting to go to SDL, kept from frame to frame
