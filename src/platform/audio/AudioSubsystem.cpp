@@ -110,17 +110,21 @@ void AudioSubsystem::TakeArrivedClips() {
 
 void AudioSubsystem::StartArrived(AudioSource& s, double now) {
     s.Rebase(now);
+    if (StartVoice(s)) device_->SetOffset(s.voice_, static_cast<float>(s.position_));
+}
+
+bool AudioSubsystem::StartVoice(AudioSource& s) {
     if (s.voice_ < 0) s.voice_ = device_->AcquireVoice();
-    if (s.voice_ < 0) return;
+    if (s.voice_ < 0) return false;
     const float gain = s.EffectiveGain();
     if (!device_->StartVoice(s.voice_, *s.playing_, gain, s.rate_, s.looping_)) {
         device_->ReleaseVoice(s.voice_);
         s.voice_ = -1;
-        return;
+        return false;
     }
-    device_->SetOffset(s.voice_, static_cast<float>(s.position_));
     s.appliedGain_ = gain;
     s.appliedPitch_ = s.rate_;
+    return true;
 }
 
 AudioSubsystem::~AudioSubsystem() {
@@ -184,19 +188,7 @@ void AudioSubsystem::Start(AudioSource& s) {
     s.rate_ = pitch;
     s.looping_ = s.loop;
     // A clip still on its way plays silently whatever the device: it does not open the device.
-    if (!s.clip->arriving() && Device()) {
-        if (s.voice_ < 0) s.voice_ = device_->AcquireVoice();
-        if (s.voice_ >= 0) {
-            const float gain = s.EffectiveGain();
-            if (device_->StartVoice(s.voice_, *s.clip, gain, pitch, s.loop)) {
-                s.appliedGain_ = gain;
-                s.appliedPitch_ = pitch;
-            } else {
-                device_->ReleaseVoice(s.voice_);
-                s.voice_ = -1;
-            }
-        }
-    }
+    if (!s.clip->arriving() && Device()) (void)StartVoice(s);
     s.waitsForClip_ = s.voice_ < 0 && s.clip->arriving();
     if (s.activeIndex_ < 0) {
         s.activeIndex_ = static_cast<int>(active_.size());

@@ -123,6 +123,9 @@ private:
 
     // Plays a source that started silently, its clip's file on its way, from where its clock is.
     void StartArrived(AudioSource& s, double now);
+    // Puts the source's playing clip on a voice of the device at its rate, looping as it does;
+    // false (and no voice) when none is free or the device refuses.
+    bool StartVoice(AudioSource& s);
     // Sounds whose files came after the start: one a frame is decoded and handed to the device,
     // once the files are said to have arrived.
     void TakeArrivedClips();
