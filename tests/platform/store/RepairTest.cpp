@@ -217,6 +217,14 @@ TEST(Repair, ABackupThatWentBadIsMadeAgain) {
 
 namespace {
 
+// Runs SQL on the save in `dir` as another program would, outside the store.
+void ExecOnSave(const fs::path& dir, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / PreferenceStore::kFileName).c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
 // A save whose key index page is zeroed: every row is intact, the file fails its check. With the
 // backup beside it or without it.
 void MakeDamagedSave(const fs::path& dir, bool keepBackup) {
@@ -372,16 +380,9 @@ TEST(Repair, AStartFinishesARepairThatWasCutShort) {
 TEST(Repair, ATableALaterVersionAddsIsLeftAlone) {
     TempDir dir;
     MakeTodaysSave(dir.path());
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((dir / PreferenceStore::kFileName).c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db,
-                               "CREATE TABLE achievements(id INTEGER PRIMARY KEY, name TEXT); "
-                               "INSERT INTO achievements(name) VALUES ('first cut')",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExecOnSave(dir.path(),
+                                       "CREATE TABLE achievements(id INTEGER PRIMARY KEY, name TEXT); "
+                                       "INSERT INTO achievements(name) VALUES ('first cut')"));
     LogCapture log;
     {
         PreferenceStore store(dir.path());
@@ -405,16 +406,9 @@ TEST(Repair, AnEmptyFileBesideASetAsideCopyGetsItsEntries) {
     TempDir dir;
     MakeDamagedSave(dir.path(), false);
     fs::rename(dir / PreferenceStore::kFileName, dir / "prefs.sqlite3.corrupt-20260101T000000Z");
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((dir / PreferenceStore::kFileName).c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db,
-                               "CREATE TABLE entries(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN "
-                               "('int','float','string')), value NOT NULL)",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExecOnSave(dir.path(),
+                                       "CREATE TABLE entries(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind "
+                                       "IN ('int','float','string')), value NOT NULL)"));
     LogCapture log;
     {
         PreferenceStore store(dir.path());
